@@ -1,0 +1,38 @@
+#include "app/game.h"
+
+#include "content/scenes.h"
+#include "engine/log.h"
+
+namespace app {
+
+Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds) {
+    if (setup.dataDir.empty()) {
+        m_store = engine::SettingsStore::inMemory();
+    } else {
+        std::string error;
+        if (!engine::SettingsStore::prepareDataDir(setup.dataDir, error)) {
+            m_error = error;
+            return;
+        }
+        m_store = engine::SettingsStore::open(setup.dataDir, error);
+        if (!m_store) {
+            m_error = error;
+            return;
+        }
+    }
+    engine::Settings::install(m_store.get());
+    m_world = std::make_unique<engine::World>();
+    engine::World* world = m_world.get();
+    engine::Log::setClock([world] { return world->time(); });
+    content::registerStaticOperations();
+    m_world->scenes().setBuildList(content::buildList());
+    m_world->scenes().loadSceneNow(0);
+}
+
+Game::~Game() {
+    engine::Log::setClock(nullptr);
+    m_world.reset();
+    engine::Settings::install(nullptr);
+}
+
+}  // namespace app

@@ -1,0 +1,78 @@
+#include "app/headless.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "app/game.h"
+#include "app/scenario.h"
+#include "engine/local_clock.h"
+#include "engine/log.h"
+#include "engine/random.h"
+
+namespace app {
+
+namespace {
+constexpr double kDefaultSeconds = 10;
+}
+
+int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
+    ParsedScript script;
+    std::string scriptName;
+    if (options.script) {
+        scriptName = *options.script;
+        std::ifstream in(scriptName);
+        if (!in) {
+            err << "vantoro: cannot read script " << scriptName << "\n";
+            return kExitUsage;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        script = parseScript(text.str());
+        if (!script.error.empty()) {
+            err << "vantoro: " << scriptName << ": " << script.error << "\n";
+            return kExitUsage;
+        }
+    }
+
+    engine::Application::setPlatform(options.platform);
+    engine::LocalClock::setStart(options.now ? *options.now : engine::LocalClock::systemNow());
+    if (options.seeded) engine::Random::seed(options.seed);
+
+    int sink = engine::Log::addSink([&out](const engine::LogLine& line) { out << engine::Log::format(line) << '\n'; });
+    struct SinkGuard {
+        int id;
+        ~SinkGuard() { engine::Log::removeSink(id); }
+    } guard{sink};
+
+    GameSetup setup;
+    setup.dataDir = options.dataDir ? *options.dataDir : defaultDataDir();
+    setup.frameSeconds = 1.0 / options.fps;
+    Game game(setup);
+    if (!game.ok()) {
+        err << "vantoro: " << game.error() << "\n";
+        return kExitFailed;
+    }
+
+    ScenarioDriver driver(game, out);
+    if (options.script) {
+        ScenarioResult result = driver.run(script.commands);
+        if (result.status == ScenarioResult::Status::Failed) {
+            out.flush();
+            err << "vantoro: " << scriptName << ": " << result.failure << "\n";
+            return kExitFailed;
+        }
+        if (result.status == ScenarioResult::Status::Quit) return kExitOk;
+    }
+    if (options.frames)
+        driver.frames(*options.frames);
+    else if (options.seconds)
+        driver.frames(std::llround(*options.seconds * options.fps));
+    else if (!options.script)
+        driver.frames(std::llround(kDefaultSeconds * options.fps));
+    out.flush();
+    return kExitOk;
+}
+
+}  // namespace app

@@ -1,0 +1,65 @@
+#include "app/options.h"
+
+#include <cstdlib>
+
+#include <CLI/CLI.hpp>
+
+namespace app {
+
+ParseResult parseCommandLine(int argc, const char* const* argv) {
+    ParseResult result;
+    Options& o = result.options;
+    CLI::App cli{"Vantoro: a third-person action game. Without --headless the game opens in a window.", "vantoro"};
+    cli.set_help_flag("-h,--help", "Print this help and exit");
+    double seconds = 0, fps = 60;
+    long long frames = 0;
+    std::string script, dataDir, platform = "other", now;
+    std::uint64_t seed = 0;
+    cli.add_flag("--headless", o.headless, "Run the frames without a window and print the log");
+    auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of frame time")
+                           ->check(CLI::NonNegativeNumber);
+    auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    secondsOpt->excludes(framesOpt);
+    auto* scriptOpt = cli.add_option("--script", script, "Run the scenario script FILE")->check(CLI::ExistingFile);
+    auto* dataOpt = cli.add_option("--data-dir", dataDir, "Folder of the stored settings (settings.db)");
+    cli.add_option("--platform", platform, "Platform to behave as: android, ios or other")
+        ->check(CLI::IsMember({"android", "ios", "other"}));
+    auto* nowOpt = cli.add_option("--now", now, "Local clock at start, YYYY-MM-DDTHH:MM:SS")
+                       ->check([](const std::string& text) -> std::string {
+                           return engine::DateTime::parse(text) ? "" : "expected YYYY-MM-DDTHH:MM:SS, got " + text;
+                       });
+    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator");
+    cli.add_option("--fps", fps, "Frames per second of game time when headless")->check(CLI::Range(1.0, 1000.0));
+
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+        result.status = ParseResult::Status::Help;
+        result.message = cli.help();
+        return result;
+    } catch (const CLI::ParseError& e) {
+        result.status = ParseResult::Status::UsageError;
+        result.message = e.what();
+        return result;
+    }
+    if (*secondsOpt) o.seconds = seconds;
+    if (*framesOpt) o.frames = frames;
+    if (*scriptOpt) o.script = script;
+    if (*dataOpt) o.dataDir = dataDir;
+    if (*nowOpt) o.now = engine::DateTime::parse(now);
+    if (*seedOpt) {
+        o.seed = seed;
+        o.seeded = true;
+    }
+    engine::Application::parsePlatform(platform, o.platform);
+    o.fps = fps;
+    return result;
+}
+
+std::string defaultDataDir() {
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/vantoro";
+    if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/vantoro";
+    return ".vantoro";
+}
+
+}  // namespace app

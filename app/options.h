@@ -1,0 +1,38 @@
+#pragma once
+// The command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "engine/application.h"
+#include "engine/local_clock.h"
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::optional<double> seconds;
+    std::optional<long long> frames;
+    std::optional<std::string> script;
+    std::optional<std::string> dataDir;
+    engine::RuntimePlatform platform = engine::RuntimePlatform::Other;
+    std::optional<engine::DateTime> now;
+    std::uint64_t seed = 0;
+    bool seeded = false;
+    double fps = 60;
+};
+
+struct ParseResult {
+    enum class Status { Run, Help, UsageError };
+    Status status = Status::Run;
+    std::string message;  ///< help text, or the reason of a usage error
+    Options options;
+};
+
+ParseResult parseCommandLine(int argc, const char* const* argv);
+
+/// $XDG_DATA_HOME/vantoro, else ~/.local/share/vantoro.
+std::string defaultDataDir();
+
+}  // namespace app

@@ -1,0 +1,30 @@
+#include "content/scenes.h"
+
+#include "engine/operations.h"
+#include "engine/statics.h"
+#include "progression/loading_kv.h"
+
+namespace content {
+
+engine::SceneDefinition mainSceneDefinition();  // main_scene.cpp
+
+namespace {
+engine::Static<std::filesystem::path> s_dataDir{std::filesystem::path(VANTORO_CONTENT_DIR)};
+}
+
+std::filesystem::path dataDir() { return s_dataDir; }
+void setDataDir(std::filesystem::path dir) { s_dataDir = std::move(dir); }
+
+std::vector<engine::SceneDefinition> buildList() {
+    engine::SceneDefinition loading;
+    loading.name = kLoadingSceneName;
+    loading.build = buildLoadingScene;
+    return {std::move(loading), mainSceneDefinition()};
+}
+
+void registerStaticOperations() {
+    engine::StaticOperations::add<&Loading_kv::showLoading>("Loading_kv", "showLoading");
+    engine::StaticOperations::add<&Loading_kv::hideLoading>("Loading_kv", "hideLoading");
+}
+
+}  // namespace content

@@ -1,0 +1,49 @@
+#pragma once
+// The local date-time service. Game code never reads the system clock: the
+// host sets the local time at start (`--now`, or the machine's clock once),
+// and the service moves with the unscaled game frames from there. Tests and
+// the scenario driver move it by whole hours.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+/// A local date and time, to the 100-nanosecond tick, counted from
+/// 0001-01-01T00:00:00 (proleptic Gregorian calendar).
+struct DateTime {
+    std::int64_t ticks = 0;
+
+    static constexpr std::int64_t kTicksPerSecond = 10'000'000;
+    static constexpr std::int64_t kTicksPerDay = 86'400 * kTicksPerSecond;
+
+    static DateTime fromCivil(int year, int month, int day, int hour = 0, int minute = 0, int second = 0);
+    /// "YYYY-MM-DDTHH:MM:SS" with a valid date and time; nullopt otherwise.
+    static std::optional<DateTime> parse(std::string_view text);
+
+    int year() const;
+    int month() const;
+    int day() const;
+    int hour() const;
+    int minute() const;
+    int second() const;
+    /// "YYYY-MM-DDTHH:MM:SS".
+    std::string toString() const;
+    friend auto operator<=>(DateTime, DateTime) = default;
+};
+
+class LocalClock {
+public:
+    /// The local time now: the start time + unscaled time run + manual offset.
+    static DateTime now();
+    /// Sets the local time at unscaled time zero of the current run.
+    static void setStart(DateTime start);
+    /// Moves the clock by whole or fractional hours (negative moves it back).
+    static void advanceHours(double hours);
+    /// The machine's local time, read once by the host.
+    static DateTime systemNow();
+};
+
+}  // namespace engine

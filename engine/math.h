@@ -1,0 +1,68 @@
+#pragma once
+// Engine value types. Plain aggregates: game code builds them with braces and
+// compares them field by field where it needs exact results.
+
+#include <cmath>
+
+namespace engine {
+
+struct Vector2 {
+    float x = 0, y = 0;
+    friend Vector2 operator+(Vector2 a, Vector2 b) { return {a.x + b.x, a.y + b.y}; }
+    friend Vector2 operator-(Vector2 a, Vector2 b) { return {a.x - b.x, a.y - b.y}; }
+    friend Vector2 operator*(Vector2 a, float s) { return {a.x * s, a.y * s}; }
+    friend bool operator==(Vector2, Vector2) = default;
+};
+
+struct Vector3 {
+    float x = 0, y = 0, z = 0;
+    friend Vector3 operator+(Vector3 a, Vector3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+    friend Vector3 operator-(Vector3 a, Vector3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+    friend Vector3 operator-(Vector3 a) { return {-a.x, -a.y, -a.z}; }
+    friend Vector3 operator*(Vector3 a, float s) { return {a.x * s, a.y * s, a.z * s}; }
+    friend Vector3 operator*(float s, Vector3 a) { return a * s; }
+    friend Vector3 operator/(Vector3 a, float s) { return {a.x / s, a.y / s, a.z / s}; }
+    Vector3& operator+=(Vector3 b) { return *this = *this + b; }
+    friend bool operator==(Vector3, Vector3) = default;
+    float magnitude() const { return std::sqrt(x * x + y * y + z * z); }
+    static Vector3 zero() { return {0, 0, 0}; }
+    static Vector3 one() { return {1, 1, 1}; }
+};
+
+/// Unit quaternion; identity by default. Rotations compose as `a * b` = apply b, then a.
+struct Quaternion {
+    float x = 0, y = 0, z = 0, w = 1;
+    friend bool operator==(Quaternion, Quaternion) = default;
+
+    static Quaternion identity() { return {}; }
+    /// Rotation of `degrees` about a unit `axis`.
+    static Quaternion angleAxis(float degrees, Vector3 axis);
+    /// Rotation from Euler angles in degrees, applied z, then x, then y.
+    static Quaternion euler(Vector3 degrees);
+    /// Euler angles in degrees, each in [0, 360).
+    Vector3 eulerAngles() const;
+
+    friend Quaternion operator*(Quaternion a, Quaternion b) {
+        return {a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+                a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+                a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+                a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z};
+    }
+    friend Vector3 operator*(Quaternion q, Vector3 v);
+    Quaternion inverse() const { return {-x, -y, -z, w}; }
+};
+
+/// Colour channels from 0 to 1.
+struct Color {
+    float r = 0, g = 0, b = 0, a = 1;
+    friend bool operator==(Color, Color) = default;
+    static Color white() { return {1, 1, 1, 1}; }
+    static Color black() { return {0, 0, 0, 1}; }
+};
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+    friend bool operator==(Rect, Rect) = default;
+};
+
+}  // namespace engine

@@ -1,0 +1,11 @@
+#include "engine/routine.h"
+
+#include "engine/time.h"
+
+namespace engine {
+
+void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+    h.promise().resumeAt = Time::time() + seconds;
+}
+
+}  // namespace engine

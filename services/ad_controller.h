@@ -1,0 +1,87 @@
+#pragma once
+// The service controller. Its static fields are the live settings of the
+// whole process: compiled-in below, overwritten once per run from the remote
+// configuration, never stored. Pages read them directly.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/behaviour.h"
+#include "engine/statics.h"
+#include "engine/ui.h"
+
+#include "deployment_settings.h"
+
+class AdController : public engine::Behaviour {
+public:
+    static inline engine::Static<engine::Ref<AdController>> instance{};
+    static inline engine::Static<std::string> myDynamicLink{"noDynamicLink"};
+
+private:
+    static inline engine::Static<bool> tempCounter{false};
+
+public:
+    bool onExitPage = false;
+    bool onTimeDone = false;
+
+    static inline engine::Static<bool> loadObjects{false};
+    // Ad network A placements: deployment settings, compiled in.
+    static inline engine::Static<std::string> FBBannerID{deployment::kAdNetworkABanner};
+    static inline engine::Static<std::string> FBRectID{deployment::kAdNetworkARectangle};
+    static inline engine::Static<std::string> FBRewaID{deployment::kAdNetworkARewarded};
+    static inline engine::Static<std::string> FBFullID{deployment::kAdNetworkAFullScreen};
+    static inline engine::Static<std::string> LOADING_Banners{""};
+
+    /// The ad object, inactive until the remote values have been read.
+    engine::Ref<engine::GameObject> FBAdsGameObject;
+
+    static inline engine::Static<std::string> actr{""};
+    static inline engine::Static<int> actr_rand{-1};
+    static inline engine::Static<int> actr_type{-1};
+    static inline engine::Static<std::string> needFBBanner{"yes"};
+    static inline engine::Static<std::string> OnlineMessage{"Coming Soon..!"};
+    static inline engine::Static<bool> needWatchForUnlockLevels{true};
+    static inline engine::Static<bool> needCloseOnRate{false};
+    static inline engine::Static<std::shared_ptr<engine::Sprite>> StrImgSprite1{};
+    static inline engine::Static<std::shared_ptr<engine::Sprite>> StrImgSprite2{};
+    static inline engine::Static<std::string> LP_AdPlacement_ClickTo{""};
+    static inline engine::Static<std::string> RP_AdPlacement_ClickTo{""};
+    static inline engine::Static<bool> adOnExit{false};
+    static inline engine::Static<bool> isAutoModeEnable{false};
+    static inline engine::Static<std::vector<std::string>> adsSdkData{std::vector<std::string>{"U", "I", "iu"}};
+    static inline engine::Static<std::vector<int>> RatingPopInLevels{};
+    static inline engine::Static<std::string> RateDesc{""};
+    static inline engine::Static<std::string> rateTextForToast{"Please give us good rating,\n Thank You..!"};
+    static inline engine::Static<std::string> ProLevelStartsDate{"STARTS 22/08/1111"};
+    /// Set once by the remote fetch's continuation, on any thread.
+    static inline engine::StaticFlag firebaseInitialized{false};
+
+private:
+    /// Set once by the dependency check's continuation, on any thread.
+    static inline engine::StaticFlag isInitDone{false};
+
+public:
+    static inline engine::Static<std::string> replyFromDeve{""};
+    static inline engine::Static<bool> canShowAds{false};
+    static inline engine::Static<int> AdCounter{0};
+
+private:
+    static inline engine::Static<bool> firstLevelAlsoAd{false};
+    static inline engine::Static<bool> needAdOnLCLF{false};
+
+public:
+    static inline engine::Static<int> CurrentSelectedLevel{0};
+    static inline engine::Static<std::string> needFBAd{""};
+    static inline engine::Static<bool> needFBAdOnLCLFalso{false};
+
+    /// Asks for one full-screen or rewarded video now. `forLCLF` marks a page
+    /// video; false marks one the player asked for. True: an ad was asked to
+    /// show. No ad network is wired in yet, so the answer is false.
+    static bool ShowAnyVideoAd(bool forLCLF);
+
+    void Awake() override;
+
+private:
+    friend struct AdControllerProbe;  // tests read the private live settings
+};

@@ -1,0 +1,33 @@
+#include "tests/support/engine_test.h"
+
+#include <cmath>
+
+#include "engine/statics.h"
+
+namespace testing_support {
+
+void resetProcessState() { engine::Statics::resetAll(); }
+
+EngineTest::EngineTest() {
+    resetProcessState();
+    m_store = engine::SettingsStore::inMemory();
+    engine::Settings::install(m_store.get());
+    m_world = std::make_unique<engine::World>();
+    engine::World* w = m_world.get();
+    engine::Log::setClock([w] { return w->time(); });
+}
+
+EngineTest::~EngineTest() {
+    m_world.reset();
+    engine::Log::setClock(nullptr);
+    engine::Settings::install(nullptr);
+    resetProcessState();
+}
+
+void EngineTest::step(int count, double seconds) {
+    for (int i = 0; i < count; ++i) m_world->frame(seconds);
+}
+
+void EngineTest::advance(double seconds) { step(static_cast<int>(std::llround(seconds / kFrame))); }
+
+}  // namespace testing_support

@@ -1,0 +1,39 @@
+#pragma once
+// Every test case runs as a fresh process would: statics back to their
+// compiled-in values, a new world on the deterministic clock, settings in memory.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/log.h"
+#include "engine/settings_store.h"
+#include "engine/world.h"
+
+namespace testing_support {
+
+/// Puts every registered static back to its compiled-in value.
+void resetProcessState();
+
+class EngineTest : public ::testing::Test {
+protected:
+    static constexpr double kFrame = 1.0 / 60.0;
+
+    EngineTest();
+    ~EngineTest() override;
+
+    engine::World& world() { return *m_world; }
+    engine::SettingsStore& store() { return *m_store; }
+    /// Runs `count` frames of `seconds` each.
+    void step(int count = 1, double seconds = kFrame);
+    /// Runs frames of kFrame until `seconds` of unscaled frame time have passed.
+    void advance(double seconds);
+
+    engine::LogCapture log;
+
+private:
+    std::unique_ptr<engine::SettingsStore> m_store;
+    std::unique_ptr<engine::World> m_world;
+};
+
+}  // namespace testing_support
