@@ -1,6 +1,14 @@
 #include "engine/application.h"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cstring>
+
 #include "deployment_settings.h"
+#include "engine/log.h"
+
+extern char** environ;
 
 #include "engine/statics.h"
 #include "engine/world.h"
@@ -12,6 +20,7 @@ Static<RuntimePlatform> s_platform{RuntimePlatform::Other};
 Static<std::string> s_identifier{deployment::kApplicationIdentifier};
 Static<std::string> s_deviceId{deployment::kDesktopDeviceIdentifier};
 Static<std::string> s_deviceModel{deployment::kDesktopDeviceModel};
+Static<std::function<bool(const std::string&)>> s_urlOpener{};
 Static<int> s_screenWidth{1280};
 Static<int> s_screenHeight{720};
 }  // namespace
@@ -20,6 +29,29 @@ RuntimePlatform Application::platform() { return s_platform; }
 void Application::setPlatform(RuntimePlatform platform) { s_platform = platform; }
 const std::string& Application::identifier() { return s_identifier; }
 void Application::setIdentifier(std::string id) { s_identifier = std::move(id); }
+
+bool Application::openURL(const std::string& url) {
+    if (s_urlOpener.get()) return s_urlOpener.get()(url);
+    if (url.empty() || url.front() == '-') {
+        Log::error("openURL: refusing '" + url + "'");
+        return false;
+    }
+    // The URL is one argument of xdg-open; no shell ever sees it.
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid;
+    int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ);
+    if (rc != 0) {
+        Log::error("openURL: cannot start xdg-open: " + std::string(std::strerror(rc)));
+        return false;
+    }
+    // Reap it without blocking the frame: xdg-open returns at once.
+    int status = 0;
+    waitpid(pid, &status, WNOHANG);
+    return true;
+}
+
+void Application::setUrlOpener(std::function<bool(const std::string&)> opener) { s_urlOpener = std::move(opener); }
 
 bool Application::parsePlatform(const std::string& text, RuntimePlatform& out) {
     if (text == "android") out = RuntimePlatform::Android;

@@ -2,6 +2,7 @@
 // Device and application services: the running platform, identifiers from the
 // deployment settings, the screen. Tests and `--platform` set the platform.
 
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -16,6 +17,11 @@ public:
     /// "com.studio.game"-style identifier of the application.
     static const std::string& identifier();
     static void setIdentifier(std::string id);
+    /// Opens a URL with the system's handler (desktop: `xdg-open`, spawned with
+    /// an argument vector, never through a shell). Returns whether it was handed over.
+    static bool openURL(const std::string& url);
+    /// Replaces the system handler (tests, tools); nullptr restores it.
+    static void setUrlOpener(std::function<bool(const std::string&)> opener);
     /// Parses "android", "ios" or "other"; false for anything else.
     static bool parsePlatform(const std::string& text, RuntimePlatform& out);
 };
