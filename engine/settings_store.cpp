@@ -6,7 +6,6 @@
 #include <bit>
 #include <cerrno>
 #include <cfloat>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
@@ -68,12 +67,26 @@ std::uintmax_t sizeOf(const fs::path& p) {
 
 std::string errnoText(int err) { return std::generic_category().message(err); }
 
+// The OS error behind a failed read or write. sqlite3_system_errno reads
+// errno after SQLite has rolled back, by which time it is usually gone; the
+// files remember their own last error. Mostly the -wal is the one that failed.
+int fileErrno(sqlite3* db) {
+    int err = 0;
+    sqlite3_file* log = nullptr;
+    if (sqlite3_file_control(db, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log && log->pMethods &&
+        log->pMethods->xFileControl)
+        log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &err);
+    if (err == 0) sqlite3_file_control(db, "main", SQLITE_FCNTL_LAST_ERRNO, &err);
+    if (err == 0) err = sqlite3_system_errno(db);
+    return err;
+}
+
 std::string describe(sqlite3* db, int rc) {
     std::string text = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    // The OS error is only fresh for errors that came from the OS.
+    // Only these came from the OS; for others a remembered errno is stale.
     int primary = rc & 0xff;
     if (db && (primary == SQLITE_IOERR || primary == SQLITE_FULL || primary == SQLITE_CANTOPEN)) {
-        if (int sys = sqlite3_system_errno(db)) text += " (" + errnoText(sys) + ")";
+        if (int err = fileErrno(db)) text += " (" + errnoText(err) + ")";
     }
     return text;
 }

@@ -11,6 +11,7 @@ std::unique_ptr<Transform> makeRectTransform();  // engine/ui.cpp
 
 namespace {
 World* g_current = nullptr;
+constexpr std::size_t kPrefetchAhead = 8;
 
 void compact(std::vector<Behaviour*>& list, bool& dirty) {
     if (!dirty) return;
@@ -329,6 +330,8 @@ void World::frame(double seconds) {
 
     // 6. Update.
     for (std::size_t i = 0, n = m_update.size(); i < n; ++i) {
+        // Behaviours live apart on the heap: fetch ahead so large scenes stay linear.
+        if (i + kPrefetchAhead < n) __builtin_prefetch(m_update[i + kPrefetchAhead]);
         Behaviour* b = m_update[i];
         if (!b || !b->m_started || !b->m_enabledAndActive) continue;
         b->Update();
@@ -357,6 +360,7 @@ void World::frame(double seconds) {
 
     // 9. LateUpdate.
     for (std::size_t i = 0, n = m_lateUpdate.size(); i < n; ++i) {
+        if (i + kPrefetchAhead < n) __builtin_prefetch(m_lateUpdate[i + kPrefetchAhead]);
         Behaviour* b = m_lateUpdate[i];
         if (!b || !b->m_started || !b->m_enabledAndActive) continue;
         b->LateUpdate();
