@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include <CLI/CLI.hpp>
@@ -40,6 +41,12 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     } catch (const CLI::ParseError& e) {
         result.status = ParseResult::Status::UsageError;
         result.message = e.what();
+        return result;
+    }
+    // CLI11's number checks let NaN through.
+    if ((*secondsOpt && std::isnan(seconds)) || std::isnan(fps)) {
+        result.status = ParseResult::Status::UsageError;
+        result.message = std::string(std::isnan(fps) ? "--fps" : "--seconds") + ": not a number";
         return result;
     }
     if (*secondsOpt) o.seconds = seconds;

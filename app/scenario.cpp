@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
 #include <ostream>
 #include <sstream>
 
@@ -137,6 +138,8 @@ ParsedScript parseScript(const std::string& source) {
                 } else if (a[1] == "float") {
                     double v;
                     if (!parseDouble(value, v)) return fail("'" + value + "' is not a number");
+                    if (std::fabs(v) > std::numeric_limits<float>::max())
+                        return fail("'" + value + "' is outside the range of a stored float");
                 } else if (a[1] != "string") {
                     return fail("store type must be int, float or string, not '" + a[1] + "'");
                 }
