@@ -1,6 +1,7 @@
 #include "engine/local_clock.h"
 
 #include <charconv>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -100,7 +101,8 @@ std::string DateTime::toString() const {
 DateTime LocalClock::now() {
     World* world = World::currentOrNull();
     double run = world ? world->unscaledTime() : 0.0;
-    auto runTicks = static_cast<std::int64_t>(run * static_cast<double>(DateTime::kTicksPerSecond));
+    // Rounded: a sum of many 1/60 s frames lands a hair under whole seconds.
+    auto runTicks = std::llround(run * static_cast<double>(DateTime::kTicksPerSecond));
     return {s_start->ticks + runTicks + s_offsetTicks};
 }
 
@@ -110,7 +112,7 @@ void LocalClock::setStart(DateTime start) {
 }
 
 void LocalClock::advanceHours(double hours) {
-    s_offsetTicks = s_offsetTicks + static_cast<std::int64_t>(hours * 3600.0 * DateTime::kTicksPerSecond);
+    s_offsetTicks = s_offsetTicks + std::llround(hours * 3600.0 * DateTime::kTicksPerSecond);
 }
 
 DateTime LocalClock::systemNow() {
