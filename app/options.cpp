@@ -7,6 +7,11 @@
 
 namespace app {
 
+namespace {
+// A year at 1000 fps: longer runs are typos, and their frame counts would overflow.
+constexpr double kMaxRunFrames = 31'536'000'000.0;
+}  // namespace
+
 ParseResult parseCommandLine(int argc, const char* const* argv) {
     ParseResult result;
     Options& o = result.options;
@@ -19,7 +24,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     cli.add_flag("--headless", o.headless, "Run the frames without a window and print the log");
     auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of frame time")
                            ->check(CLI::NonNegativeNumber);
-    auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")->check(CLI::NonNegativeNumber);
+    auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")
+                          ->check(CLI::Range(0LL, static_cast<long long>(kMaxRunFrames)));
     secondsOpt->excludes(framesOpt);
     auto* scriptOpt = cli.add_option("--script", script, "Run the scenario script FILE")->check(CLI::ExistingFile);
     auto* dataOpt = cli.add_option("--data-dir", dataDir, "Folder of the stored settings (settings.db)");
@@ -29,7 +35,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
                        ->check([](const std::string& text) -> std::string {
                            return engine::DateTime::parse(text) ? "" : "expected YYYY-MM-DDTHH:MM:SS, got " + text;
                        });
-    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator");
+    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator")->check(CLI::NonNegativeNumber);
     cli.add_option("--fps", fps, "Frames per second of game time when headless")->check(CLI::Range(1.0, 1000.0));
 
     try {
@@ -47,6 +53,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     if ((*secondsOpt && std::isnan(seconds)) || std::isnan(fps)) {
         result.status = ParseResult::Status::UsageError;
         result.message = std::string(std::isnan(fps) ? "--fps" : "--seconds") + ": not a number";
+        return result;
+    }
+    if (*secondsOpt && seconds * fps > kMaxRunFrames) {
+        result.status = ParseResult::Status::UsageError;
+        result.message = "--seconds: " + std::to_string(seconds) + " is longer than a run can be";
         return result;
     }
     if (*secondsOpt) o.seconds = seconds;

@@ -16,6 +16,10 @@ namespace app {
 
 namespace {
 
+// A year of game time at 1000 fps; anything longer is a typo, not a test.
+constexpr double kMaxScriptSeconds = 365.0 * 24 * 3600;
+constexpr long long kMaxScriptFrames = 31'536'000'000LL;
+
 // Splits into at most `maxParts` words; the last keeps the rest of the line.
 std::vector<std::string> split(std::string_view line, std::size_t maxParts) {
     std::vector<std::string> parts;
@@ -108,6 +112,7 @@ ParsedScript parseScript(const std::string& source) {
     };
     while (std::getline(in, raw)) {
         ++lineNo;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();  // scripts written on Windows
         std::string line = raw;
         if (auto hash = line.find('#'); hash != std::string::npos) line.erase(hash);
         auto words = split(line, 2);
@@ -194,9 +199,11 @@ ParsedScript parseScript(const std::string& source) {
         switch (c.kind) {
             case Command::Kind::Wait:
                 if (!parseDouble(args[0], c.number) || c.number < 0) return fail("'" + args[0] + "' is not a number of seconds");
+                if (c.number > kMaxScriptSeconds) return fail("'" + args[0] + "' seconds is longer than a run can be");
                 break;
             case Command::Kind::Frames:
                 if (!parseCount(args[0], c.count)) return fail("'" + args[0] + "' is not a number of frames");
+                if (c.count > kMaxScriptFrames) return fail("'" + args[0] + "' frames is longer than a run can be");
                 break;
             case Command::Kind::Key:
             case Command::Kind::Hold: {
@@ -205,6 +212,8 @@ ParsedScript parseScript(const std::string& source) {
                 c.key = *key;
                 if (c.kind == Command::Kind::Hold && (!parseDouble(args[1], c.number) || c.number < 0))
                     return fail("'" + args[1] + "' is not a number of seconds");
+                if (c.kind == Command::Kind::Hold && c.number > kMaxScriptSeconds)
+                    return fail("'" + args[1] + "' seconds is longer than a run can be");
                 break;
             }
             case Command::Kind::Clock:
@@ -298,9 +307,15 @@ std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit)
             const std::string& key = c.args[0];
             const std::string& type = c.args[1];
             const std::string& value = c.args[2];
-            if (type == "int") store.setInt(key, static_cast<std::int32_t>(std::stoll(value)));
-            else if (type == "float") store.setFloat(key, std::stof(value));
-            else store.setString(key, value);
+            if (type == "int") {
+                store.setInt(key, static_cast<std::int32_t>(std::stoll(value)));
+            } else if (type == "float") {
+                double v = 0;
+                parseDouble(value, v);  // checked when the script was parsed; tiny values become 0
+                store.setFloat(key, static_cast<float>(v));
+            } else {
+                store.setString(key, value);
+            }
             break;
         }
         case Command::Kind::DumpStore:

@@ -1,5 +1,6 @@
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
@@ -17,12 +18,17 @@ struct MainSceneData {
     nlohmann::json objects = nlohmann::json::array();
 };
 
-engine::Vector3 vec3(const nlohmann::json& node, const char* key, engine::Vector3 fallback) {
+engine::Vector3 vec3(const nlohmann::json& node, const char* key, engine::Vector3 fallback, const std::string& at = {}) {
     auto it = node.find(key);
     if (it == node.end()) return fallback;
     if (!it->is_array() || it->size() != 3 || !(*it)[0].is_number() || !(*it)[1].is_number() || !(*it)[2].is_number())
-        throw std::runtime_error(std::string("'") + key + "' must be three numbers");
+        throw std::runtime_error(at + ": '" + key + "' must be three numbers");
     return {(*it)[0].get<float>(), (*it)[1].get<float>(), (*it)[2].get<float>()};
+}
+
+void expectBool(const nlohmann::json& node, const char* key, const std::string& at) {
+    if (node.contains(key) && !node[key].is_boolean())
+        throw std::runtime_error(at + ": '" + key + "' must be true or false");
 }
 
 void validate(const nlohmann::json& objects, const std::string& where) {
@@ -32,9 +38,11 @@ void validate(const nlohmann::json& objects, const std::string& where) {
         std::string at = where + "[" + std::to_string(i) + "]";
         if (!o.is_object() || !o.contains("name") || !o["name"].is_string())
             throw std::runtime_error(at + " needs a text 'name'");
-        vec3(o, "position", {});
-        vec3(o, "rotation", {});
-        vec3(o, "scale", {});
+        vec3(o, "position", {}, at);
+        vec3(o, "rotation", {}, at);
+        vec3(o, "scale", {}, at);
+        expectBool(o, "ui", at);
+        expectBool(o, "active", at);
         if (o.contains("children")) validate(o["children"], at + ".children");
     }
 }
@@ -56,7 +64,7 @@ void create(const nlohmann::json& objects, engine::Transform* parent) {
 
 engine::SceneDefinition mainSceneDefinition() {
     auto data = std::make_shared<MainSceneData>();
-    auto text = std::make_shared<std::string>();
+    auto text = std::make_shared<std::optional<std::string>>();
     engine::SceneDefinition scene;
     scene.name = kMainSceneName;
     scene.preparation = [data, text] {
@@ -66,9 +74,9 @@ engine::SceneDefinition mainSceneDefinition() {
             [text] {
                 std::filesystem::path file = dataDir() / "vantoro_scene.json";
                 std::ifstream in(file);
+                text->reset();
                 if (!in) {
                     engine::Log::error("Cannot read " + file.string() + "; the main scene starts empty");
-                    text->clear();
                     return;
                 }
                 std::stringstream buffer;
@@ -77,8 +85,8 @@ engine::SceneDefinition mainSceneDefinition() {
             },
             [data, text] {
                 data->objects = nlohmann::json::array();
-                if (text->empty()) return;
-                auto parsed = nlohmann::json::parse(*text, nullptr, false);
+                if (!text->has_value()) return;  // already reported
+                auto parsed = nlohmann::json::parse(**text, nullptr, false);
                 if (parsed.is_discarded() || !parsed.is_object()) {
                     engine::Log::error("vantoro_scene.json is not a JSON object; the main scene starts empty");
                     return;

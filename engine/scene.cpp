@@ -36,7 +36,13 @@ std::shared_ptr<AsyncOperation> Scenes::loadSceneAsync(std::string_view name) {
 bool Scenes::loadSceneNow(int index) {
     auto op = loadSceneAsync(index);
     if (!op) return false;
-    for (auto& step : m_pending->steps) step();
+    for (auto& step : m_pending->steps) {
+        try {
+            step();
+        } catch (const std::exception& e) {
+            Log::error("Scene '" + m_buildList[index].name + "' failed to prepare: " + e.what());
+        }
+    }
     auto pending = std::move(m_pending);
     activate(index);
     pending->operation->m_progress = 1;
@@ -47,14 +53,24 @@ bool Scenes::loadSceneNow(int index) {
 void Scenes::prepareStep() {
     if (!m_pending || m_pending->ready) return;
     PendingLoad& load = *m_pending;
-    if (load.done < load.steps.size()) load.steps[load.done++]();
+    if (load.done < load.steps.size()) {
+        try {
+            load.steps[load.done++]();
+        } catch (const std::exception& e) {
+            Log::error("Scene '" + m_buildList[load.index].name + "' failed to prepare: " + e.what());
+        }
+    }
     ++load.framesSpent;
     std::size_t total = load.steps.size();
     float stepShare = total ? static_cast<float>(load.done) / static_cast<float>(total) : 1.0f;
     float frameShare = static_cast<float>(load.framesSpent) / static_cast<float>(kMinimumLoadFrames);
     float share = std::min(stepShare, frameShare);
     load.operation->m_progress = 0.9f * std::min(share, 1.0f);
-    load.ready = load.done >= total && load.framesSpent >= kMinimumLoadFrames;
+    // Activate only after one whole frame at 0.9, so whatever shows the
+    // progress gets to show the finished load before the switch.
+    bool finished = load.done >= total && load.framesSpent >= kMinimumLoadFrames;
+    load.ready = finished && load.reportedFinished;
+    load.reportedFinished = finished;
 }
 
 void Scenes::activatePending() {
@@ -70,7 +86,13 @@ void Scenes::activate(int index) {
     m_activeIndex = index;
     m_activeName = m_buildList[index].name;
     World::Batch batch(m_world);
-    if (m_buildList[index].build) m_buildList[index].build();
+    if (!m_buildList[index].build) return;
+    try {
+        m_buildList[index].build();
+    } catch (const std::exception& e) {
+        // Whatever was built stays; the game goes on with a partial scene.
+        Log::error("Scene '" + m_activeName + "' failed to build: " + e.what());
+    }
 }
 
 std::shared_ptr<AsyncOperation> Scenes::LoadSceneAsync(int index) {

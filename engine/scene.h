@@ -3,9 +3,10 @@
 // objects; loading one replaces every non-persistent object.
 //
 // loadSceneAsync returns an operation whose progress rises towards 0.9 while
-// the scene's preparation steps run (one per frame, at the end of the frame),
-// and is 1 with isDone() once the scene has been activated at the start of the
-// following frame. A load takes at least kMinimumLoadFrames frames.
+// the scene's preparation steps run (one per frame, at the end of the frame).
+// It stays at 0.9 for one whole frame, and is 1 with isDone() once the scene
+// has been activated at the start of the frame after that. A load takes at
+// least kMinimumLoadFrames preparing frames.
 
 #include <functional>
 #include <memory>
@@ -72,6 +73,7 @@ private:
         std::vector<std::function<void()>> steps;
         std::size_t done = 0;
         int framesSpent = 0;
+        bool reportedFinished = false;
         bool ready = false;
     };
     void activate(int index);

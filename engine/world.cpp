@@ -270,7 +270,7 @@ void World::startRoutine(Behaviour& owner, Routine routine) {
         return;
     }
     if (!routine.resume(m_time)) return;  // finished before its first suspension
-    m_routines.push_back({&owner, std::move(routine)});
+    m_routines.push_back({&owner, std::move(routine), m_frameCount});
 }
 
 void World::stopRoutines(const Behaviour& owner) {
@@ -347,7 +347,8 @@ void World::frame(double seconds) {
 
     // 8. Routines.
     for (std::size_t i = 0, n = m_routines.size(); i < n; ++i) {
-        if (!m_routines[i].owner) continue;
+        // One started earlier in this frame (by Update or a timer) already ran to its first suspension.
+        if (!m_routines[i].owner || m_routines[i].startedFrame == m_frameCount) continue;
         // Resuming may start new routines and reallocate the list.
         Routine routine = std::move(m_routines[i].routine);
         bool running = routine.resume(m_time);

@@ -17,7 +17,7 @@
 //  9. LateUpdate.
 // 10. End of frame: destroyed objects and components are removed (OnDisable,
 //     OnDestroy); their handles read absent; their timers and routines drop.
-//     A scene load in progress prepares one more step.
+//     A scene load in progress prepares one more step (see engine/scene.h).
 // The windowed player draws after step 10.
 
 #include <cstdint>
@@ -121,6 +121,7 @@ private:
     struct RunningRoutine {
         Behaviour* owner;
         Routine routine;
+        long long startedFrame;
     };
     std::vector<RunningRoutine> m_routines;
     std::vector<GameObject*> m_batchCreated;

@@ -39,6 +39,23 @@ TEST_F(RoutinesTest, RunsAtOnceToItsFirstSuspensionThenOnceAFrame) {
     EXPECT_TRUE(t.finished);
 }
 
+TEST_F(RoutinesTest, StartedByATimerItWaitsForTheNextFrame) {
+    class Delayed : public Ticker {
+    public:
+        void begin() { startRoutine(count(100)); }
+        std::span<const engine::Operation> operations() const override {
+            static const engine::Operation ops[] = {engine::op<&Delayed::begin>("begin")};
+            return ops;
+        }
+    };
+    auto& t = engine::GameObject::create("t").addComponent<Delayed>();
+    t.invoke("begin", 0);
+    step();  // timers run before routines: the routine must not resume twice in this frame
+    EXPECT_EQ(t.ticks, 1);
+    step();
+    EXPECT_EQ(t.ticks, 2);
+}
+
 TEST_F(RoutinesTest, DeactivationStopsItForGood) {
     auto& t = engine::GameObject::create("t").addComponent<Ticker>();
     t.startRoutine(t.count(100));

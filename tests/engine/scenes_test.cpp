@@ -66,8 +66,8 @@ TEST_F(ScenesTest, AsyncLoadRisesTo09ThenActivatesAtTheNextFrameStart) {
     }
     ASSERT_TRUE(op->isDone());
     EXPECT_EQ(prepared, 5) << "one preparation step a frame";
-    EXPECT_EQ(frames, 6) << "five preparing frames, then the frame that activates";
-    EXPECT_THAT(progress, testing::Pointwise(testing::FloatEq(), {0.18f, 0.36f, 0.54f, 0.72f, 0.9f, 1.0f}));
+    EXPECT_EQ(frames, 7) << "five preparing frames, one whole frame at 0.9, then the frame that activates";
+    EXPECT_THAT(progress, testing::Pointwise(testing::FloatEq(), {0.18f, 0.36f, 0.54f, 0.72f, 0.9f, 0.9f, 1.0f}));
     EXPECT_EQ(world().scenes().activeSceneName(), "second");
 }
 
@@ -79,6 +79,9 @@ TEST_F(ScenesTest, AsyncLoadTakesSeveralFramesEvenWithNoWork) {
     EXPECT_GT(op->progress(), 0.0f);
     EXPECT_LT(op->progress(), 0.9f);
     step(engine::Scenes::kMinimumLoadFrames);
+    EXPECT_FALSE(op->isDone()) << "a finished load is shown at 0.9 for a whole frame";
+    EXPECT_FLOAT_EQ(op->progress(), 0.9f);
+    step();
     EXPECT_TRUE(op->isDone());
     EXPECT_EQ(op->progress(), 1.0f);
 }

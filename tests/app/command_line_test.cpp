@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+
+namespace app {
+void PrintTo(ParseResult::Status s, std::ostream* os) {
+    *os << (s == ParseResult::Status::Run ? "Run" : s == ParseResult::Status::Help ? "Help" : "UsageError");
+}
+}  // namespace app
+
+namespace {
+
+using Status = app::ParseResult::Status;
+
+app::ParseResult parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "vantoro");
+    std::vector<const char*> argv;
+    for (const auto& a : args) argv.push_back(a.c_str());
+    return app::parseCommandLine(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string joined(const std::vector<std::string>& args) {
+    std::string s;
+    for (const auto& a : args) s += (s.empty() ? "" : " ") + a;
+    return s;
+}
+
+TEST(CommandLine, NoOptionsGiveTheDefaults) {
+    auto r = parse({});
+    ASSERT_EQ(r.status, Status::Run) << r.message;
+    const app::Options& o = r.options;
+    EXPECT_FALSE(o.headless);
+    EXPECT_FALSE(o.seconds);
+    EXPECT_FALSE(o.frames);
+    EXPECT_FALSE(o.script);
+    EXPECT_FALSE(o.dataDir);
+    EXPECT_FALSE(o.now);
+    EXPECT_FALSE(o.seeded);
+    EXPECT_EQ(o.platform, engine::RuntimePlatform::Other);
+    EXPECT_DOUBLE_EQ(o.fps, 60);
+}
+
+TEST(CommandLine, ValidOptionsReachTheirFields) {
+    struct Case {
+        std::vector<std::string> args;
+        void (*check)(const app::Options&);
+    };
+    const Case cases[] = {
+        {{"--headless"}, [](const app::Options& o) { EXPECT_TRUE(o.headless); }},
+        {{"--seconds", "2.5"}, [](const app::Options& o) { EXPECT_EQ(o.seconds, 2.5); EXPECT_FALSE(o.frames); }},
+        {{"--seconds", "0"}, [](const app::Options& o) { EXPECT_EQ(o.seconds, 0.0); }},
+        {{"--frames", "120"}, [](const app::Options& o) { EXPECT_EQ(o.frames, 120); EXPECT_FALSE(o.seconds); }},
+        {{"--script", VANTORO_BINARY}, [](const app::Options& o) { EXPECT_EQ(o.script, VANTORO_BINARY); }},
+        {{"--data-dir", "/tmp/some where"}, [](const app::Options& o) { EXPECT_EQ(o.dataDir, "/tmp/some where"); }},
+        {{"--platform", "android"},
+         [](const app::Options& o) { EXPECT_EQ(o.platform, engine::RuntimePlatform::Android); }},
+        {{"--platform", "ios"},
+         [](const app::Options& o) { EXPECT_EQ(o.platform, engine::RuntimePlatform::IPhonePlayer); }},
+        {{"--platform", "other"}, [](const app::Options& o) { EXPECT_EQ(o.platform, engine::RuntimePlatform::Other); }},
+        // A leap day and the last second of a day are valid.
+        {{"--now", "2024-02-29T23:59:59"},
+         [](const app::Options& o) {
+             ASSERT_TRUE(o.now);
+             EXPECT_EQ(o.now->toString(), "2024-02-29T23:59:59");
+         }},
+        {{"--seed", "7"}, [](const app::Options& o) { EXPECT_TRUE(o.seeded); EXPECT_EQ(o.seed, 7u); }},
+        // Seed 0 is a real seed, not "no seed".
+        {{"--seed", "0"}, [](const app::Options& o) { EXPECT_TRUE(o.seeded); EXPECT_EQ(o.seed, 0u); }},
+        {{"--fps", "30"}, [](const app::Options& o) { EXPECT_DOUBLE_EQ(o.fps, 30); }},
+        {{"--fps", "1"}, [](const app::Options& o) { EXPECT_DOUBLE_EQ(o.fps, 1); }},
+        {{"--headless", "--frames", "5", "--platform", "ios", "--seed", "3", "--fps", "120"},
+         [](const app::Options& o) {
+             EXPECT_TRUE(o.headless);
+             EXPECT_EQ(o.frames, 5);
+             EXPECT_EQ(o.platform, engine::RuntimePlatform::IPhonePlayer);
+             EXPECT_EQ(o.seed, 3u);
+             EXPECT_DOUBLE_EQ(o.fps, 120);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        auto r = parse(c.args);
+        ASSERT_EQ(r.status, Status::Run) << r.message;
+        EXPECT_TRUE(r.message.empty()) << r.message;
+        c.check(r.options);
+    }
+}
+
+TEST(CommandLine, HelpListsTheOptions) {
+    for (const char* flag : {"--help", "-h"}) {
+        SCOPED_TRACE(flag);
+        auto r = parse({flag});
+        ASSERT_EQ(r.status, Status::Help);
+        for (const char* option : {"--headless", "--seconds", "--frames", "--script", "--data-dir", "--platform",
+                                   "--now", "--seed", "--fps"})
+            EXPECT_NE(r.message.find(option), std::string::npos) << option;
+    }
+}
+
+// Every fragment must appear in the reason, so the player can tell what to fix.
+struct UsageCase {
+    std::vector<std::string> args;
+    std::vector<std::string> reasonNames;
+};
+
+void expectUsageErrors(const std::vector<UsageCase>& cases) {
+    for (const UsageCase& c : cases) {
+        SCOPED_TRACE(joined(c.args));
+        auto r = parse(c.args);
+        EXPECT_EQ(r.status, Status::UsageError);
+        for (const auto& fragment : c.reasonNames)
+            EXPECT_NE(r.message.find(fragment), std::string::npos) << "reason: " << r.message;
+    }
+}
+
+TEST(CommandLine, BadOptionsAreUsageErrorsWithTheReason) {
+    expectUsageErrors({
+        {{"--bogus"}, {"--bogus"}},
+        {{"stray"}, {"stray"}},
+        {{"--now", "2026-13-01T00:00:00"}, {"--now", "2026-13-01T00:00:00"}},
+        {{"--now", "2026-02-30T10:00:00"}, {"--now", "2026-02-30T10:00:00"}},
+        {{"--now", "2025-02-29T10:00:00"}, {"--now", "2025-02-29T10:00:00"}},
+        {{"--now", "2026-02-28T24:00:00"}, {"--now", "2026-02-28T24:00:00"}},
+        {{"--now", "2026-02-28 10:00:00"}, {"--now"}},
+        {{"--now", "yesterday"}, {"--now", "yesterday"}},
+        {{"--now"}, {"--now"}},
+        {{"--fps", "0"}, {"--fps", "0"}},
+        {{"--fps", "-30"}, {"--fps", "-30"}},
+        {{"--platform", "windows"}, {"--platform", "windows"}},
+        {{"--seconds", "-1"}, {"--seconds", "-1"}},
+        {{"--seconds", "1", "--frames", "60"}, {"--seconds", "--frames"}},
+        {{"--frames", "1.5"}, {"--frames", "1.5"}},
+        {{"--frames", "-3"}, {"--frames", "-3"}},
+        {{"--seed", "x"}, {"--seed", "x"}},
+        {{"--script", "/nonexistent/vantoro/script.txt"}, {"--script", "/nonexistent/vantoro/script.txt"}},
+    });
+}
+
+// NaN slips through a plain range check (every comparison with it is false)
+// and would poison the clock; a run too long to count in frames has no
+// defined frame count at all.
+TEST(CommandLine, NumbersTheFrameLoopCannotUseAreUsageErrors) {
+    expectUsageErrors({
+        {{"--fps", "nan"}, {"--fps"}},
+        {{"--seconds", "nan"}, {"--seconds"}},
+        {{"--seconds", "1e300"}, {"--seconds"}},
+    });
+}
+
+}  // namespace

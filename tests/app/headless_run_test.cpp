@@ -1,0 +1,266 @@
+// Black-box runs of the built executable: exit code, stdout and stderr, with a
+// fresh data folder per test.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;  ///< negative: killed by that signal
+    std::string out, err;
+};
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& file, const std::string& text) {
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+}
+
+int countLines(const std::string& text, const std::string& fragment) {
+    int n = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(fragment) != std::string::npos) ++n;
+    return n;
+}
+
+// Every file of a folder with its bytes, to show a run left it alone.
+std::map<std::string, std::string> snapshot(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir))
+        files[entry.path().filename().string()] = readFile(entry.path());
+    return files;
+}
+
+class HeadlessRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() /
+                ("vantoro-run-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+
+    fs::path dir() const { return m_dir; }
+    fs::path dataDir() const { return m_dir / "data"; }
+
+    fs::path script(const std::string& name, const std::string& text) {
+        fs::path file = m_dir / name;
+        writeFile(file, text);
+        return file;
+    }
+
+    RunResult run(std::vector<std::string> args) {
+        args.insert(args.begin(), {VANTORO_BINARY, "--headless"});
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        fs::path outFile = m_dir / "stdout.txt", errFile = m_dir / "stderr.txt";
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        int spawned = posix_spawn(&pid, VANTORO_BINARY, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        RunResult result;
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << VANTORO_BINARY << ": " << std::strerror(spawned);
+            return result;
+        }
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status)) result.exitCode = -WTERMSIG(status);
+        result.out = readFile(outFile);
+        result.err = readFile(errFile);
+        return result;
+    }
+
+    RunResult runScript(const fs::path& file, std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--script", file.string(), "--data-dir", dataDir().string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        return run(args);
+    }
+
+private:
+    fs::path m_dir;
+};
+
+std::string describe(const RunResult& r) {
+    return "exit " + std::to_string(r.exitCode) + "\n--- stdout\n" + r.out + "--- stderr\n" + r.err;
+}
+
+TEST_F(HeadlessRun, StartUpShowsTheLoadingScreenOverTheMainScene) {
+    // At 60 fps frame n ends at n/60 s. The loading screen starts on frame 1
+    // and wakes the ad manager 0.1 s later, on frame 7.
+    auto file = script("start_up.txt", R"(# start-up
+wait 0.05
+expect active AdManager false
+frames 3
+expect active AdManager false
+frames 1
+expect active AdManager true
+expect active FBAds false
+expect scene Loading_scene
+frames 2
+expect scene Loading_scene
+wait 0.1
+expect scene Vantoro_scene
+expect active MenuPage true
+expect active LoadingCanvas true
+expect active LoadingCanvas/LoadingBar true
+expect active AdManager true
+
+call LoadingCanvas hideLoading
+expect active LoadingCanvas false
+call LoadingCanvas hideLoading
+expect active LoadingCanvas false
+call Loading_kv showLoading
+expect active LoadingCanvas true
+call Loading_kv hideLoading
+expect active LoadingCanvas false
+# found although inactive: the overlay can be brought back by its own object
+call LoadingCanvas showLoading
+expect active LoadingCanvas true
+expect nolog errorLoading
+expect nolog already..!
+
+call LoadingCanvas noSuchOperation
+call Loading_kv noSuchOperation
+frames 1
+expect scene Vantoro_scene
+)");
+    RunResult r = runScript(file);
+    ASSERT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(r.err, "");
+    // Unknown operations are error lines on stdout, and the only ones.
+    EXPECT_EQ(countLines(r.out, "] E call LoadingCanvas noSuchOperation"), 1) << r.out;
+    EXPECT_EQ(countLines(r.out, "] E call Loading_kv noSuchOperation"), 1) << r.out;
+    EXPECT_EQ(countLines(r.out, "] E "), 2) << r.out;
+}
+
+TEST_F(HeadlessRun, FrameRateSetsWhichFrameWakesTheAdManager) {
+    // 20 fps: the screen starts at 0.05 s, so 0.1 s later is the end of frame 3
+    // (at 60 fps it would still be asleep then).
+    auto file = script("fps.txt", R"(frames 2
+expect active AdManager false
+frames 1
+expect active AdManager true
+)");
+    RunResult r = runScript(file, {"--fps", "20", "--platform", "android", "--now", "2026-03-01T08:00:00", "--seed", "5"});
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+}
+
+TEST_F(HeadlessRun, StoredValuesSurviveLaterRunsGoodOrBad) {
+    RunResult first = runScript(script("store.txt", R"(store set count int 42
+store set volume float 0.75
+store set player string hello world
+)"));
+    ASSERT_EQ(first.exitCode, 0) << describe(first);
+    const auto stored = snapshot(dataDir());
+    ASSERT_TRUE(stored.count("settings.db"));
+
+    // Parsed whole before anything runs: the good lines before the bad one
+    // must not reach the store either.
+    RunResult malformed = runScript(script("malformed.txt", R"(store set count int 7
+store set other int 1
+wait forever
+)"));
+    EXPECT_EQ(malformed.exitCode, 2) << describe(malformed);
+    EXPECT_NE(malformed.err.find("line 3: 'forever' is not a number of seconds"), std::string::npos) << malformed.err;
+    EXPECT_EQ(malformed.out, "");
+    EXPECT_EQ(snapshot(dataDir()), stored);
+
+    RunResult usage = run({"--data-dir", dataDir().string(), "--now", "yesterday"});
+    EXPECT_EQ(usage.exitCode, 2) << describe(usage);
+    EXPECT_NE(usage.err.find("--now"), std::string::npos) << usage.err;
+    EXPECT_EQ(snapshot(dataDir()), stored);
+
+    RunResult readBack = runScript(script("read_back.txt", R"(# read back what the first run stored
+expect store count 42
+expect store volume 0.75
+expect store player hello world
+expect nostore other
+dump store
+expect store count 41
+expect scene never_reached
+)"));
+    EXPECT_EQ(readBack.exitCode, 1) << describe(readBack);
+    EXPECT_NE(readBack.err.find("line 7: expect store count 41: found int 42"), std::string::npos) << readBack.err;
+    EXPECT_EQ(countLines(readBack.err, "line "), 1) << "only the first failure is reported: " << readBack.err;
+    // What ran before the failure is on stdout.
+    EXPECT_NE(readBack.out.find("store count int 42"), std::string::npos) << readBack.out;
+    EXPECT_NE(readBack.out.find("store player string hello world"), std::string::npos) << readBack.out;
+}
+
+TEST_F(HeadlessRun, UnreadableSettingsFileIsMovedAsideAndTheRunStarts) {
+    fs::create_directories(dataDir());
+    const std::string garbage = "this is not a settings store\n" + std::string(4096, 'x');
+    writeFile(dataDir() / "settings.db", garbage);
+
+    RunResult r = runScript(script("fresh.txt", R"(expect nostore count
+store set count int 1
+)"));
+    ASSERT_EQ(r.exitCode, 0) << describe(r);
+    const std::string marker = "moved it to ";
+    auto at = r.out.find(marker);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_NE(r.out.rfind("] E ", at), std::string::npos) << "an error line: " << r.out;
+    std::string rest = r.out.substr(at + marker.size());
+    fs::path movedTo = rest.substr(0, rest.find(' '));
+    EXPECT_EQ(movedTo.parent_path(), dataDir()) << r.out;
+    EXPECT_EQ(readFile(movedTo), garbage) << movedTo;
+
+    // The fresh store is a real one, and the moved file stays as it was.
+    RunResult again = runScript(script("again.txt", "expect store count 1\n"));
+    EXPECT_EQ(again.exitCode, 0) << describe(again);
+    EXPECT_EQ(countLines(again.out, "] E "), 0) << again.out;
+    EXPECT_EQ(readFile(movedTo), garbage);
+}
+
+TEST_F(HeadlessRun, UnusableDataFolderStopsBeforeAnythingRuns) {
+    fs::path plain = dir() / "plain";
+    writeFile(plain, "a regular file\n");
+    fs::path underFile = plain / "data";
+
+    RunResult r = run({"--script", script("any.txt", "store set count int 1\n").string(), "--data-dir", underFile.string()});
+    EXPECT_EQ(r.exitCode, 1) << describe(r);
+    EXPECT_NE(r.err.find("cannot use data folder " + underFile.string()), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile(plain), "a regular file\n");
+}
+
+}  // namespace

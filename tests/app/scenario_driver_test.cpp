@@ -1,0 +1,103 @@
+// The driver in-process on a game with in-memory settings: what a failing
+// expectation reports, without a process launch per case.
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "app/game.h"
+#include "app/scenario.h"
+#include "tests/support/engine_test.h"
+
+namespace {
+
+struct Outcome {
+    app::ScenarioResult result;
+    std::string out;
+};
+
+Outcome runOnFreshGame(const std::string& source) {
+    testing_support::resetProcessState();
+    app::ParsedScript parsed = app::parseScript(source);
+    EXPECT_EQ(parsed.error, "") << source;
+    std::ostringstream out;
+    Outcome outcome;
+    {
+        app::Game game(app::GameSetup{});
+        EXPECT_TRUE(game.ok()) << game.error();
+        app::ScenarioDriver driver(game, out);
+        outcome.result = driver.run(parsed.commands);
+    }
+    testing_support::resetProcessState();
+    outcome.out = out.str();
+    return outcome;
+}
+
+TEST(ScenarioDriver, FailedExpectationNamesTheLineAndWhatWasFound) {
+    struct Case {
+        const char* script;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"expect active AdManager true\n", "line 1: expect active AdManager true: found false"},
+        {"wait 0.5\nexpect active AdManager false\n", "line 2: expect active AdManager false: found true"},
+        {"expect active Nobody true\n", "line 1: expect active Nobody: no object of that name"},
+        {"expect scene Vantoro_scene\n", "line 1: expect scene Vantoro_scene: found Loading_scene"},
+        {"expect timescale 0.5\n", "line 1: expect timescale 0.5: found 1"},
+        {"expect log never said\n", "line 1: expect log never said: no log line contains it"},
+        {"call LoadingCanvas nope\nexpect nolog nope\n",
+         "line 2: expect nolog nope: found the line 'call LoadingCanvas nope: no behaviour on LoadingCanvas has "
+         "that operation'"},
+        {"store set a int 3\nexpect store a 4\n", "line 2: expect store a 4: found int 3"},
+        {"store set a string x y\nexpect store a x\n", "line 2: expect store a x: found string x y"},
+        {"store set a float 0.5\nexpect store a 0.25\n", "line 2: expect store a 0.25: found float 0.5"},
+        {"expect store missing 1\n", "line 1: expect store missing 1: the key is absent"},
+        {"store set a int 3\nexpect nostore a\n", "line 2: expect nostore a: found int 3"},
+        {"tap Nobody\n", "line 1: tap Nobody: no active object of that name"},
+        {"tap LoadingCanvas\n", "line 1: tap LoadingCanvas: the object has no button"},
+        {"call Nobody anything\n", "line 1: call Nobody: no object or class of that name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Outcome o = runOnFreshGame(c.script);
+        EXPECT_EQ(o.result.status, app::ScenarioResult::Status::Failed);
+        EXPECT_EQ(o.result.failure, c.failure);
+    }
+}
+
+TEST(ScenarioDriver, RunStopsAtTheFirstFailureOrAtQuit) {
+    Outcome failed = runOnFreshGame("expect scene Nowhere\nstore set a int 1\ndump store\n");
+    EXPECT_EQ(failed.result.failure, "line 1: expect scene Nowhere: found Loading_scene");
+    EXPECT_EQ(failed.out, "") << "nothing after the failure ran";
+
+    Outcome quit = runOnFreshGame("store set a int 1\nquit\nexpect scene Nowhere\ndump store\n");
+    EXPECT_EQ(quit.result.status, app::ScenarioResult::Status::Quit);
+    EXPECT_EQ(quit.out, "");
+}
+
+TEST(ScenarioDriver, StoredValuesCompareByTheirType) {
+    // A float key matches its decimal text as the store rounds it; an int
+    // key does not match a float spelling of the same number.
+    Outcome ok = runOnFreshGame(
+        "store set f float 0.1\nexpect store f 0.1\n"
+        "store set i int 7\nexpect store i 7\n"
+        "store set s string 7\nexpect store s 7\n"
+        "store set i string now text\nexpect store i now text\n");
+    EXPECT_EQ(ok.result.status, app::ScenarioResult::Status::Completed) << ok.result.failure;
+
+    Outcome typed = runOnFreshGame("store set i int 7\nexpect store i 7.0\n");
+    EXPECT_EQ(typed.result.failure, "line 2: expect store i 7.0: found int 7");
+}
+
+// Too small for a float: either refused when parsed or stored as what a float
+// makes of it, never an exception out of the run.
+TEST(ScenarioDriver, FloatBelowTheStoredRangeDoesNotEndTheRun) {
+    const std::string source = "store set f float 1e-50\nexpect store f 0\n";
+    if (!app::parseScript(source).error.empty()) return;
+    Outcome o;
+    EXPECT_NO_THROW(o = runOnFreshGame(source));
+    EXPECT_EQ(o.result.status, app::ScenarioResult::Status::Completed) << o.result.failure;
+}
+
+}  // namespace

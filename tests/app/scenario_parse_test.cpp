@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "app/scenario.h"
+
+namespace {
+
+using Kind = app::Command::Kind;
+
+// The bad line sits after a comment, a blank line and a good command, so the
+// reported number must count every physical line.
+constexpr int kBadLine = 4;
+std::string withPreamble(const std::string& bad) { return "# preamble\n\nwait 0.5\n" + bad + "\nquit\n"; }
+
+TEST(ScenarioParse, MalformedLineNamesItsNumberAndTheFault) {
+    struct Case {
+        std::string line;
+        std::string reason;  // expected after "line 4: "
+    };
+    const Case cases[] = {
+        {"bogus", "unknown command 'bogus'"},
+        {"Wait 1", "unknown command 'Wait'"},
+        {"wait", "expected 'wait SECONDS'"},
+        {"wait 1 2", "'1 2' is not a number of seconds"},  // one-word commands take the rest of the line
+        {"wait soon", "'soon' is not a number of seconds"},
+        {"wait -1", "'-1' is not a number of seconds"},
+        {"wait nan", "'nan' is not a number of seconds"},
+        {"wait inf", "'inf' is not a number of seconds"},
+        {"frames", "expected 'frames COUNT'"},
+        {"frames 1.5", "'1.5' is not a number of frames"},
+        {"frames -2", "'-2' is not a number of frames"},
+        {"tap", "expected 'tap NAME'"},
+        {"call Spinner", "expected 'call NAME OPERATION [ARG]'"},
+        {"key", "expected 'key NAME'"},
+        {"key hyperspace", "unknown key 'hyperspace'"},
+        {"key escape now", "unknown key 'escape now'"},
+        {"hold escape", "expected 'hold NAME SECONDS'"},
+        {"hold hyperspace 1", "unknown key 'hyperspace'"},
+        {"hold escape long", "'long' is not a number of seconds"},
+        {"hold escape -1", "'-1' is not a number of seconds"},
+        {"clock", "expected 'clock +HOURS'"},
+        {"clock later", "'later' is not a number of hours"},
+        {"quit now", "expected 'quit'"},
+        {"store", "expected 'store set KEY int|float|string VALUE'"},
+        {"store get LU1", "expected 'store set KEY int|float|string VALUE'"},
+        {"store set LU1", "expected 'store set KEY int|float|string VALUE'"},
+        {"store set LU1 int", "'' is not a 32-bit integer"},
+        {"store set LU1 int 1.5", "'1.5' is not a 32-bit integer"},
+        {"store set LU1 int 2147483648", "'2147483648' is not a 32-bit integer"},
+        {"store set LU1 int -2147483649", "'-2147483649' is not a 32-bit integer"},
+        {"store set LU1 int 12abc", "'12abc' is not a 32-bit integer"},
+        {"store set Vol float loud", "'loud' is not a number"},
+        {"store set Vol float nan", "'nan' is not a number"},
+        {"store set Flag bool 1", "store type must be int, float or string, not 'bool'"},
+        {"dump", "expected 'dump store' or 'dump scene'"},
+        {"dump objects", "expected 'dump store' or 'dump scene'"},
+        {"dump scene now", "expected 'dump store' or 'dump scene'"},
+        {"expect", "unknown expectation ''"},
+        {"expect colour Spinner red", "unknown expectation 'colour'"},
+        {"expect log", "expect log needs a TEXT"},
+        {"expect nolog", "expect nolog needs a TEXT"},
+        {"expect store LU1", "expected 'expect store KEY VALUE'"},
+        {"expect nostore", "expected 'expect nostore KEY'"},
+        {"expect nostore LU1 LU2", "expected 'expect nostore KEY'"},
+        {"expect active Spinner", "expected 'expect active NAME true|false'"},
+        {"expect active Spinner yes", "expected 'expect active NAME true|false'"},
+        {"expect active Spinner true twice", "expected 'expect active NAME true|false'"},
+        {"expect scene", "expected 'expect scene NAME'"},
+        {"expect scene Vantoro_scene extra", "expected 'expect scene NAME'"},
+        {"expect timescale", "expected 'expect timescale NUMBER'"},
+        {"expect timescale fast", "expected 'expect timescale NUMBER'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        app::ParsedScript parsed = app::parseScript(withPreamble(c.line));
+        EXPECT_EQ(parsed.error, "line " + std::to_string(kBadLine) + ": " + c.reason);
+        // Nothing of a malformed script may run, not even its good lines.
+        EXPECT_TRUE(parsed.commands.empty());
+    }
+}
+
+// A float the store cannot hold must be refused here; accepted, the driver
+// converts it at run time and the conversion throws out of the run.
+TEST(ScenarioParse, FloatOutsideTheStoredRangeIsMalformed) {
+    app::ParsedScript parsed = app::parseScript("store set Vol float 1e39\n");
+    EXPECT_NE(parsed.error.find("line 1: "), std::string::npos) << parsed.error;
+    EXPECT_NE(parsed.error.find("1e39"), std::string::npos) << parsed.error;
+}
+
+// The driver turns seconds into a frame count; a duration whose count does
+// not fit would run an undefined number of frames.
+TEST(ScenarioParse, DurationTooLongToCountInFramesIsMalformed) {
+    for (const char* line : {"wait 1e300", "hold escape 1e300"}) {
+        SCOPED_TRACE(line);
+        app::ParsedScript parsed = app::parseScript(std::string(line) + "\n");
+        EXPECT_NE(parsed.error.find("line 1: "), std::string::npos) << parsed.error;
+        EXPECT_NE(parsed.error.find("1e300"), std::string::npos) << parsed.error;
+    }
+}
+
+TEST(ScenarioParse, FirstMalformedLineIsTheOneReported) {
+    app::ParsedScript parsed = app::parseScript("wait 1\nfly\nswim\n");
+    EXPECT_EQ(parsed.error, "line 2: unknown command 'fly'");
+}
+
+TEST(ScenarioParse, CommentsAndBlankLinesAreNotCommands) {
+    struct Case {
+        const char* source;
+        std::size_t commands;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"\n\n", 0},
+        {"# only a comment\n   # indented\n\t\n", 0},
+        {"wait 1 # frames 2\n", 1},
+        {"wait 1", 1},  // no final newline
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.source);
+        app::ParsedScript parsed = app::parseScript(c.source);
+        EXPECT_EQ(parsed.error, "");
+        EXPECT_EQ(parsed.commands.size(), c.commands);
+    }
+}
+
+TEST(ScenarioParse, ValidScriptParsesToItsCommands) {
+    const std::string source =
+        "# start-up check\n"                       // 1
+        "\n"                                       // 2
+        "wait 0.25\n"                              // 3
+        "frames 6   # one tenth of a second\n"     // 4
+        "  tap Canvas/MenuPage/Play\n"             // 5
+        "tap Main Camera\n"                        // 6
+        "call GameManager SpecialEffect_snowStorm\n"  // 7
+        "call RatePage StarClick 4\n"              // 8
+        "call Loading_kv showLoading\n"            // 9
+        "key escape\n"                             // 10
+        "key L\n"                                  // 11
+        "hold f 1.5\n"                             // 12
+        "clock +24\n"                              // 13
+        "clock -1.5\n"                             // 14
+        "store set LU1 int -7\n"                   // 15
+        "store set Vol float +0.5\n"               // 16
+        "store set Name string hello world\n"      // 17
+        "dump store\n"                             // 18
+        "dump scene\n"                             // 19
+        "expect log already..!\n"                  // 20
+        "expect nolog errorLoading\n"              // 21
+        "expect store Name hello world\n"          // 22
+        "expect nostore LU2\n"                     // 23
+        "expect active AdManager true\n"           // 24
+        "expect scene Vantoro_scene\n"             // 25
+        "expect timescale 0\n"                     // 26
+        "\tquit\n";                                // 27
+    struct Want {
+        int line;
+        Kind kind;
+        std::vector<std::string> args;
+    };
+    const Want want[] = {
+        {3, Kind::Wait, {"0.25"}},
+        {4, Kind::Frames, {"6"}},
+        {5, Kind::Tap, {"Canvas/MenuPage/Play"}},
+        {6, Kind::Tap, {"Main Camera"}},
+        {7, Kind::Call, {"GameManager", "SpecialEffect_snowStorm"}},
+        {8, Kind::Call, {"RatePage", "StarClick", "4"}},
+        {9, Kind::Call, {"Loading_kv", "showLoading"}},
+        {10, Kind::Key, {"escape"}},
+        {11, Kind::Key, {"L"}},
+        {12, Kind::Hold, {"f", "1.5"}},
+        {13, Kind::Clock, {"+24"}},
+        {14, Kind::Clock, {"-1.5"}},
+        {15, Kind::StoreSet, {"LU1", "int", "-7"}},
+        {16, Kind::StoreSet, {"Vol", "float", "+0.5"}},
+        {17, Kind::StoreSet, {"Name", "string", "hello world"}},
+        {18, Kind::DumpStore, {}},
+        {19, Kind::DumpScene, {}},
+        {20, Kind::ExpectLog, {"already..!"}},
+        {21, Kind::ExpectNoLog, {"errorLoading"}},
+        {22, Kind::ExpectStore, {"Name", "hello world"}},
+        {23, Kind::ExpectNoStore, {"LU2"}},
+        {24, Kind::ExpectActive, {"AdManager", "true"}},
+        {25, Kind::ExpectScene, {"Vantoro_scene"}},
+        {26, Kind::ExpectTimeScale, {"0"}},
+        {27, Kind::Quit, {}},
+    };
+    app::ParsedScript parsed = app::parseScript(source);
+    ASSERT_EQ(parsed.error, "");
+    ASSERT_EQ(parsed.commands.size(), std::size(want));
+    for (std::size_t i = 0; i < std::size(want); ++i) {
+        const app::Command& c = parsed.commands[i];
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.line, want[i].line);
+        EXPECT_EQ(c.kind, want[i].kind);
+        EXPECT_EQ(c.args, want[i].args);
+    }
+
+    // The numbers the driver runs on, converted once at parse time.
+    auto at = [&](int line) -> const app::Command& {
+        for (const auto& c : parsed.commands)
+            if (c.line == line) return c;
+        throw std::runtime_error("no command on line " + std::to_string(line));
+    };
+    EXPECT_DOUBLE_EQ(at(3).number, 0.25);
+    EXPECT_EQ(at(4).count, 6);
+    EXPECT_EQ(at(10).key, engine::KeyCode::Escape);
+    EXPECT_EQ(at(11).key, engine::KeyCode::L);
+    EXPECT_EQ(at(12).key, engine::KeyCode::F);
+    EXPECT_DOUBLE_EQ(at(12).number, 1.5);
+    EXPECT_DOUBLE_EQ(at(13).number, 24);
+    EXPECT_DOUBLE_EQ(at(14).number, -1.5);
+    EXPECT_DOUBLE_EQ(at(26).number, 0);
+}
+
+}  // namespace
