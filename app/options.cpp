@@ -10,6 +10,24 @@ namespace app {
 namespace {
 // A year at 1000 fps: longer runs are typos, and their frame counts would overflow.
 constexpr double kMaxRunFrames = 31'536'000'000.0;
+
+// CLI11's own range checks print the limits in full (DBL_MAX has 309 digits).
+CLI::Validator nonNegative(const char* what) {
+    return CLI::Validator(
+        [what](std::string& text) -> std::string {
+            double v = 0;
+            try {
+                std::size_t used = 0;
+                v = std::stod(text, &used);
+                if (used != text.size()) throw std::invalid_argument(text);
+            } catch (const std::exception&) {
+                return "'" + text + "' is not " + what;
+            }
+            if (!(v >= 0)) return "'" + text + "' is below 0: expected " + what;
+            return {};
+        },
+        what);
+}
 }  // namespace
 
 ParseResult parseCommandLine(int argc, const char* const* argv) {
@@ -23,7 +41,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     std::uint64_t seed = 0;
     cli.add_flag("--headless", o.headless, "Run the frames without a window and print the log");
     auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of frame time")
-                           ->check(CLI::NonNegativeNumber);
+                           ->check(nonNegative("a number of seconds"));
     auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")
                           ->check(CLI::Range(0LL, static_cast<long long>(kMaxRunFrames)));
     secondsOpt->excludes(framesOpt);
@@ -35,7 +53,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
                        ->check([](const std::string& text) -> std::string {
                            return engine::DateTime::parse(text) ? "" : "expected YYYY-MM-DDTHH:MM:SS, got " + text;
                        });
-    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator")->check(CLI::NonNegativeNumber);
+    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator")->check(nonNegative("a seed number"));
     cli.add_option("--fps", fps, "Frames per second of game time when headless")->check(CLI::Range(1.0, 1000.0));
 
     try {
