@@ -1,6 +1,7 @@
 #include "app/game.h"
 
 #include "content/scenes.h"
+#include "kits/android/bridge.h"
 #include "engine/log.h"
 
 namespace app {
@@ -27,6 +28,11 @@ Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds) {
     content::registerStaticOperations();
     m_world->scenes().setBuildList(content::buildList());
     m_world->scenes().loadSceneNow(0);
+}
+
+void Game::frame() {
+    m_world->frame(m_frameSeconds);
+    kits::android::pumpUiThread();
 }
 
 Game::~Game() {

@@ -26,7 +26,8 @@ public:
     bool ok() const { return m_error.empty(); }
     const std::string& error() const { return m_error; }
 
-    void frame() { m_world->frame(m_frameSeconds); }
+    /// One frame, then the Android UI thread's posted work (toasts).
+    void frame();
     double frameSeconds() const { return m_frameSeconds; }
     engine::World& world() { return *m_world; }
     engine::SettingsStore& store() { return *m_store; }

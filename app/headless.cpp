@@ -7,6 +7,7 @@
 
 #include "app/game.h"
 #include "app/scenario.h"
+#include "kits/android/recording_bridge.h"
 #include "engine/local_clock.h"
 #include "engine/log.h"
 #include "engine/random.h"
@@ -37,6 +38,8 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     }
 
     engine::Application::setPlatform(options.platform);
+    // Android runs talk to a simulated phone: every bridge call is journalled.
+    if (options.platform == engine::RuntimePlatform::Android) kits::android::installSimulatedPhone();
     engine::LocalClock::setStart(options.now ? *options.now : engine::LocalClock::systemNow());
     if (options.seeded) engine::Random::seed(options.seed);
 

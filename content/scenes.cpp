@@ -2,6 +2,7 @@
 
 #include "engine/operations.h"
 #include "engine/statics.h"
+#include "platform/kvtools.h"
 #include "progression/loading_kv.h"
 
 namespace content {
@@ -25,6 +26,7 @@ std::vector<engine::SceneDefinition> buildList() {
 void registerStaticOperations() {
     engine::StaticOperations::add<&Loading_kv::showLoading>("Loading_kv", "showLoading");
     engine::StaticOperations::add<&Loading_kv::hideLoading>("Loading_kv", "hideLoading");
+    kvtools::registerOperations();
 }
 
 }  // namespace content
