@@ -17,11 +17,13 @@
 //  - Within one phase, behaviours run in creation order.
 
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 #include <vector>
 
+#include "engine/component_pool.h"
 #include "engine/handle.h"
 #include "engine/math.h"
 
@@ -43,6 +45,14 @@ public:
     /// Marks this component for removal at the end of the frame.
     void destroy();
     bool destroyRequested() const { return m_destroyRequested; }
+
+    // Components of one size are kept together (engine/component_pool.h).
+    static void* operator new(std::size_t size) { return ComponentPool::allocate(size); }
+    static void operator delete(void* block, std::size_t size) noexcept { ComponentPool::deallocate(block, size); }
+    static void* operator new(std::size_t size, std::align_val_t align) { return ::operator new(size, align); }
+    static void operator delete(void* block, std::size_t, std::align_val_t align) noexcept {
+        ::operator delete(block, align);
+    }
 
 protected:
     Component() = default;

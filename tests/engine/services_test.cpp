@@ -74,7 +74,9 @@ TEST(DateTime, ParsesOnlyRealDatesAndTimes) {
     for (const auto& c : cases) {
         auto t = engine::DateTime::parse(c.text);
         EXPECT_EQ(t.has_value(), c.ok) << c.text;
-        if (t) EXPECT_EQ(t->toString(), c.text);
+        if (t) {
+            EXPECT_EQ(t->toString(), c.text);
+        }
     }
     auto t = engine::DateTime::fromCivil(2026, 8, 22, 13, 4, 5);
     EXPECT_EQ(t.year(), 2026);
