@@ -263,4 +263,26 @@ TEST_F(HeadlessRun, UnusableDataFolderStopsBeforeAnythingRuns) {
     EXPECT_EQ(readFile(plain), "a regular file\n");
 }
 
+// On the desktop a toast is an error line; on Android it goes to the phone's
+// UI thread and is shown there, in the order asked.
+TEST_F(HeadlessRun, ToastsAreErrorLinesOffAndroidAndShownInOrderOnIt) {
+    fs::path toasts = script("toasts.txt", R"(call kvtools ShowToast Video Not Ready..!
+call kvtools ShowToast second
+frames 1
+)");
+    RunResult desktop = runScript(toasts, {"--platform", "other"});
+    EXPECT_EQ(desktop.exitCode, 0) << describe(desktop);
+    EXPECT_NE(desktop.out.find("] E Toast=Video Not Ready..!\n"), std::string::npos) << desktop.out;
+    EXPECT_NE(desktop.out.find("] E Toast=second\n"), std::string::npos) << desktop.out;
+
+    RunResult android = runScript(toasts, {"--platform", "android"});
+    EXPECT_EQ(android.exitCode, 0) << describe(android);
+    EXPECT_EQ(countLines(android.out, "Toast="), 0) << android.out;
+    auto first = android.out.find("Android toast: Video Not Ready..!");
+    auto second = android.out.find("Android toast: second");
+    ASSERT_NE(first, std::string::npos) << android.out;
+    ASSERT_NE(second, std::string::npos) << android.out;
+    EXPECT_LT(first, second);
+}
+
 }  // namespace
