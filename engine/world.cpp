@@ -291,6 +291,23 @@ void World::runStarts() {
     }
 }
 
+template <void (Behaviour::*Entry)(), unsigned Wants>
+void World::runPhase(std::vector<Behaviour*>& list, bool& dirty) {
+    for (std::size_t i = 0, n = list.size(); i < n; ++i) {
+        // Fetch ahead: the loop otherwise waits on memory in large scenes.
+        if (i + kPrefetchAhead < n) __builtin_prefetch(list[i + kPrefetchAhead]);
+        Behaviour* b = list[i];
+        if (!b || !b->m_started || !b->m_enabledAndActive) continue;
+        (b->*Entry)();
+        // The base entry point clears its bit: this class does not use it.
+        if (!(b->m_wants & Wants)) {
+            list[i] = nullptr;
+            dirty = true;
+        }
+    }
+    compact(list, dirty);
+}
+
 void World::frame(double seconds) {
     if (seconds < 0) seconds = 0;
     // 1. Activate a finished scene load.
@@ -311,36 +328,16 @@ void World::frame(double seconds) {
     while (m_fixedAccumulator >= m_fixedDeltaTime && m_fixedDeltaTime > 0) {
         m_fixedAccumulator -= m_fixedDeltaTime;
         m_inFixedStep = true;
-        for (std::size_t i = 0, n = m_fixedUpdate.size(); i < n; ++i) {
-            Behaviour* b = m_fixedUpdate[i];
-            if (!b || !b->m_started || !b->m_enabledAndActive) continue;
-            b->FixedUpdate();
-            if (!(b->m_wants & Behaviour::kWantsFixedUpdate)) {
-                m_fixedUpdate[i] = nullptr;
-                m_compactFixed = true;
-            }
-        }
+        runPhase<&Behaviour::FixedUpdate, Behaviour::kWantsFixedUpdate>(m_fixedUpdate, m_compactFixed);
         if (m_physicsStep) m_physicsStep(m_fixedDeltaTime);
         m_inFixedStep = false;
     }
-    compact(m_fixedUpdate, m_compactFixed);
 
     // 5. Start.
     runStarts();
 
     // 6. Update.
-    for (std::size_t i = 0, n = m_update.size(); i < n; ++i) {
-        // Behaviours live apart on the heap: fetch ahead so large scenes stay linear.
-        if (i + kPrefetchAhead < n) __builtin_prefetch(m_update[i + kPrefetchAhead]);
-        Behaviour* b = m_update[i];
-        if (!b || !b->m_started || !b->m_enabledAndActive) continue;
-        b->Update();
-        if (!(b->m_wants & Behaviour::kWantsUpdate)) {
-            m_update[i] = nullptr;
-            m_compactUpdate = true;
-        }
-    }
-    compact(m_update, m_compactUpdate);
+    runPhase<&Behaviour::Update, Behaviour::kWantsUpdate>(m_update, m_compactUpdate);
 
     // 7. Delayed invocations.
     m_timers.runDue(m_time);
@@ -360,17 +357,7 @@ void World::frame(double seconds) {
     std::erase_if(m_routines, [](const RunningRoutine& r) { return r.owner == nullptr; });
 
     // 9. LateUpdate.
-    for (std::size_t i = 0, n = m_lateUpdate.size(); i < n; ++i) {
-        if (i + kPrefetchAhead < n) __builtin_prefetch(m_lateUpdate[i + kPrefetchAhead]);
-        Behaviour* b = m_lateUpdate[i];
-        if (!b || !b->m_started || !b->m_enabledAndActive) continue;
-        b->LateUpdate();
-        if (!(b->m_wants & Behaviour::kWantsLateUpdate)) {
-            m_lateUpdate[i] = nullptr;
-            m_compactLate = true;
-        }
-    }
-    compact(m_lateUpdate, m_compactLate);
+    runPhase<&Behaviour::LateUpdate, Behaviour::kWantsLateUpdate>(m_lateUpdate, m_compactLate);
 
     // 10. End of frame.
     removeDestroyed();

@@ -111,6 +111,8 @@ private:
     void startRoutine(Behaviour& owner, Routine routine);
     void stopRoutines(const Behaviour& owner);
     void runStarts();
+    template <void (Behaviour::*Entry)(), unsigned Wants>
+    void runPhase(std::vector<Behaviour*>& list, bool& dirty);
     void closeBatch();
 
     std::vector<std::unique_ptr<GameObject>> m_objects;
