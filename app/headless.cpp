@@ -1,6 +1,7 @@
 #include "app/headless.h"
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -74,6 +75,14 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
         driver.frames(std::llround(*options.seconds * options.fps));
     else if (!options.script)
         driver.frames(std::llround(kDefaultSeconds * options.fps));
+    if (!options.script) {
+        // A plain run has no script to report to; say where it got to.
+        char summary[160];
+        std::snprintf(summary, sizeof summary, "vantoro: ran %lld frames, %.3f s of game time, in scene %s\n",
+                      game.world().frameCount(), game.world().time(),
+                      game.world().scenes().activeSceneName().c_str());
+        out << summary;
+    }
     out.flush();
     return kExitOk;
 }
