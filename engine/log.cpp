@@ -7,7 +7,8 @@ namespace engine {
 
 namespace {
 struct LogState {
-    std::mutex mutex;  // toasts and backend continuations may log from other threads
+    // Backend continuations may log from other threads; recursive so that a sink may log.
+    std::recursive_mutex mutex;
     std::vector<std::pair<int, Log::Sink>> sinks;
     std::function<double()> clock;
     int nextId = 1;
@@ -24,14 +25,14 @@ void Log::error(std::string_view text) { write(LogLevel::Error, text); }
 
 void Log::write(LogLevel level, std::string_view text) {
     LogState& s = state();
-    std::lock_guard lock(s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     LogLine line{level, std::string(text), s.clock ? s.clock() : 0.0};
     for (auto& [id, sink] : s.sinks) sink(line);
 }
 
 int Log::addSink(Sink sink) {
     LogState& s = state();
-    std::lock_guard lock(s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     int id = s.nextId++;
     s.sinks.emplace_back(id, std::move(sink));
     return id;
@@ -39,13 +40,13 @@ int Log::addSink(Sink sink) {
 
 void Log::removeSink(int id) {
     LogState& s = state();
-    std::lock_guard lock(s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     std::erase_if(s.sinks, [id](const auto& entry) { return entry.first == id; });
 }
 
 void Log::setClock(std::function<double()> clock) {
     LogState& s = state();
-    std::lock_guard lock(s.mutex);
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.clock = std::move(clock);
 }
 
