@@ -11,11 +11,7 @@ Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds) {
         m_store = engine::SettingsStore::inMemory();
     } else {
         std::string error;
-        if (!engine::SettingsStore::prepareDataDir(setup.dataDir, error)) {
-            m_error = error;
-            return;
-        }
-        m_store = engine::SettingsStore::open(setup.dataDir, error);
+        m_store = engine::SettingsStore::open(setup.dataDir, error);  // checks the folder first
         if (!m_store) {
             m_error = error;
             return;
