@@ -3,7 +3,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <cerrno>
 #include <cstring>
+#include <thread>
 
 #include "deployment_settings.h"
 #include "engine/log.h"
@@ -45,9 +47,12 @@ bool Application::openURL(const std::string& url) {
         Log::error("openURL: cannot start xdg-open: " + std::string(std::strerror(rc)));
         return false;
     }
-    // Reap it without blocking the frame: xdg-open returns at once.
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    // Reap it off the main thread so the frame never waits and no zombie stays behind.
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
     return true;
 }
 
