@@ -33,16 +33,19 @@ std::shared_ptr<AsyncOperation> Scenes::loadSceneAsync(std::string_view name) {
     return loadSceneAsync(index);
 }
 
+void Scenes::runPreparation(int index, const std::function<void()>& step) {
+    try {
+        step();
+    } catch (const std::exception& e) {
+        // The load goes on: a scene missing some data beats a game that stops.
+        Log::error("Scene '" + m_buildList[index].name + "' failed to prepare: " + e.what());
+    }
+}
+
 bool Scenes::loadSceneNow(int index) {
     auto op = loadSceneAsync(index);
     if (!op) return false;
-    for (auto& step : m_pending->steps) {
-        try {
-            step();
-        } catch (const std::exception& e) {
-            Log::error("Scene '" + m_buildList[index].name + "' failed to prepare: " + e.what());
-        }
-    }
+    for (auto& step : m_pending->steps) runPreparation(index, step);
     auto pending = std::move(m_pending);
     activate(index);
     pending->operation->m_progress = 1;
@@ -53,13 +56,7 @@ bool Scenes::loadSceneNow(int index) {
 void Scenes::prepareStep() {
     if (!m_pending || m_pending->ready) return;
     PendingLoad& load = *m_pending;
-    if (load.done < load.steps.size()) {
-        try {
-            load.steps[load.done++]();
-        } catch (const std::exception& e) {
-            Log::error("Scene '" + m_buildList[load.index].name + "' failed to prepare: " + e.what());
-        }
-    }
+    if (load.done < load.steps.size()) runPreparation(load.index, load.steps[load.done++]);
     ++load.framesSpent;
     std::size_t total = load.steps.size();
     float stepShare = total ? static_cast<float>(load.done) / static_cast<float>(total) : 1.0f;

@@ -77,6 +77,7 @@ private:
         bool ready = false;
     };
     void activate(int index);
+    void runPreparation(int index, const std::function<void()>& step);
 
     World& m_world;
     std::vector<SceneDefinition> m_buildList;
