@@ -154,7 +154,7 @@ float boundedStep(float current, float target, float fwd, float back) {
     return 0.0f;
 }
 
-float minOf(float a, float b) { return a < b ? a : b; }
+using kvnum::minOf;
 }  // namespace
 
 engine::Vector3 Utils_kv::normalizeAngle(engine::Vector3 pos, engine::Vector3 pos2, bool shortAngle) {
