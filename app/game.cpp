@@ -2,7 +2,7 @@
 
 #include "content/scenes.h"
 #include "kits/android/bridge.h"
-#include "engine/log.h"
+#include "engine/core/log.h"
 
 namespace app {
 

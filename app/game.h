@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "engine/settings_store.h"
-#include "engine/world.h"
+#include "engine/store/settings_store.h"
+#include "engine/core/world.h"
 
 namespace app {
 

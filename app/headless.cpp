@@ -9,9 +9,9 @@
 #include "app/game.h"
 #include "app/scenario.h"
 #include "kits/android/recording_bridge.h"
-#include "engine/local_clock.h"
-#include "engine/log.h"
-#include "engine/random.h"
+#include "engine/device/local_clock.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
 
 namespace app {
 

@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-#include "engine/application.h"
-#include "engine/local_clock.h"
+#include "engine/device/application.h"
+#include "engine/device/local_clock.h"
 
 namespace app {
 

@@ -7,10 +7,10 @@
 #include <sstream>
 
 #include "app/game.h"
-#include "engine/behaviour.h"
-#include "engine/local_clock.h"
-#include "engine/log.h"
-#include "engine/ui.h"
+#include "engine/core/behaviour.h"
+#include "engine/device/local_clock.h"
+#include "engine/core/log.h"
+#include "engine/ui/button.h"
 
 namespace app {
 

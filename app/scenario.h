@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/input.h"
-#include "engine/log.h"
+#include "engine/device/input.h"
+#include "engine/core/log.h"
 
 namespace app {
 

@@ -2,9 +2,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/behaviour.h"
-#include "engine/statics.h"
-#include "engine/world.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/statics.h"
+#include "engine/core/world.h"
 
 namespace {
 

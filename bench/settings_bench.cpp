@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/settings_store.h"
+#include "engine/store/settings_store.h"
 
 namespace {
 

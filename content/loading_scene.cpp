@@ -1,4 +1,4 @@
-#include "engine/world.h"
+#include "engine/core/world.h"
 #include "content/scenes.h"
 #include "progression/loading_kv.h"
 #include "services/ad_controller.h"

@@ -6,9 +6,9 @@
 #include <nlohmann/json.hpp>
 
 #include "content/scenes.h"
-#include "engine/log.h"
-#include "engine/ui.h"
-#include "engine/world.h"
+#include "engine/core/log.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/core/world.h"
 
 namespace content {
 

@@ -1,7 +1,7 @@
 #include "content/scenes.h"
 
-#include "engine/operations.h"
-#include "engine/statics.h"
+#include "engine/core/operations.h"
+#include "engine/core/statics.h"
 #include "platform/kvtools.h"
 #include "progression/loading_kv.h"
 

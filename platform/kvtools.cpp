@@ -1,8 +1,8 @@
 #include "platform/kvtools.h"
 
-#include "engine/application.h"
-#include "engine/log.h"
-#include "engine/operations.h"
+#include "engine/device/application.h"
+#include "engine/core/log.h"
+#include "engine/core/operations.h"
 
 using kits::android::DisposeOnExit;
 using kits::android::JavaClass;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "engine/statics.h"
+#include "engine/core/statics.h"
 #include "kits/android/java.h"
 
 class kvtools {

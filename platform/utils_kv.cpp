@@ -8,12 +8,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "engine/gui.h"
-#include "engine/log.h"
-#include "engine/random.h"
-#include "engine/renderer.h"
-#include "engine/time.h"
-#include "engine/world.h"
+#include "engine/ui/gui.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/render/renderer.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
 
 // ---------------------------------------------------------------------------
 // kvnum

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "engine/game_object.h"
-#include "engine/math.h"
-#include "engine/statics.h"
+#include "engine/core/game_object.h"
+#include "engine/core/math.h"
+#include "engine/core/statics.h"
 
 /// The engine's float math that the helpers are defined by, and the engine's
 /// general number format. Candidates for engine/ once it grows a math module.

@@ -1,6 +1,6 @@
 #include "progression/game_enum.h"
 
-#include "engine/settings_store.h"
+#include "engine/store/settings_store.h"
 
 int GameEnum::CurrentCar() { return engine::Settings::getInt(*selectedCar, 1); }
 void GameEnum::CurrentCar(int value) { engine::Settings::setInt(*selectedCar, value); }

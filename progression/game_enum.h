@@ -5,8 +5,8 @@
 #include <string>
 #include <string_view>
 
-#include "engine/behaviour.h"
-#include "engine/statics.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/statics.h"
 
 class GameEnum : public engine::Behaviour {
 public:

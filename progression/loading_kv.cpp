@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "engine/log.h"
-#include "engine/time.h"
-#include "engine/world.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
 #include "services/ad_controller.h"
 #include "services/ad_view_scene.h"
 

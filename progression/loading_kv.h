@@ -5,10 +5,11 @@
 
 #include <memory>
 
-#include "engine/behaviour.h"
-#include "engine/scene.h"
-#include "engine/statics.h"
-#include "engine/ui.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/scene.h"
+#include "engine/core/statics.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 
 class Loading_kv : public engine::Behaviour {
 public:

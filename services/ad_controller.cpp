@@ -1,6 +1,6 @@
 #include "services/ad_controller.h"
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "services/ad_requests.h"
 
 bool AdController::ShowAnyVideoAd(bool forLCLF) {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/behaviour.h"
-#include "engine/statics.h"
-#include "engine/ui.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/statics.h"
+#include "engine/render/sprite.h"
 
 #include "deployment_settings.h"
 

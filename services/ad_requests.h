@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/statics.h"
+#include "engine/core/statics.h"
 
 struct AdRequest {
     enum class Kind { ShowBottom, HideAll, Video };

@@ -2,7 +2,7 @@
 // The banner manager's requests. Pages call these at any time; with no banner
 // manager alive (or banners switched off) they do nothing.
 
-#include "engine/statics.h"
+#include "engine/core/statics.h"
 
 class AdViewScene {
 public:

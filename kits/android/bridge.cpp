@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "engine/statics.h"
+#include "engine/core/statics.h"
 #include "kits/android/desktop_bridge.h"
 
 namespace kits::android {

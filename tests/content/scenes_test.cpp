@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "content/scenes.h"
-#include "engine/ui.h"
+#include "engine/ui/image.h"
 #include "progression/loading_kv.h"
 #include "services/ad_controller.h"
 #include "services/ad_requests.h"

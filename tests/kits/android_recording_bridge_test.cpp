@@ -4,7 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/log.h"
+#include "engine/core/log.h"
 #include "kits/android/java.h"
 #include "kits/android/recording_bridge.h"
 #include "tests/support/engine_test.h"

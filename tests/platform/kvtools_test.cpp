@@ -6,8 +6,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/application.h"
-#include "engine/operations.h"
+#include "engine/device/application.h"
+#include "engine/core/operations.h"
 #include "kits/android/recording_bridge.h"
 #include "tests/support/engine_test.h"
 

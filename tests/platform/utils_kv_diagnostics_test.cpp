@@ -7,8 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "engine/gui.h"
-#include "engine/renderer.h"
+#include "engine/ui/gui.h"
+#include "engine/render/renderer.h"
 #include "platform/utils_kv.h"
 #include "tests/support/engine_test.h"
 

@@ -19,7 +19,7 @@
 #include <xmmintrin.h>
 #endif
 
-#include "engine/random.h"
+#include "engine/core/random.h"
 #include "platform/utils_kv.h"
 
 namespace {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/ui.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
 #include "progression/loading_kv.h"
 #include "services/ad_controller.h"
 #include "services/ad_requests.h"

@@ -5,7 +5,7 @@
 
 #include <regex>
 
-#include "engine/application.h"
+#include "engine/device/application.h"
 
 #include "services/ad_controller.h"
 #include "services/ad_requests.h"

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/statics.h"
+#include "engine/core/statics.h"
 
 namespace testing_support {
 

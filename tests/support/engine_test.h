@@ -6,9 +6,9 @@
 
 #include <memory>
 
-#include "engine/log.h"
-#include "engine/settings_store.h"
-#include "engine/world.h"
+#include "engine/core/log.h"
+#include "engine/store/settings_store.h"
+#include "engine/core/world.h"
 
 namespace testing_support {
 

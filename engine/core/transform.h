@@ -1,0 +1,71 @@
+#pragma once
+// Transforms: position, rotation and scale in a parent chain.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/component.h"
+#include "engine/core/math.h"
+
+namespace engine {
+
+/// Position, rotation and scale, local to the parent; world values are derived.
+class Transform : public Component {
+public:
+    Vector3 localPosition() const { return m_localPosition; }
+    void setLocalPosition(Vector3 p) { m_localPosition = p; }
+    Quaternion localRotation() const { return m_localRotation; }
+    void setLocalRotation(Quaternion q) { m_localRotation = q; }
+    Vector3 localScale() const { return m_localScale; }
+    void setLocalScale(Vector3 s) { m_localScale = s; }
+    Vector3 localEulerAngles() const { return m_localRotation.eulerAngles(); }
+    void setLocalEulerAngles(Vector3 e) { m_localRotation = Quaternion::euler(e); }
+
+    Vector3 position() const;
+    void setPosition(Vector3 world);
+    Quaternion rotation() const;
+    void setRotation(Quaternion world);
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void setEulerAngles(Vector3 e) { setRotation(Quaternion::euler(e)); }
+    /// Scale of the whole chain, component-wise.
+    Vector3 lossyScale() const;
+
+    /// Local point to world space.
+    Vector3 transformPoint(Vector3 local) const;
+    /// World point to local space.
+    Vector3 inverseTransformPoint(Vector3 world) const;
+    Vector3 forward() const { return rotation() * Vector3{0, 0, 1}; }
+    Vector3 right() const { return rotation() * Vector3{1, 0, 0}; }
+    Vector3 up() const { return rotation() * Vector3{0, 1, 0}; }
+
+    /// Rotates by Euler angles in degrees, in local space (the default) or world space.
+    enum class Space { Self, World };
+    void rotate(Vector3 eulerDegrees, Space space = Space::Self);
+    void translate(Vector3 delta) { m_localPosition += delta; }
+
+    Transform* parent() const { return m_parent; }
+    /// Re-parents; with `worldPositionStays` the world position and rotation are kept.
+    /// Passing nullptr moves the object to the scene root.
+    void setParent(Transform* parent, bool worldPositionStays = true);
+    int childCount() const { return static_cast<int>(m_children.size()); }
+    Transform& child(int index) const { return *m_children.at(index); }
+    const std::vector<Transform*>& children() const { return m_children; }
+    /// Direct child by name, or a path "A/B/C" below this transform.
+    Transform* find(std::string_view path) const;
+    Transform& root();
+    bool isChildOf(const Transform& other) const;
+
+    std::string typeName() const override { return "Transform"; }
+
+private:
+    friend class GameObject;
+    friend class World;
+    Vector3 m_localPosition;
+    Quaternion m_localRotation;
+    Vector3 m_localScale = Vector3::one();
+    Transform* m_parent = nullptr;
+    std::vector<Transform*> m_children;
+};
+
+}  // namespace engine

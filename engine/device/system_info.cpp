@@ -1,0 +1,18 @@
+#include "engine/device/system_info.h"
+
+#include "deployment_settings.h"
+#include "engine/core/statics.h"
+
+namespace engine {
+
+namespace {
+Static<std::string> s_deviceId{deployment::kDesktopDeviceIdentifier};
+Static<std::string> s_deviceModel{deployment::kDesktopDeviceModel};
+}  // namespace
+
+const std::string& SystemInfo::deviceUniqueIdentifier() { return s_deviceId; }
+void SystemInfo::setDeviceUniqueIdentifier(std::string id) { s_deviceId = std::move(id); }
+const std::string& SystemInfo::deviceModel() { return s_deviceModel; }
+void SystemInfo::setDeviceModel(std::string model) { s_deviceModel = std::move(model); }
+
+}  // namespace engine

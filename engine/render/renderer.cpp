@@ -1,0 +1,10 @@
+#include "engine/render/renderer.h"
+
+namespace engine {
+
+MissingComponentException::MissingComponentException(std::string_view component, const GameObject& object)
+    : std::runtime_error("missing component: \"" + object.name() + "\" has no " + std::string(component)),
+      m_component(component),
+      m_objectName(object.name()) {}
+
+}  // namespace engine

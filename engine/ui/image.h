@@ -1,0 +1,24 @@
+#pragma once
+// An interface image: sprite, tint, fill amount.
+
+#include "engine/render/sprite.h"
+#include "engine/ui/graphic.h"
+
+namespace engine {
+
+class Image : public Graphic {
+public:
+    enum class Type { Simple, Filled };
+    Type type = Type::Simple;
+    const Sprite* sprite = nullptr;
+    bool preserveAspect = false;
+
+    float fillAmount() const { return m_fillAmount; }
+    /// Clamped to 0..1.
+    void setFillAmount(float amount);
+
+private:
+    float m_fillAmount = 1;
+};
+
+}  // namespace engine
