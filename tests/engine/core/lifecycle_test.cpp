@@ -203,7 +203,7 @@ TEST_F(LifecycleTest, BehaviourAddedDuringUpdateStartsBeforeLateUpdateOfThatFram
     EXPECT_EQ(take(), (Events{"late.Awake", "late.OnEnable", "late.Start", "late.LateUpdate"}))
         << "its first Update is the next frame's, but it starts and late-updates in this one";
     step();
-    EXPECT_EQ(take(), (Events{"late.Update", "late.LateUpdate"}));
+    EXPECT_EQ(take(), (Events{"late.FixedUpdate", "late.Update", "late.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, ActiveInHierarchyFollowsEveryParent) {
