@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
+#include "engine/core/statics.h"
 
 namespace fs = std::filesystem;
 
@@ -544,21 +545,31 @@ std::vector<SettingsStore::Entry> SettingsStore::entries() const {
 }
 
 namespace {
-SettingsStore* g_installed = nullptr;
+struct Installed {
+    SettingsStore* store = nullptr;
+    std::unique_ptr<SettingsStore> fallback = SettingsStore::inMemory();
+};
 
-std::unique_ptr<SettingsStore>& privateStore() {
-    static std::unique_ptr<SettingsStore> store = SettingsStore::inMemory();
-    return store;
+Installed& installed() {
+    static Installed s = [] {
+        Statics::add([] { Settings::resetForTests(); });
+        return Installed{};
+    }();
+    return s;
 }
 }  // namespace
 
-void Settings::install(SettingsStore* store) { g_installed = store; }
+void Settings::install(SettingsStore* store) { installed().store = store; }
 
-SettingsStore& Settings::store() { return g_installed ? *g_installed : *privateStore(); }
+SettingsStore& Settings::store() {
+    Installed& s = installed();
+    return s.store ? *s.store : *s.fallback;
+}
 
 void Settings::resetForTests() {
-    g_installed = nullptr;
-    privateStore() = SettingsStore::inMemory();
+    Installed& s = installed();
+    s.store = nullptr;
+    s.fallback = SettingsStore::inMemory();
 }
 
 }  // namespace engine

@@ -124,6 +124,7 @@ public:
     static void install(SettingsStore* store);
     static SettingsStore& store();
     /// Uninstalls any store and swaps in a fresh, empty private one.
+    /// Statics::resetAll() does the same.
     static void resetForTests();
 
     static bool setInt(std::string_view key, std::int32_t value) { return store().setInt(key, value); }
