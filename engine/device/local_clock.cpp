@@ -134,8 +134,10 @@ void LocalClock::setStart(DateTime start) {
 }
 
 bool LocalClock::advanceHours(double hours) {
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%.12g", hours);
     if (!std::isfinite(hours)) {
-        Log::error("local clock: cannot move by " + std::to_string(hours) + " hours");
+        Log::error(std::string("local clock: cannot move by ") + amount + " hours");
         return false;
     }
     const DateTime from = now();
@@ -145,7 +147,7 @@ bool LocalClock::advanceHours(double hours) {
     // than the calendar's length, and a clock held at an end moves back from it.
     s_offsetTicks = pinned - s_start->ticks - std::llround(unscaledRunTicks());
     if (!(target >= 0 && target <= static_cast<double>(kLastTick))) {
-        Log::error("local clock: moving " + std::to_string(hours) + " hours from " + from.toString() +
+        Log::error(std::string("local clock: moving ") + amount + " hours from " + from.toString() +
                    " leaves the calendar; it stops at " + DateTime{pinned}.toString());
         return false;
     }

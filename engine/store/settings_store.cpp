@@ -37,7 +37,7 @@ constexpr const char* kCreateSql =
     "PRAGMA application_id = 1448365906;"
     "PRAGMA user_version = 1;"
     "COMMIT;";
-static_assert(kApplicationId == 1448365906 && kLayoutVersion == 1, "keep kCreateSql in step");
+static_assert(kApplicationId == 1448365906 && kLayoutVersion == 1, "keep kCreateSql and the write check in step");
 
 // `value` has no declared type on purpose: no affinity, so SQLite keeps
 // exactly the storage class we bind.
@@ -444,6 +444,19 @@ SettingsStore::LoadResult SettingsStore::load(std::string& reason) {
 
     if (!fresh && (rc = useWal()) != SQLITE_OK) {
         reason = describe(h, rc);
+        return LoadResult::Fatal;
+    }
+    // A file that opens but takes no write (a read-only file, a companion that
+    // cannot be made) would let the game run while every setting is lost: only
+    // a committed write proves it. This one rewrites a header field in place.
+    if (sqlite3_db_readonly(h, "main") == 1) {
+        reason = "it is read-only";
+        return LoadResult::Fatal;
+    }
+    if ((rc = sqlite3_exec(h, "BEGIN IMMEDIATE; PRAGMA user_version = 1; COMMIT;", nullptr, nullptr, nullptr)) !=
+        SQLITE_OK) {
+        reason = "it cannot be written: " + describe(h, rc);
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
         return LoadResult::Fatal;
     }
     // Proven good: a clean close may now fold the log back into the file.
