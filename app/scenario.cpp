@@ -102,7 +102,9 @@ ParsedScript parseScript(const std::string& source) {
         {"quit", Command::Kind::Quit, 0, 0, "quit"},
     };
     ParsedScript result;
-    std::istringstream in(source);
+    // Some editors start a UTF-8 file with a byte order mark.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(source.starts_with(kByteOrderMark) ? source.substr(kByteOrderMark.size()) : source);
     std::string raw;
     int lineNo = 0;
     auto fail = [&](const std::string& why) {

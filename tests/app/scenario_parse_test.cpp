@@ -216,3 +216,18 @@ TEST(ScenarioParse, ValidScriptParsesToItsCommands) {
 }
 
 }  // namespace
+
+namespace {
+
+// Some editors save UTF-8 with a byte order mark; only at the very start is it one.
+TEST(ScenarioParse, AByteOrderMarkAtTheStartIsNotPartOfTheFirstCommand) {
+    app::ParsedScript parsed = app::parseScript("\xEF\xBB\xBFwait 0.5\nquit\n");
+    EXPECT_EQ(parsed.error, "");
+    ASSERT_EQ(parsed.commands.size(), 2u);
+    EXPECT_EQ(parsed.commands[0].kind, Kind::Wait);
+    EXPECT_EQ(parsed.commands[0].number, 0.5);
+    EXPECT_EQ(parsed.commands[0].line, 1);
+    EXPECT_NE(app::parseScript("wait 0.5\n\xEF\xBB\xBFquit\n").error, "") << "a mark inside the script is text";
+}
+
+}  // namespace
