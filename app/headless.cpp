@@ -1,5 +1,7 @@
 #include "app/headless.h"
 
+#include "content/content_files.h"
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -8,6 +10,7 @@
 
 #include "app/game.h"
 #include "app/scenario.h"
+#include "content/content_files.h"
 #include "kits/android/recording_bridge.h"
 #include "engine/device/local_clock.h"
 #include "engine/core/log.h"
@@ -50,6 +53,7 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
         ~SinkGuard() { engine::Log::removeSink(id); }
     } guard{sink};
 
+    if (options.contentDir) content::setDataDir(*options.contentDir);
     GameSetup setup;
     setup.dataDir = options.dataDir ? *options.dataDir : defaultDataDir();
     setup.frameSeconds = 1.0 / options.fps;

@@ -37,7 +37,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     cli.set_help_flag("-h,--help", "Print this help and exit");
     double seconds = 0, fps = 60;
     long long frames = 0;
-    std::string script, dataDir, platform = "other", now;
+    std::string script, dataDir, contentDir, platform = "other", now;
     std::uint64_t seed = 0;
     cli.add_flag("--headless", o.headless, "Run the frames without a window and print the log");
     auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of frame time")
@@ -47,6 +47,9 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     secondsOpt->excludes(framesOpt);
     auto* scriptOpt = cli.add_option("--script", script, "Run the scenario script FILE")->check(CLI::ExistingFile);
     auto* dataOpt = cli.add_option("--data-dir", dataDir, "Folder of the stored settings (settings.db)");
+    auto* contentOpt = cli.add_option("--content", contentDir,
+                                      "Read scenes and templates from DIR instead of the content built into the game")
+                           ->check(CLI::ExistingDirectory);
     cli.add_option("--platform", platform, "Platform to behave as: android, ios or other")
         ->check(CLI::IsMember({"android", "ios", "other"}));
     auto* nowOpt = cli.add_option("--now", now, "Local clock at start, YYYY-MM-DDTHH:MM:SS")
@@ -82,6 +85,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     if (*framesOpt) o.frames = frames;
     if (*scriptOpt) o.script = script;
     if (*dataOpt) o.dataDir = dataDir;
+    if (*contentOpt) o.contentDir = contentDir;
     if (*nowOpt) o.now = engine::DateTime::parse(now);
     if (*seedOpt) {
         o.seed = seed;
