@@ -1,5 +1,7 @@
 #include "app/headless.h"
 
+#include "content/content_files.h"
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>

@@ -108,7 +108,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     auto* scriptOpt = cli.add_option("--script", script, "Run the scenario script FILE")->check(CLI::ExistingFile);
     auto* dataOpt = cli.add_option("--data-dir", dataDir, "Folder of the stored settings (settings.db)")
                         ->check(nonEmpty("a folder"));
-    auto* contentOpt = cli.add_option("--content", contentDir, "Read the content files from DIR (while editing them)")
+    auto* contentOpt = cli.add_option("--content", contentDir,
+                                      "Read scenes and templates from DIR instead of the content built into the game")
                            ->check(CLI::ExistingDirectory);
     cli.add_option("--platform", platform, "Platform to behave as: android, ios or other (default other)")
         ->check(CLI::IsMember({"android", "ios", "other"}));

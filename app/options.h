@@ -19,6 +19,7 @@ struct Options {
     std::optional<long long> frames;
     std::optional<std::string> script;
     std::optional<std::string> dataDir;
+    /// Read scenes and templates from this folder instead of the embedded content.
     std::optional<std::string> contentDir;
     engine::RuntimePlatform platform = engine::RuntimePlatform::Other;
     std::optional<engine::DateTime> now;
