@@ -425,7 +425,7 @@ ParsedScript parseScript(const std::string& source) {
             bool quoted = false;
             if (!takeWord(t, target, quoted, error)) return fail(error);
             auto a = split(t, 2);
-            if (target.empty() || a.empty()) return fail("expected 'call NAME OPERATION [ARG]'");
+            if ((target.empty() && !quoted) || a.empty()) return fail("expected 'call NAME OPERATION [ARG]'");
             if (!parseTarget(c, target, quoted, error)) return fail(error);
             c.kind = Command::Kind::Call;
             c.args = {target};
