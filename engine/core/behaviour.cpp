@@ -5,19 +5,6 @@
 
 namespace engine {
 
-void Behaviour::setEnabled(bool enabled) {
-    if (m_enabled == enabled) return;
-    m_enabled = enabled;
-    World* world = World::currentOrNull();
-    if (!world || !m_awake || !gameObject().activeInHierarchy()) return;
-    if (enabled)
-        world->enable(*this);
-    else
-        world->disable(*this);
-}
-
-bool Behaviour::isActiveAndEnabled() const { return m_enabled && gameObject().activeInHierarchy(); }
-
 const Operation* Behaviour::findOperation(std::string_view name) const {
     for (const Operation& op : operations())
         if (op.name == name) return &op;
@@ -48,8 +35,24 @@ void Behaviour::invoke(std::string_view name, double seconds) {
     world.timers().schedule(*this, *op, world.time() + (seconds > 0 ? seconds : 0));
 }
 
-void Behaviour::cancelInvoke(std::string_view name) { World::current().timers().cancel(*this, name); }
-void Behaviour::cancelInvoke() { World::current().timers().cancelAll(*this); }
+void Behaviour::invokeUnscaled(std::string_view name, double seconds) {
+    const Operation* op = findOperation(name);
+    if (!op) {
+        Log::error("Invoke: " + typeName() + " on " + this->name() + " has no operation " + std::string(name));
+        return;
+    }
+    World& world = World::current();
+    world.unscaledTimers().schedule(*this, *op, world.unscaledTime() + (seconds > 0 ? seconds : 0));
+}
+
+void Behaviour::cancelInvoke(std::string_view name) {
+    World::current().timers().cancel(*this, name);
+    World::current().unscaledTimers().cancel(*this, name);
+}
+void Behaviour::cancelInvoke() {
+    World::current().timers().cancelAll(*this);
+    World::current().unscaledTimers().cancelAll(*this);
+}
 bool Behaviour::isInvoking(std::string_view name) const { return World::current().timers().pending(*this, name); }
 
 void Behaviour::startRoutine(Routine routine) { World::current().startRoutine(*this, std::move(routine)); }

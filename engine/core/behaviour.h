@@ -1,16 +1,18 @@
 #pragma once
 // Behaviours: components with engine-called entry points.
 //
-// One frame calls, in this order (see engine/world.h for the whole frame):
-// FixedUpdate (per fixed step) and physics events, Start (once, in the first
-// frame the behaviour is enabled and active, before its first Update), Update,
-// due delayed invocations, routines, LateUpdate. Only enabled behaviours on
+// One frame calls, in this order (engine/core/world.h has the whole frame):
+// FixedUpdate (per fixed step) and the physics events of that step, Start
+// (once, in the first frame the behaviour is enabled and active, before its
+// first Update), Update, due delayed invocations, routines, Start again for
+// behaviours activated since, LateUpdate, OnGUI. Only enabled behaviours on
 // active objects are called. Every entry point is optional.
 
 #include <optional>
 #include <span>
 #include <string_view>
 
+#include "engine/core/enableable.h"
 #include "engine/core/game_object.h"
 #include "engine/core/operations.h"
 #include "engine/core/routine.h"
@@ -20,12 +22,8 @@ namespace engine {
 class Collider;
 struct Collision;
 
-class Behaviour : public Component {
+class Behaviour : public Enableable {
 public:
-    bool enabled() const { return m_enabled; }
-    void setEnabled(bool enabled);
-    bool isActiveAndEnabled() const;
-
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -36,8 +34,12 @@ public:
     virtual void LateUpdate() { m_wants &= ~kWantsLateUpdate; }
     virtual void FixedUpdate() { m_wants &= ~kWantsFixedUpdate; }
     virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
     virtual void OnCollisionEnter(Collision&) {}
+    virtual void OnCollisionExit(Collision&) {}
     virtual void OnRectTransformDimensionsChange() {}
+    /// The label pass, once a frame after LateUpdate (engine/ui/gui.h).
+    virtual void OnGUI() { m_wants &= ~kWantsGUI; }
     virtual void OnDestroy() {}
 
     /// Operations this class lets timers, buttons and scripts call by name.
@@ -57,6 +59,9 @@ public:
     /// Drops all of this behaviour's pending invocations.
     void cancelInvoke();
     bool isInvoking(std::string_view name) const;
+    /// Like invoke, in unscaled time: runs while the time scale is 0 (an ad
+    /// loading while the game is paused). For engine and kit work.
+    void invokeUnscaled(std::string_view name, double seconds);
 
     /// Starts a routine: it runs at once up to its first suspension, then resumes
     /// once per frame. Stops when this object is deactivated or destroyed.
@@ -68,12 +73,11 @@ protected:
 
 private:
     friend class World;
-    static constexpr unsigned kWantsUpdate = 1, kWantsLateUpdate = 2, kWantsFixedUpdate = 4;
-    bool m_enabled = true;
+    static constexpr unsigned kWantsUpdate = 1, kWantsLateUpdate = 2, kWantsFixedUpdate = 4, kWantsGUI = 8;
     bool m_awake = false;
     bool m_started = false;
-    bool m_enabledAndActive = false;  // OnEnable ran and OnDisable has not
-    unsigned m_wants = kWantsUpdate | kWantsLateUpdate | kWantsFixedUpdate;
+    bool m_startQueued = false;
+    unsigned m_wants = kWantsUpdate | kWantsLateUpdate | kWantsFixedUpdate | kWantsGUI;
 };
 
 }  // namespace engine

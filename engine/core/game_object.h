@@ -1,7 +1,7 @@
 #pragma once
 // Game objects, transforms and components.
 //
-// Lifecycle contract (locked by tests/engine/lifecycle_test.cpp):
+// Lifecycle contract (locked by tests/engine/core/lifecycle_test.cpp):
 //  - An object is active in the hierarchy when it and every parent are active-self.
 //  - Awake runs once per behaviour, the first time its object is active in the
 //    hierarchy: at creation if it is, else at the first activation. OnEnable
@@ -40,6 +40,11 @@ public:
     const std::string& tag() const { return m_tag; }
     void setTag(std::string tag) { m_tag = std::move(tag); }
     bool compareTag(std::string_view tag) const { return m_tag == tag; }
+    /// Physics layer, 0..31 (0 is the default layer).
+    int layer() const { return m_layer; }
+    void setLayer(int layer) { m_layer = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+    /// The world that owns this object.
+    World* world() const { return m_world; }
 
     bool activeSelf() const { return m_activeSelf; }
     bool activeInHierarchy() const { return m_activeInHierarchy; }
@@ -99,6 +104,7 @@ private:
 
     std::string m_name;
     std::string m_tag = "Untagged";
+    int m_layer = 0;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;
     bool m_destroyRequested = false;

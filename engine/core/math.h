@@ -23,10 +23,29 @@ struct Vector3 {
     friend Vector3 operator*(float s, Vector3 a) { return a * s; }
     friend Vector3 operator/(Vector3 a, float s) { return {a.x / s, a.y / s, a.z / s}; }
     Vector3& operator+=(Vector3 b) { return *this = *this + b; }
+    Vector3& operator-=(Vector3 b) { return *this = *this - b; }
+    Vector3& operator*=(float s) { return *this = *this * s; }
     friend bool operator==(Vector3, Vector3) = default;
     float magnitude() const { return std::sqrt(x * x + y * y + z * z); }
+    float sqrMagnitude() const { return x * x + y * y + z * z; }
+    /// Unit length, or zero for a (near) zero vector.
+    Vector3 normalized() const {
+        float m = magnitude();
+        return m > 1e-6f ? *this / m : Vector3{};
+    }
+    static float dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+    static Vector3 cross(Vector3 a, Vector3 b) {
+        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
+    static Vector3 scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+    /// Unclamped: t outside 0..1 extrapolates.
+    static Vector3 lerp(Vector3 a, Vector3 b, float t) { return a + (b - a) * t; }
+    static float distance(Vector3 a, Vector3 b) { return (a - b).magnitude(); }
     static Vector3 zero() { return {0, 0, 0}; }
     static Vector3 one() { return {1, 1, 1}; }
+    static Vector3 up() { return {0, 1, 0}; }
+    static Vector3 forward() { return {0, 0, 1}; }
+    static Vector3 right() { return {1, 0, 0}; }
 };
 
 /// Unit quaternion; identity by default. Rotations compose as `a * b` = apply b, then a.
@@ -50,6 +69,29 @@ struct Quaternion {
     }
     friend Vector3 operator*(Quaternion q, Vector3 v);
     Quaternion inverse() const { return {-x, -y, -z, w}; }
+    /// Spherical interpolation along the shorter arc; t is clamped to 0..1.
+    static Quaternion slerp(Quaternion a, Quaternion b, float t);
+    /// Rotation that turns +z to `forward` with +y as close to `up` as possible.
+    static Quaternion lookRotation(Vector3 forward, Vector3 up = {0, 1, 0});
+    Quaternion normalized() const;
+};
+
+/// 4×4 matrix, column-major (m[column * 4 + row]), acting on column vectors.
+struct Matrix4x4 {
+    float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+
+    static Matrix4x4 identity() { return {}; }
+    /// Translation × rotation × scale.
+    static Matrix4x4 trs(Vector3 position, Quaternion rotation, Vector3 scale);
+    float operator()(int row, int column) const { return m[column * 4 + row]; }
+    float& operator()(int row, int column) { return m[column * 4 + row]; }
+    friend Matrix4x4 operator*(const Matrix4x4& a, const Matrix4x4& b);
+    Vector3 multiplyPoint(Vector3 p) const;
+    Vector3 multiplyVector(Vector3 v) const;
+    /// General inverse; the zero matrix when singular.
+    Matrix4x4 inverse() const;
+    Vector3 position() const { return {m[12], m[13], m[14]}; }
+    friend bool operator==(const Matrix4x4&, const Matrix4x4&) = default;
 };
 
 /// Colour channels from 0 to 1.

@@ -8,4 +8,8 @@ void WaitSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> h) 
     h.promise().resumeAt = Time::time() + seconds;
 }
 
+void WaitSecondsUnscaled::await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept {
+    h.promise().resumeAtUnscaled = Time::unscaledTime() + seconds;
+}
+
 }  // namespace engine

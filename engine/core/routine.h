@@ -20,7 +20,8 @@ namespace engine {
 class Routine {
 public:
     struct promise_type {
-        double resumeAt = 0;  // game time before which the routine stays suspended
+        double resumeAt = 0;          // game time before which the routine stays suspended
+        double resumeAtUnscaled = 0;  // the same on the unscaled clock
         Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
@@ -43,10 +44,11 @@ public:
 
     bool valid() const { return static_cast<bool>(m_handle); }
     bool done() const { return !m_handle || m_handle.done(); }
-    /// Resumes once if it is due at `now`; returns false when it has finished.
-    bool resume(double now) {
+    /// Resumes once if it is due at game time `now` and unscaled time
+    /// `unscaledNow`; returns false when it has finished.
+    bool resume(double now, double unscaledNow = 0) {
         if (done()) return false;
-        if (m_handle.promise().resumeAt > now) return true;
+        if (m_handle.promise().resumeAt > now || m_handle.promise().resumeAtUnscaled > unscaledNow) return true;
         m_handle.resume();
         return !m_handle.done();
     }
@@ -75,5 +77,15 @@ struct WaitSeconds {
     void await_resume() const noexcept {}
 };
 inline WaitSeconds waitSeconds(double seconds) { return {seconds}; }
+
+/// Suspends until at least `seconds` of unscaled time have passed: goes on
+/// while the time scale is 0. For engine and kit work.
+struct WaitSecondsUnscaled {
+    double seconds;
+    bool await_ready() const noexcept { return seconds <= 0; }
+    void await_suspend(std::coroutine_handle<Routine::promise_type> h) const noexcept;
+    void await_resume() const noexcept {}
+};
+inline WaitSecondsUnscaled waitSecondsUnscaled(double seconds) { return {seconds}; }
 
 }  // namespace engine

@@ -36,8 +36,10 @@ void Timers::runDue(double now) {
         Entry entry = m_heap.back();
         m_heap.pop_back();
         if (entry.cancelled) continue;
+        // A behaviour marked for destruction this frame still gets its due
+        // work: removal happens at the end of the frame.
         Behaviour* owner = entry.owner.get();
-        if (!owner || owner->destroyRequested()) continue;
+        if (!owner) continue;
         std::string error;
         if (!entry.operation->call(*owner, std::nullopt, error))
             Log::error("Invoke: " + owner->typeName() + "." + std::string(entry.operation->name) + " " + error);

@@ -7,6 +7,26 @@ namespace engine {
 
 // ---- Transform ---------------------------------------------------------------
 
+namespace {
+// One counter for every transform: a version never repeats, so a stale
+// comparison can never match by accident after a re-parent.
+std::uint64_t g_nextVersion = 1;
+}  // namespace
+
+void Transform::changed() {
+    m_version = ++g_nextVersion;
+    for (Transform* child : m_children) child->changed();
+}
+
+const Matrix4x4& Transform::localToWorldMatrix() const {
+    if (m_cachedVersion != m_version) {
+        Matrix4x4 local = Matrix4x4::trs(m_localPosition, m_localRotation, m_localScale);
+        m_localToWorld = m_parent ? m_parent->localToWorldMatrix() * local : local;
+        m_cachedVersion = m_version;
+    }
+    return m_localToWorld;
+}
+
 Vector3 Transform::lossyScale() const {
     Vector3 s = m_localScale;
     for (Transform* p = m_parent; p; p = p->m_parent)
@@ -32,18 +52,20 @@ Vector3 Transform::position() const { return m_parent ? m_parent->transformPoint
 
 void Transform::setPosition(Vector3 world) {
     m_localPosition = m_parent ? m_parent->inverseTransformPoint(world) : world;
+    changed();
 }
 
 Quaternion Transform::rotation() const { return m_parent ? m_parent->rotation() * m_localRotation : m_localRotation; }
 
 void Transform::setRotation(Quaternion world) {
     m_localRotation = m_parent ? m_parent->rotation().inverse() * world : world;
+    changed();
 }
 
 void Transform::rotate(Vector3 eulerDegrees, Space space) {
     Quaternion delta = Quaternion::euler(eulerDegrees);
     if (space == Space::Self)
-        m_localRotation = m_localRotation * delta;
+        setLocalRotation(m_localRotation * delta);
     else
         setRotation(delta * rotation());
 }
@@ -59,6 +81,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
         setPosition(worldPos);
         setRotation(worldRot);
     }
+    changed();
     GameObject& object = gameObject();
     if (object.m_world) object.m_world->refreshActive(object, parent ? parent->gameObject().activeInHierarchy() : true);
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Transforms: position, rotation and scale in a parent chain.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,13 +15,35 @@ namespace engine {
 class Transform : public Component {
 public:
     Vector3 localPosition() const { return m_localPosition; }
-    void setLocalPosition(Vector3 p) { m_localPosition = p; }
+    void setLocalPosition(Vector3 p) {
+        m_localPosition = p;
+        changed();
+    }
     Quaternion localRotation() const { return m_localRotation; }
-    void setLocalRotation(Quaternion q) { m_localRotation = q; }
+    void setLocalRotation(Quaternion q) {
+        m_localRotation = q;
+        changed();
+    }
     Vector3 localScale() const { return m_localScale; }
-    void setLocalScale(Vector3 s) { m_localScale = s; }
+    void setLocalScale(Vector3 s) {
+        m_localScale = s;
+        changed();
+    }
     Vector3 localEulerAngles() const { return m_localRotation.eulerAngles(); }
-    void setLocalEulerAngles(Vector3 e) { m_localRotation = Quaternion::euler(e); }
+    void setLocalEulerAngles(Vector3 e) { setLocalRotation(Quaternion::euler(e)); }
+    /// Sets local position and rotation with one change.
+    void setLocalPositionAndRotation(Vector3 p, Quaternion q) {
+        m_localPosition = p;
+        m_localRotation = q;
+        changed();
+    }
+
+    /// Changes whenever this transform's world placement may have changed: its
+    /// own local values, or any ancestor's, or its parent. Physics compares it
+    /// with the value it saw last to find the bodies that game code moved.
+    std::uint64_t version() const { return m_version; }
+    /// Local to world, cached until the next change of this transform or an ancestor.
+    const Matrix4x4& localToWorldMatrix() const;
 
     Vector3 position() const;
     void setPosition(Vector3 world);
@@ -42,7 +65,7 @@ public:
     /// Rotates by Euler angles in degrees, in local space (the default) or world space.
     enum class Space { Self, World };
     void rotate(Vector3 eulerDegrees, Space space = Space::Self);
-    void translate(Vector3 delta) { m_localPosition += delta; }
+    void translate(Vector3 delta) { setLocalPosition(m_localPosition + delta); }
 
     Transform* parent() const { return m_parent; }
     /// Re-parents; with `worldPositionStays` the world position and rotation are kept.
@@ -61,11 +84,17 @@ public:
 private:
     friend class GameObject;
     friend class World;
+    /// Bumps the version of this transform and its whole subtree.
+    void changed();
     Vector3 m_localPosition;
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::one();
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
+    std::uint64_t m_version = 1;
+    bool m_childrenDirty = false;  // holds removed children until the end-of-frame sweep
+    mutable std::uint64_t m_cachedVersion = 0;
+    mutable Matrix4x4 m_localToWorld;
 };
 
 }  // namespace engine

@@ -1,24 +1,37 @@
 #include "engine/core/world.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 
 #include "engine/core/log.h"
+#include "engine/ui/gui.h"
 
 namespace engine {
 
-std::unique_ptr<Transform> makeRectTransform();  // engine/ui.cpp
+std::unique_ptr<Transform> makeRectTransform();  // engine/ui/rect_transform.cpp
 
 namespace {
 World* g_current = nullptr;
 constexpr std::size_t kPrefetchAhead = 8;
+// Bounds the re-runs of a phase that keeps creating work for itself (a Start
+// that activates an object whose Start activates another …).
+constexpr int kMaxStartRounds = 64;
+constexpr int kMaxUnloadRounds = 16;
 
 void compact(std::vector<Behaviour*>& list, bool& dirty) {
     if (!dirty) return;
     std::erase(list, nullptr);
     dirty = false;
 }
+
+bool bySequence(const Component* a, const Component* b) { return a->sequence() < b->sequence(); }
 }  // namespace
+
+std::size_t World::nextSubsystemId() {
+    static std::atomic<std::size_t> next{0};
+    return next++;
+}
 
 World::World() : m_scenes(*this) {
     m_previous = g_current;
@@ -27,11 +40,17 @@ World::World() : m_scenes(*this) {
 
 World::~World() {
     // Shut down like a final unload: every object goes, persistent ones too.
-    for (auto& object : m_objects)
-        if (!object->m_transform->parent()) requestDestroy(*object);
-    removeDestroyed();
+    for (int round = 0; round < kMaxUnloadRounds && !m_objects.empty(); ++round) {
+        m_unloading = true;
+        for (auto& object : m_objects)
+            if (!object->m_transform->parent()) requestDestroy(*object);
+        removeDestroyed();
+    }
     m_routines.clear();
     m_timers.clear();
+    m_unscaledTimers.clear();
+    m_subsystemById.clear();
+    m_subsystems.clear();
     g_current = m_previous;
 }
 
@@ -65,6 +84,8 @@ GameObject& World::createObject(std::string name, Transform* parent, bool rectTr
         object.m_inBatch = true;
         m_batchCreated.push_back(&object);
     }
+    // Whatever an unloading scene creates goes with it.
+    if (m_unloading && !parent) requestDestroy(object);
     return object;
 }
 
@@ -74,15 +95,42 @@ void World::attachComponent(GameObject& object, std::unique_ptr<Component> compo
     c.m_sequence = m_nextSequence++;
     object.m_components.push_back(std::move(component));
     auto* behaviour = dynamic_cast<Behaviour*>(&c);
-    if (!behaviour) return;
-    m_update.push_back(behaviour);
-    m_lateUpdate.push_back(behaviour);
-    m_fixedUpdate.push_back(behaviour);
+    if (behaviour) {
+        m_update.push_back(behaviour);
+        m_lateUpdate.push_back(behaviour);
+        m_fixedUpdate.push_back(behaviour);
+        m_gui.push_back(behaviour);
+    }
     if (object.m_destroyRequested) {
         c.m_destroyRequested = true;
         return;
     }
-    if (object.m_activeInHierarchy && !object.m_inBatch) wake(*behaviour);
+    if (!object.m_activeInHierarchy || object.m_inBatch) return;
+    if (behaviour)
+        wake(*behaviour);
+    else
+        goLive(c);
+}
+
+void World::goLive(Component& c) {
+    if (c.m_live || c.m_destroyRequested || !c.switchedOn() || !c.m_gameObject->m_activeInHierarchy) return;
+    auto* b = dynamic_cast<Behaviour*>(&c);
+    if (b && !b->m_awake) return;  // wakes first; wake() brings it live
+    c.m_live = true;
+    c.onEnabled();
+    if (!b) return;
+    if (!b->m_started && !b->m_startQueued) {
+        b->m_startQueued = true;
+        m_pendingStart.push_back(b);
+    }
+    b->OnEnable();
+}
+
+void World::leaveLive(Component& c) {
+    if (!c.m_live) return;
+    c.m_live = false;
+    if (auto* b = dynamic_cast<Behaviour*>(&c)) b->OnDisable();
+    c.onDisabled();
 }
 
 void World::wake(Behaviour& b) {
@@ -90,43 +138,56 @@ void World::wake(Behaviour& b) {
         b.m_awake = true;
         b.Awake();
     }
-    if (b.m_enabled && b.gameObject().m_activeInHierarchy && !b.m_destroyRequested) enable(b);
+    goLive(b);
 }
 
-void World::enable(Behaviour& b) {
-    if (b.m_enabledAndActive) return;
-    b.m_enabledAndActive = true;
-    if (!b.m_started) m_pendingStart.push_back(&b);
-    b.OnEnable();
+void World::refreshComponent(Component& c) {
+    GameObject& object = *c.m_gameObject;
+    if (object.m_removed || object.m_inBatch) return;
+    if (c.switchedOn() && object.m_activeInHierarchy)
+        goLive(c);
+    else
+        leaveLive(c);
 }
 
-void World::disable(Behaviour& b) {
-    if (!b.m_enabledAndActive) return;
-    b.m_enabledAndActive = false;
-    b.OnDisable();
+void World::bringUp(std::vector<Component*>& components) {
+    // Engine components first, so an Awake or OnEnable can already use them;
+    // then behaviours, each in creation order.
+    std::sort(components.begin(), components.end(), bySequence);
+    std::vector<Ref<Component>> engineParts, behaviours;
+    for (Component* c : components)
+        (dynamic_cast<Behaviour*>(c) ? behaviours : engineParts).emplace_back(c);
+    for (auto& ref : engineParts)
+        if (Component* c = ref.get()) goLive(*c);
+    for (auto& ref : behaviours)
+        if (auto* b = static_cast<Behaviour*>(ref.get()); b && b->gameObject().m_activeInHierarchy) wake(*b);
 }
 
-void World::refreshActive(GameObject& object, bool parentActive) {
+void World::collectSubtree(GameObject& object, bool parentActive, std::vector<Component*>& changed) {
     bool active = parentActive && object.m_activeSelf;
     if (active == object.m_activeInHierarchy) return;
     object.m_activeInHierarchy = active;
-    bool deferred = object.m_inBatch;
-    // Copy: entry points may add components to this object.
-    std::vector<Behaviour*> behaviours;
-    for (auto& c : object.m_components)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && !b->m_destroyRequested) behaviours.push_back(b);
-    if (active) {
-        if (!deferred)
-            for (Behaviour* b : behaviours)
-                if (object.m_activeInHierarchy) wake(*b);
-    } else {
-        for (Behaviour* b : behaviours) {
-            disable(*b);
-            stopRoutines(*b);
-        }
+    if (!object.m_inBatch)
+        for (auto& c : object.m_components)
+            if (c.get() != object.m_transform && !c->m_destroyRequested) changed.push_back(c.get());
+    for (Transform* child : object.m_transform->children()) collectSubtree(child->gameObject(), active, changed);
+}
+
+void World::refreshActive(GameObject& object, bool parentActive) {
+    std::vector<Component*> changed;
+    collectSubtree(object, parentActive, changed);
+    if (object.m_activeInHierarchy) {
+        bringUp(changed);
+        return;
     }
-    std::vector<Transform*> children = object.m_transform->children();
-    for (Transform* child : children) refreshActive(child->gameObject(), object.m_activeInHierarchy);
+    std::sort(changed.begin(), changed.end(), bySequence);
+    std::vector<Ref<Component>> refs(changed.begin(), changed.end());
+    for (auto& ref : refs) {
+        Component* c = ref.get();
+        if (!c) continue;
+        leaveLive(*c);
+        if (auto* b = dynamic_cast<Behaviour*>(c)) stopRoutines(*b);
+    }
 }
 
 World::Batch::Batch(World& world) : m_world(world) { ++m_world.m_batchDepth; }
@@ -138,20 +199,14 @@ World::Batch::~Batch() {
 void World::closeBatch() {
     std::vector<GameObject*> created;
     created.swap(m_batchCreated);
-    std::vector<Behaviour*> toWake;
+    std::vector<Component*> components;
     for (GameObject* object : created) {
         object->m_inBatch = false;
-        if (object->m_removed) continue;
+        if (object->m_removed || !object->m_activeInHierarchy) continue;
         for (auto& c : object->m_components)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get())) toWake.push_back(b);
+            if (c.get() != object->m_transform && !c->m_destroyRequested) components.push_back(c.get());
     }
-    std::sort(toWake.begin(), toWake.end(),
-              [](const Behaviour* a, const Behaviour* b) { return a->m_sequence < b->m_sequence; });
-    std::vector<Ref<Behaviour>> refs(toWake.begin(), toWake.end());
-    for (auto& ref : refs) {
-        Behaviour* b = ref.get();
-        if (b && !b->m_awake && !b->m_destroyRequested && b->gameObject().m_activeInHierarchy) wake(*b);
-    }
+    bringUp(components);
 }
 
 std::vector<GameObject*> World::roots() const {
@@ -198,66 +253,92 @@ void World::requestDestroy(Component& component) {
     m_componentDestroyQueue.push_back(&component);
 }
 
-void World::removeComponentNow(Component& component) {
-    GameObject& object = *component.m_gameObject;
+void World::removeComponentNow(Component& component, std::vector<Component*>& removed) {
+    leaveLive(component);
     if (auto* b = dynamic_cast<Behaviour*>(&component)) {
-        disable(*b);
         stopRoutines(*b);
         if (b->m_awake) b->OnDestroy();
-        for (auto* list : {&m_update, &m_lateUpdate, &m_fixedUpdate, &m_pendingStart})
-            std::replace(list->begin(), list->end(), static_cast<Behaviour*>(b), static_cast<Behaviour*>(nullptr));
-        m_compactUpdate = m_compactLate = m_compactFixed = true;
     }
-    std::erase_if(object.m_components, [&](const auto& c) { return c.get() == &component; });
+    component.onRemoved();
+    removed.push_back(&component);
 }
 
-void World::removeObjectNow(GameObject& object) {
+void World::removeObjectNow(GameObject& object, std::vector<Component*>& removed) {
     if (object.m_removed) return;
     object.m_removed = true;
     // Children go first so that a parent's OnDestroy sees its subtree gone.
     std::vector<Transform*> children = object.m_transform->children();
-    for (Transform* child : children) removeObjectNow(child->gameObject());
-    std::vector<Behaviour*> behaviours;
-    for (auto& c : object.m_components)
-        if (auto* b = dynamic_cast<Behaviour*>(c.get())) behaviours.push_back(b);
-    for (Behaviour* b : behaviours) {
-        disable(*b);
-        stopRoutines(*b);
+    for (Transform* child : children) removeObjectNow(child->gameObject(), removed);
+    std::vector<Component*> parts;
+    for (auto& c : object.m_components) parts.push_back(c.get());
+    for (Component* c : parts) {
+        leaveLive(*c);
+        if (auto* b = dynamic_cast<Behaviour*>(c)) stopRoutines(*b);
     }
-    for (Behaviour* b : behaviours)
-        if (b->m_awake) b->OnDestroy();
-    for (Behaviour* b : behaviours)
-        for (auto* list : {&m_update, &m_lateUpdate, &m_fixedUpdate, &m_pendingStart})
-            std::replace(list->begin(), list->end(), b, static_cast<Behaviour*>(nullptr));
-    m_compactUpdate = m_compactLate = m_compactFixed = true;
-    if (Transform* parent = object.m_transform->parent()) std::erase(parent->m_children, object.m_transform);
-    object.m_transform->m_parent = nullptr;
+    for (Component* c : parts)
+        if (auto* b = dynamic_cast<Behaviour*>(c); b && b->m_awake) b->OnDestroy();
+    for (Component* c : parts) {
+        c->onRemoved();
+        removed.push_back(c);
+    }
+    // A parent that goes too drops all its children at once below; only a
+    // surviving parent needs this object taken out of its list.
+    if (Transform* parent = object.m_transform->parent();
+        parent && !parent->gameObject().m_removed && !parent->m_childrenDirty) {
+        parent->m_childrenDirty = true;
+        m_sweepChildren.push_back(parent);
+    }
 }
 
 void World::removeDestroyed() {
-    bool removedAny = false;
+    if (m_destroyQueue.empty() && m_componentDestroyQueue.empty()) return;
+    std::vector<Component*> removed;
     while (!m_destroyQueue.empty() || !m_componentDestroyQueue.empty()) {
         std::vector<Component*> components;
         components.swap(m_componentDestroyQueue);
         for (Component* c : components)
-            if (!c->m_gameObject->m_destroyRequested) removeComponentNow(*c);
+            if (!c->m_gameObject->m_destroyRequested) removeComponentNow(*c, removed);
         std::vector<GameObject*> objects;
         objects.swap(m_destroyQueue);
-        for (GameObject* o : objects) removeObjectNow(*o);
-        removedAny = true;
+        for (GameObject* o : objects) removeObjectNow(*o, removed);
     }
-    if (!removedAny) return;
-    std::erase(m_pendingStart, nullptr);
+    // One pass over each list for the whole batch keeps removal linear.
+    for (Component* c : removed) c->m_removed = true;
+    for (Transform* parent : m_sweepChildren) {
+        std::erase_if(parent->m_children, [](Transform* t) { return t->gameObject().m_removed; });
+        parent->m_childrenDirty = false;
+    }
+    m_sweepChildren.clear();
+    auto gone = [](Behaviour* b) { return b && b->m_removed; };
+    for (auto* list : {&m_update, &m_lateUpdate, &m_fixedUpdate, &m_gui, &m_pendingStart}) std::erase_if(*list, gone);
+    for (auto& o : m_objects) {
+        if (o->m_removed) {
+            o->m_transform->m_parent = nullptr;
+            o->m_transform->m_children.clear();
+            continue;
+        }
+        std::erase_if(o->m_components, [](const auto& c) { return c->m_removed; });
+    }
     // Freeing the objects releases their handles: every Ref to them reads absent.
     std::erase_if(m_objects, [](const auto& o) { return o->m_removed; });
     std::erase_if(m_routines, [](const RunningRoutine& r) { return r.owner == nullptr; });
     m_timers.dropDead();
+    m_unscaledTimers.dropDead();
 }
 
 void World::destroySceneObjects() {
-    for (auto& object : m_objects)
-        if (!object->m_transform->parent() && !object->m_persistent) requestDestroy(*object);
-    removeDestroyed();
+    m_unloading = true;
+    for (int round = 0; round < kMaxUnloadRounds; ++round) {
+        bool any = false;
+        for (auto& object : m_objects)
+            if (!object->m_transform->parent() && !object->m_persistent && !object->m_destroyRequested) {
+                requestDestroy(*object);
+                any = true;
+            }
+        if (!any && m_destroyQueue.empty()) break;
+        removeDestroyed();
+    }
+    m_unloading = false;
 }
 
 // ---- Routines ----------------------------------------------------------------
@@ -269,7 +350,7 @@ void World::startRoutine(Behaviour& owner, Routine routine) {
                    " not started: the object is inactive");
         return;
     }
-    if (!routine.resume(m_time)) return;  // finished before its first suspension
+    if (!routine.resume(m_time, m_unscaledTime)) return;  // finished before its first suspension
     m_routines.push_back({&owner, std::move(routine), m_frameCount});
 }
 
@@ -279,15 +360,37 @@ void World::stopRoutines(const Behaviour& owner) {
         if (r.owner == &owner) r.owner = nullptr;
 }
 
+void World::runRoutines() {
+    for (std::size_t i = 0, n = m_routines.size(); i < n; ++i) {
+        // One started earlier in this frame (by Update or a timer) already ran to its first suspension.
+        if (!m_routines[i].owner || m_routines[i].startedFrame == m_frameCount) continue;
+        // Resuming may start new routines and reallocate the list.
+        Routine routine = std::move(m_routines[i].routine);
+        bool running = routine.resume(m_time, m_unscaledTime);
+        if (running && m_routines[i].owner)
+            m_routines[i].routine = std::move(routine);
+        else
+            m_routines[i].owner = nullptr;
+    }
+    std::erase_if(m_routines, [](const RunningRoutine& r) { return r.owner == nullptr; });
+}
+
 // ---- The frame ---------------------------------------------------------------
 
 void World::runStarts() {
-    std::vector<Behaviour*> pending;
-    pending.swap(m_pendingStart);
-    for (Behaviour*& b : pending) {
-        if (!b || b->m_started || !b->m_enabledAndActive || b->m_destroyRequested) continue;
-        b->m_started = true;
-        b->Start();
+    for (int round = 0; round < kMaxStartRounds && !m_pendingStart.empty(); ++round) {
+        std::vector<Behaviour*> pending;
+        pending.swap(m_pendingStart);
+        std::sort(pending.begin(), pending.end(), bySequence);
+        std::vector<Ref<Behaviour>> refs(pending.begin(), pending.end());
+        for (auto& ref : refs) {
+            Behaviour* b = ref.get();
+            if (!b) continue;
+            b->m_startQueued = false;
+            if (b->m_started || !b->m_live || b->m_destroyRequested) continue;
+            b->m_started = true;
+            b->Start();
+        }
     }
 }
 
@@ -297,7 +400,7 @@ void World::runPhase(std::vector<Behaviour*>& list, bool& dirty) {
         // Fetch ahead: the loop otherwise waits on memory in large scenes.
         if (i + kPrefetchAhead < n) __builtin_prefetch(list[i + kPrefetchAhead]);
         Behaviour* b = list[i];
-        if (!b || !b->m_started || !b->m_enabledAndActive) continue;
+        if (!b || !b->m_started || !b->m_live) continue;
         (b->*Entry)();
         // The base entry point clears its bit: this class does not use it.
         if (!(b->m_wants & Wants)) {
@@ -309,7 +412,7 @@ void World::runPhase(std::vector<Behaviour*>& list, bool& dirty) {
 }
 
 void World::frame(double seconds) {
-    if (seconds < 0) seconds = 0;
+    if (!(seconds >= 0)) seconds = 0;
     // 1. Activate a finished scene load.
     m_scenes.activatePending();
 
@@ -323,44 +426,44 @@ void World::frame(double seconds) {
     // 3. Input.
     m_input.snapshot();
 
-    // 4. Fixed steps.
+    // 4. Work from other threads.
+    m_mainThread->drain();
+
+    // 5. Fixed steps.
     m_fixedAccumulator += m_deltaTime;
     while (m_fixedAccumulator >= m_fixedDeltaTime && m_fixedDeltaTime > 0) {
         m_fixedAccumulator -= m_fixedDeltaTime;
         m_inFixedStep = true;
         runPhase<&Behaviour::FixedUpdate, Behaviour::kWantsFixedUpdate>(m_fixedUpdate, m_compactFixed);
-        if (m_physicsStep) m_physicsStep(m_fixedDeltaTime);
+        for (std::size_t i = 0; i < m_subsystems.size(); ++i) m_subsystems[i]->fixedStep(m_fixedDeltaTime);
         m_inFixedStep = false;
     }
 
-    // 5. Start.
+    // 6. Start.
     runStarts();
 
-    // 6. Update.
+    // 7. Update.
     runPhase<&Behaviour::Update, Behaviour::kWantsUpdate>(m_update, m_compactUpdate);
 
-    // 7. Delayed invocations.
+    // 8. Delayed invocations.
     m_timers.runDue(m_time);
+    m_unscaledTimers.runDue(m_unscaledTime);
 
-    // 8. Routines.
-    for (std::size_t i = 0, n = m_routines.size(); i < n; ++i) {
-        // One started earlier in this frame (by Update or a timer) already ran to its first suspension.
-        if (!m_routines[i].owner || m_routines[i].startedFrame == m_frameCount) continue;
-        // Resuming may start new routines and reallocate the list.
-        Routine routine = std::move(m_routines[i].routine);
-        bool running = routine.resume(m_time);
-        if (running && m_routines[i].owner)
-            m_routines[i].routine = std::move(routine);
-        else
-            m_routines[i].owner = nullptr;
-    }
-    std::erase_if(m_routines, [](const RunningRoutine& r) { return r.owner == nullptr; });
+    // 9. Routines, then whatever was activated since the first Start pass.
+    runRoutines();
+    runStarts();
 
-    // 9. LateUpdate.
+    // 10. Animation.
+    for (std::size_t i = 0; i < m_subsystems.size(); ++i) m_subsystems[i]->animate(m_deltaTime);
+
+    // 11. LateUpdate and the label pass.
     runPhase<&Behaviour::LateUpdate, Behaviour::kWantsLateUpdate>(m_lateUpdate, m_compactLate);
+    GUI::clearLabelDraws();
+    runPhase<&Behaviour::OnGUI, Behaviour::kWantsGUI>(m_gui, m_compactGUI);
 
-    // 10. End of frame.
+    // 12. End of frame.
     removeDestroyed();
+    for (std::size_t i = 0; i < m_subsystems.size(); ++i) m_subsystems[i]->endOfFrame();
     m_scenes.prepareStep();
 }
 
@@ -368,11 +471,11 @@ void World::notifyScreenResized() {
     std::vector<Ref<Behaviour>> targets;
     for (auto& o : m_objects)
         for (auto& c : o->m_components)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->m_enabledAndActive) targets.emplace_back(b);
+            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->m_live) targets.emplace_back(b);
     std::sort(targets.begin(), targets.end(),
               [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) { return a.get()->m_sequence < b.get()->m_sequence; });
     for (auto& ref : targets)
-        if (Behaviour* b = ref.get(); b && b->m_enabledAndActive) b->OnRectTransformDimensionsChange();
+        if (Behaviour* b = ref.get(); b && b->m_live) b->OnRectTransformDimensionsChange();
 }
 
 }  // namespace engine

@@ -1,35 +1,52 @@
 #pragma once
-// The world: owner of every object, and the frame.
+// The world: owner of every object, its subsystems, and the frame.
 //
 // One frame (World::frame), in this order:
 //  1. A scene load that finished in the previous frame is activated: the old
-//     scene's objects, except persistent ones, are disabled and destroyed; the
-//     new scene is built and every one of its objects is awake.
+//     scene's objects, except persistent ones, are disabled and destroyed (and
+//     so is anything created while they go); the new scene is built and every
+//     one of its objects is awake.
 //  2. Time advances: deltaTime = frame length × timeScale; time += deltaTime.
 //  3. Input snapshot: keys that went down or up this frame, held keys.
-//  4. Fixed steps: while the accumulator holds fixedDeltaTime (0.02 s of game
-//     time): FixedUpdate, then the physics step hook.
-//  5. Start for behaviours that have not started.
-//  6. Update.
-//  7. Delayed invocations that are due, in order of (due time, scheduling order).
-//     Invocations scheduled while this runs wait for the next frame at least.
-//  8. Routines resume.
-//  9. LateUpdate.
-// 10. End of frame: destroyed objects and components are removed (OnDisable,
-//     OnDestroy); their handles read absent; their timers and routines drop.
-//     A scene load in progress prepares one more step (see engine/scene.h).
-// The windowed player draws after step 10.
+//  4. Work posted to the main-thread queue by other threads runs, in the order
+//     it arrived.
+//  5. Fixed steps: while the accumulator holds fixedDeltaTime (0.02 s of game
+//     time): FixedUpdate, then every subsystem's fixedStep (physics steps and
+//     dispatches the trigger and collision events of that step).
+//  6. Start for behaviours that have not started, in creation order.
+//  7. Update.
+//  8. Delayed invocations that are due, in order of (due time, scheduling
+//     order); then the unscaled ones. Invocations scheduled while this runs
+//     wait for a later frame. An invocation due in the frame its behaviour is
+//     destroyed still runs: removal comes at step 12.
+//  9. Routines resume. Then Start again, for behaviours activated since step 6
+//     (by Update, a timer or a routine), so they start in the frame they were
+//     activated, before LateUpdate.
+// 10. Every subsystem's animate (animators advance and pose their bones).
+// 11. LateUpdate, then the label pass: the last pass's records are cleared and
+//     OnGUI runs.
+// 12. End of frame: destroyed objects and components are removed (OnDisable,
+//     OnDestroy, onRemoved); their handles read absent; their timers and
+//     routines drop. Then every subsystem's endOfFrame. A scene load in
+//     progress prepares one more step (engine/core/scene.h).
+// The windowed player draws after step 12.
+//
+// Within a phase, behaviours run in creation order. Removing N objects costs
+// O(N) plus one pass over the per-phase lists.
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/behaviour.h"
-#include "engine/device/input.h"
+#include "engine/core/main_thread_queue.h"
 #include "engine/core/scene.h"
+#include "engine/core/subsystem.h"
 #include "engine/core/timers.h"
+#include "engine/device/input.h"
 
 namespace engine {
 
@@ -81,11 +98,39 @@ public:
     long long frameCount() const { return m_frameCount; }
 
     Timers& timers() { return m_timers; }
+    /// Timers on the unscaled clock (Behaviour::invokeUnscaled).
+    Timers& unscaledTimers() { return m_unscaledTimers; }
     Scenes& scenes() { return m_scenes; }
     Input& input() { return m_input; }
+    /// Other threads post main-thread work here; keep the shared_ptr, not a reference.
+    const std::shared_ptr<MainThreadQueue>& mainThreadQueue() const { return m_mainThread; }
 
-    /// Called once per fixed step after FixedUpdate; physics installs itself here.
-    void setPhysicsStep(std::function<void(float)> step) { m_physicsStep = std::move(step); }
+    /// The world's subsystem of type T, created on first use (T takes World& or
+    /// nothing). Subsystems are called in the order they were created.
+    template <class T>
+    T& subsystem() {
+        std::size_t id = subsystemId<T>();
+        if (id >= m_subsystemById.size()) m_subsystemById.resize(id + 1, nullptr);
+        if (!m_subsystemById[id]) {
+            std::unique_ptr<T> made;
+            if constexpr (std::is_constructible_v<T, World&>)
+                made = std::make_unique<T>(*this);
+            else
+                made = std::make_unique<T>();
+            m_subsystemById[id] = made.get();
+            m_subsystems.push_back(std::move(made));
+        }
+        return static_cast<T&>(*m_subsystemById[id]);
+    }
+    /// nullptr until something asked for it.
+    template <class T>
+    T* findSubsystem() const {
+        std::size_t id = subsystemId<T>();
+        return id < m_subsystemById.size() ? static_cast<T*>(m_subsystemById[id]) : nullptr;
+    }
+
+    /// Re-evaluates whether a component is live after its switch changed.
+    void refreshComponent(Component& component);
 
     /// Calls OnRectTransformDimensionsChange on every enabled, active behaviour.
     void notifyScreenResized();
@@ -97,28 +142,39 @@ private:
     friend class Transform;
     friend class Scenes;
 
+    static std::size_t nextSubsystemId();
+    template <class T>
+    static std::size_t subsystemId() {
+        static const std::size_t id = nextSubsystemId();
+        return id;
+    }
+
     void attachComponent(GameObject& object, std::unique_ptr<Component> component);
     void refreshActive(GameObject& object, bool parentActive);
+    void collectSubtree(GameObject& object, bool parentActive, std::vector<Component*>& changed);
+    void goLive(Component& component);
+    void leaveLive(Component& component);
     void wake(Behaviour& behaviour);
-    void enable(Behaviour& behaviour);
-    void disable(Behaviour& behaviour);
+    void bringUp(std::vector<Component*>& components);
     void requestDestroy(GameObject& object);
     void requestDestroy(Component& component);
     void removeDestroyed();
-    void removeObjectNow(GameObject& object);
-    void removeComponentNow(Component& component);
+    void removeObjectNow(GameObject& object, std::vector<Component*>& removed);
+    void removeComponentNow(Component& component, std::vector<Component*>& removed);
     void destroySceneObjects();
     void startRoutine(Behaviour& owner, Routine routine);
     void stopRoutines(const Behaviour& owner);
     void runStarts();
     template <void (Behaviour::*Entry)(), unsigned Wants>
     void runPhase(std::vector<Behaviour*>& list, bool& dirty);
+    void runRoutines();
     void closeBatch();
 
     std::vector<std::unique_ptr<GameObject>> m_objects;
-    std::vector<Behaviour*> m_update, m_lateUpdate, m_fixedUpdate;
+    std::vector<Behaviour*> m_update, m_lateUpdate, m_fixedUpdate, m_gui;
     std::vector<Behaviour*> m_pendingStart;
     std::vector<GameObject*> m_destroyQueue;
+    std::vector<Transform*> m_sweepChildren;
     std::vector<Component*> m_componentDestroyQueue;
     struct RunningRoutine {
         Behaviour* owner;
@@ -129,7 +185,8 @@ private:
     std::vector<GameObject*> m_batchCreated;
     int m_batchDepth = 0;
     std::uint64_t m_nextSequence = 1;
-    bool m_compactUpdate = false, m_compactLate = false, m_compactFixed = false;
+    bool m_compactUpdate = false, m_compactLate = false, m_compactFixed = false, m_compactGUI = false;
+    bool m_unloading = false;
 
     double m_time = 0, m_unscaledTime = 0, m_fixedAccumulator = 0;
     float m_deltaTime = 0, m_unscaledDeltaTime = 0, m_timeScale = 1, m_fixedDeltaTime = 0.02f;
@@ -137,9 +194,13 @@ private:
     long long m_frameCount = 0;
 
     Timers m_timers;
+    Timers m_unscaledTimers;
     Scenes m_scenes;
     Input m_input;
-    std::function<void(float)> m_physicsStep;
+    std::shared_ptr<MainThreadQueue> m_mainThread = std::make_shared<MainThreadQueue>();
+    // ~World removes every object before these go, so onRemoved can still reach its subsystem.
+    std::vector<std::unique_ptr<Subsystem>> m_subsystems;
+    std::vector<Subsystem*> m_subsystemById;
     World* m_previous = nullptr;
 };
 

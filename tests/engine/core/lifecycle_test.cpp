@@ -189,7 +189,7 @@ TEST_F(LifecycleTest, DestroyingAComponentLeavesItsObject) {
     EXPECT_NE(world().find("o"), nullptr);
 }
 
-TEST_F(LifecycleTest, BehaviourAddedDuringUpdateStartsNextFrame) {
+TEST_F(LifecycleTest, BehaviourAddedDuringUpdateStartsBeforeLateUpdateOfThatFrame) {
     class Spawner : public engine::Behaviour {
     public:
         void Update() override {
@@ -200,9 +200,10 @@ TEST_F(LifecycleTest, BehaviourAddedDuringUpdateStartsNextFrame) {
     };
     engine::GameObject::create("s").addComponent<Spawner>();
     step();
-    EXPECT_EQ(take(), (Events{"late.Awake", "late.OnEnable"}));
+    EXPECT_EQ(take(), (Events{"late.Awake", "late.OnEnable", "late.Start", "late.LateUpdate"}))
+        << "its first Update is the next frame's, but it starts and late-updates in this one";
     step();
-    EXPECT_EQ(take(), (Events{"late.Start", "late.Update", "late.LateUpdate"}));
+    EXPECT_EQ(take(), (Events{"late.FixedUpdate", "late.Update", "late.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, ActiveInHierarchyFollowsEveryParent) {
