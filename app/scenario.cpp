@@ -1,5 +1,6 @@
 #include "app/scenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <iomanip>
@@ -10,6 +11,7 @@
 
 #include "app/game.h"
 #include "engine/core/behaviour.h"
+#include "engine/core/property_registry.h"
 #include "engine/device/local_clock.h"
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
@@ -123,7 +125,24 @@ std::string trimmed(std::string_view text) {
     return std::string(text);
 }
 
-bool classMayExist(std::string_view) { return true; }
+engine::PropertyRegistry& registry() { return engine::PropertyRegistry::global(); }
+
+// Scripts name classes as the property registry knows them.
+bool classMayExist(std::string_view name) { return registry().findClass(name) != nullptr; }
+
+// A component is of a class when it is registered as that class or one
+// derived from it, or, unregistered, when that is its own class name.
+bool isOfClass(const engine::Component& c, std::string_view className) {
+    if (c.typeName() == className) return true;
+    const engine::ClassInfo* cls = registry().classOf(c);
+    return cls && registry().derivesFrom(*cls, className);
+}
+
+// The registered name of the component's own class, else its C++ name.
+std::string classNameOf(const engine::Component& c) {
+    std::string name = registry().nameOf(typeid(c));
+    return name.empty() ? c.typeName() : name;
+}
 
 // Beyond any world a script could build; a larger index is a typo.
 constexpr long long kMaxClassIndex = 100'000'000;
@@ -163,16 +182,14 @@ std::string formatPoint(engine::Vector3 p) {
     return "(" + formatNumber(p.x) + ", " + formatNumber(p.y) + ", " + formatNumber(p.z) + ")";
 }
 
-// Behaviours of a class that are not destroyed, in the creation order of
+// Components of a class that are not destroyed, in the creation order of
 // their objects, then their order on the object.
-std::vector<engine::Behaviour*> liveOfClass(const engine::World& world, std::string_view className) {
-    std::vector<engine::Behaviour*> found;
+std::vector<engine::Component*> liveOfClass(const engine::World& world, std::string_view className) {
+    std::vector<engine::Component*> found;
     for (const auto& o : world.objects()) {
         if (o->destroyRequested()) continue;
-        for (const auto& component : o->components()) {
-            auto* b = dynamic_cast<engine::Behaviour*>(component.get());
-            if (b && !b->destroyRequested() && b->typeName() == className) found.push_back(b);
-        }
+        for (const auto& component : o->components())
+            if (!component->destroyRequested() && isOfClass(*component, className)) found.push_back(component.get());
     }
     return found;
 }
@@ -180,9 +197,9 @@ std::vector<engine::Behaviour*> liveOfClass(const engine::World& world, std::str
 // What a TARGET names in the world right now.
 struct Resolved {
     engine::GameObject* object = nullptr;
-    engine::Behaviour* behaviour = nullptr;  // a class reference (or a class name)
+    engine::Component* component = nullptr;  // a class reference (or a class name)
     std::string error;                       // a class reference past the live ones
-    engine::GameObject* objectOf() const { return behaviour ? &behaviour->gameObject() : object; }
+    engine::GameObject* objectOf() const { return component ? &component->gameObject() : object; }
 };
 
 Resolved resolve(engine::World& world, const Command& c) {
@@ -190,7 +207,7 @@ Resolved resolve(engine::World& world, const Command& c) {
     if (c.classIndex >= 0) {
         auto all = liveOfClass(world, c.className);
         if (static_cast<std::size_t>(c.classIndex) < all.size()) {
-            r.behaviour = all[static_cast<std::size_t>(c.classIndex)];
+            r.component = all[static_cast<std::size_t>(c.classIndex)];
         } else if (all.empty()) {
             r.error = "no live " + c.className + " behaviour";
         } else {
@@ -202,7 +219,7 @@ Resolved resolve(engine::World& world, const Command& c) {
     const std::string& name = c.args[0];
     if ((r.object = findObject(world, name, true))) return r;
     auto all = liveOfClass(world, name);
-    if (!all.empty()) r.behaviour = all.front();
+    if (!all.empty()) r.component = all.front();
     return r;
 }
 
@@ -247,18 +264,154 @@ bool counts(const engine::GameObject& o, const CountSelector& s) {
         case CountSelector::By::Tag: return o.tag() == s.value;
         case CountSelector::By::Name: return o.name().find(s.value) != std::string::npos;
         case CountSelector::By::Class:
-            for (const auto& component : o.components()) {
-                auto* b = dynamic_cast<engine::Behaviour*>(component.get());
-                if (b && !b->destroyRequested() && b->typeName() == s.value) return true;
-            }
+            for (const auto& component : o.components())
+                if (!component->destroyRequested() && isOfClass(*component, s.value)) return true;
             return false;
     }
     return false;
 }
 
-std::optional<std::string> fieldCommand(engine::World&, const Command& c, std::ostream&) {
-    return (c.kind == Command::Kind::DumpObject ? "dump object " : "expect field ") + c.args[0] +
-           ": registered fields are not available";
+// Numbers compare as the floats most fields are, so "0.1" matches 0.1f.
+bool close(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)}); }
+
+bool sameValue(const engine::Value& a, const engine::Value& b) {
+    auto number = [](const engine::Value& v, double& out) {
+        if (auto* d = v.as<double>()) return out = *d, true;
+        if (auto* i = v.as<std::int64_t>()) return out = static_cast<double>(*i), true;
+        return false;
+    };
+    auto closeAll = [](std::initializer_list<float> x, std::initializer_list<float> y) {
+        for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
+            if (!close(*i, *j)) return false;
+        return true;
+    };
+    double x = 0, y = 0;
+    if (number(a, x) && number(b, y)) return close(x, y);
+    if (auto *v = a.as<engine::Vector2>(), *w = b.as<engine::Vector2>(); v && w) return closeAll({v->x, v->y}, {w->x, w->y});
+    if (auto *v = a.as<engine::Vector3>(), *w = b.as<engine::Vector3>(); v && w)
+        return closeAll({v->x, v->y, v->z}, {w->x, w->y, w->z});
+    if (auto *v = a.as<engine::Color>(), *w = b.as<engine::Color>(); v && w)
+        return closeAll({v->r, v->g, v->b, v->a}, {w->r, w->g, w->b, w->a});
+    if (auto *v = a.as<engine::Quaternion>(), *w = b.as<engine::Quaternion>(); v && w)
+        return closeAll({v->x, v->y, v->z, v->w}, {w->x, w->y, w->z, w->w});
+    if (auto *v = a.as<engine::ValueList>(), *w = b.as<engine::ValueList>(); v && w) {
+        if (v->size() != w->size()) return false;
+        for (std::size_t i = 0; i < v->size(); ++i)
+            if (!sameValue((*v)[i], (*w)[i])) return false;
+        return true;
+    }
+    return engine::formatValue(a) == engine::formatValue(b);
+}
+
+// The script's VALUE against a field: its text form, else the value it parses to.
+bool matches(const engine::FieldType& type, const engine::Value& actual, const std::string& want) {
+    if (engine::formatValue(actual) == want) return true;
+    engine::Value parsed;
+    std::string ignored;
+    return engine::parseValue(type, want, parsed, ignored) && sameValue(parsed, actual);
+}
+
+struct FieldRead {
+    engine::Value value;
+    engine::FieldType type;
+};
+
+// An instance field of the component's class, else a static one of it.
+bool readOn(const engine::Component& c, std::string_view field, FieldRead& out) {
+    const engine::ClassInfo* cls = registry().classOf(c);
+    if (!cls) return false;
+    if (const engine::FieldInfo* f = registry().findField(*cls, field)) {
+        out = {f->get(c), f->type};
+        return true;
+    }
+    if (const engine::StaticFieldInfo* f = registry().findStatic(*cls, field)) {
+        out = {f->get(), f->type};
+        return true;
+    }
+    return false;
+}
+
+// FIELD on what the target names. On an object, "Class.field" picks the
+// component; a bare field is the first component's that has it.
+bool readField(const Resolved& target, const std::string& name, const std::string& field, FieldRead& out,
+               std::string& error) {
+    if (target.component) {
+        if (readOn(*target.component, field, out)) return true;
+        error = classNameOf(*target.component) + " has no field " + field;
+        return false;
+    }
+    if (target.object) {
+        std::string_view bare = field, qualifier;
+        if (auto dot = field.rfind('.'); dot != std::string::npos) {
+            qualifier = std::string_view(field).substr(0, dot);
+            bare = std::string_view(field).substr(dot + 1);
+        }
+        for (const auto& c : target.object->components()) {
+            if (!qualifier.empty() && !isOfClass(*c, qualifier)) continue;
+            if (readOn(*c, bare, out)) return true;
+        }
+        error = "no component of " + target.object->name() + " has a field " + field;
+        return false;
+    }
+    const engine::ClassInfo* cls = registry().findClass(name);
+    if (!cls) {
+        error = "no object or class of that name";
+        return false;
+    }
+    if (const engine::StaticFieldInfo* f = registry().findStatic(*cls, field)) {
+        out = {f->get(), f->type};
+        return true;
+    }
+    error = registry().findField(*cls, field) ? "no live " + name + " to read it from"
+                                              : name + " has no field " + field;
+    return false;
+}
+
+void dumpFields(std::ostream& out, const engine::GameObject& o) {
+    out << "object " << engine::objectPath(o) << (o.activeSelf() ? " [on]" : " [off]");
+    if (o.activeSelf() && !o.activeInHierarchy()) out << " (inactive parent)";
+    out << " at " << formatPoint(o.transform().position()) << " :";
+    for (const auto& c : o.components()) out << ' ' << classNameOf(*c);
+    out << '\n';
+    for (const auto& [field, text] : registry().dump(o)) out << "  " << field << " = " << text << '\n';
+    std::vector<std::string> classesDone;
+    for (const auto& c : o.components()) {
+        const engine::ClassInfo* cls = registry().classOf(*c);
+        if (!cls || std::find(classesDone.begin(), classesDone.end(), cls->name) != classesDone.end()) continue;
+        classesDone.push_back(cls->name);
+        for (const engine::StaticFieldInfo* f : registry().statics(*cls))
+            out << "  static " << cls->name << "." << f->name << " = " << engine::formatValue(f->get()) << '\n';
+    }
+}
+
+std::optional<std::string> fieldCommand(engine::World& world, const Command& c, std::ostream& out) {
+    const bool dump = c.kind == Command::Kind::DumpObject;
+    const std::string& name = c.args[0];
+    const std::string head = (dump ? "dump object " : "expect field ") + name;
+    Resolved target = resolve(world, c);
+    if (!target.error.empty()) return head + ": " + target.error;
+    if (dump) {
+        if (engine::GameObject* o = target.objectOf()) {
+            dumpFields(out, *o);
+        } else if (const engine::ClassInfo* cls = registry().findClass(name)) {
+            out << "class " << cls->name << '\n';
+            for (const engine::StaticFieldInfo* f : registry().statics(*cls))
+                out << "  static " << cls->name << "." << f->name << " = " << engine::formatValue(f->get()) << '\n';
+        } else {
+            return head + ": no object or class of that name";
+        }
+        out.flush();
+        return std::nullopt;
+    }
+    const std::string& field = c.args[1];
+    const std::string& want = c.args[2];
+    FieldRead read;
+    std::string error;
+    if (!readField(target, name, field, read, error))
+        return head + (target.objectOf() || registry().findClass(name) ? " " + field : "") + ": " + error;
+    if (!matches(read.type, read.value, want))
+        return head + " " + field + " " + want + ": found " + engine::formatValue(read.value);
+    return std::nullopt;
 }
 
 }  // namespace
@@ -409,6 +562,20 @@ ParsedScript parseScript(const std::string& source) {
                     auto a = split(t, 2);
                     if (target.empty() || a.size() != 2) return fail("expected 'expect field TARGET FIELD VALUE'");
                     if (!parseTarget(c, target, quoted, error)) return fail(error);
+                    if (c.classIndex >= 0) {
+                        const engine::ClassInfo* cls = registry().findClass(c.className);
+                        const engine::FieldInfo* f = registry().findField(*cls, a[0]);
+                        const engine::StaticFieldInfo* sf = f ? nullptr : registry().findStatic(*cls, a[0]);
+                        if (!f && !sf) return fail(c.className + " has no field " + a[0]);
+                        const engine::FieldType& type = f ? f->type : sf->type;
+                        engine::Value parsed;
+                        std::string why;
+                        bool scalar = type.kind == engine::ValueKind::Bool || type.kind == engine::ValueKind::Int ||
+                                      type.kind == engine::ValueKind::Float;
+                        if (scalar && !engine::parseValue(type, a[1], parsed, why))
+                            return fail("'" + a[1] + "' is not a value of " + c.className + "." + a[0] + " (" +
+                                        type.describe() + ")");
+                    }
                     c.kind = Command::Kind::ExpectField;
                     c.args = {target, a[0], a[1]};
                 } else {
@@ -546,9 +713,9 @@ std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit)
                                    " has that operation");
                 break;
             }
-            if (target.behaviour)
-                if (const engine::Operation* op = target.behaviour->findOperation(operation)) {
-                    callBehaviour(*target.behaviour, *op, rest);
+            if (auto* b = dynamic_cast<engine::Behaviour*>(target.component))
+                if (const engine::Operation* op = b->findOperation(operation)) {
+                    callBehaviour(*b, *op, rest);
                     break;
                 }
             const std::string& owner = c.classIndex >= 0 ? c.className : name;
@@ -557,7 +724,7 @@ std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit)
                 if (!callStatic(fn, rest, error)) engine::Log::error("call " + name + " " + operation + ": " + error);
                 break;
             }
-            if (target.behaviour || engine::StaticOperations::hasOwner(owner)) {
+            if (target.component || engine::StaticOperations::hasOwner(owner)) {
                 engine::Log::error("call " + name + " " + operation + ": " + owner + " has no such operation");
                 break;
             }

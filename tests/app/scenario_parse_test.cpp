@@ -114,6 +114,16 @@ TEST(ScenarioParse, MalformedLineNamesItsNumberAndTheFault) {
         {"dump object", "expected 'dump object TARGET'"},
         {"dump object Hero extra", "expected 'dump object TARGET'"},
         {"dump object Strip:", "'Strip:' is not CLASS:INDEX (a class name and a count from 0)"},
+        // Class names are the registered ones, known before anything runs.
+        {"call MissionStripe:5 Play", "no class is named 'MissionStripe'"},
+        {"call text:0 Play", "no class is named 'text'"},
+        {"expect near Ghost:0 0 0 0 1", "no class is named 'Ghost'"},
+        {"expect count Ghost 0", "no class is named 'Ghost'"},
+        {"expect text Ghost:1 x", "no class is named 'Ghost'"},
+        {"dump object Ghost:0", "no class is named 'Ghost'"},
+        {"expect field Text:0 colour red", "Text has no field colour"},
+        {"expect field Text:0 fontSize big", "'big' is not a value of Text.fontSize (int)"},
+        {"expect field Text:0 fontSize 1.5", "'1.5' is not a value of Text.fontSize (int)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -152,14 +162,14 @@ TEST(ScenarioParse, TargetsAndNumbersOfTheNewerCommands) {
         long long classIndex;
     };
     const Want want[] = {
-        {"call MissionStrip:5 PlayButtonClick", Kind::Call, {"MissionStrip:5", "PlayButtonClick"}, "MissionStrip", 5},
+        {"call Button:5 PlayButtonClick", Kind::Call, {"Button:5", "PlayButtonClick"}, "Button", 5},
         {"call MissionStrip PlayButtonClick", Kind::Call, {"MissionStrip", "PlayButtonClick"}, "", -1},
         {"call Hud Place 4 0.5 true left side", Kind::Call, {"Hud", "Place", "4 0.5 true left side"}, "", -1},
         {"call \"Main Camera\" Shake 2", Kind::Call, {"Main Camera", "Shake", "2"}, "", -1},
         {"call \"Odd:1\" Shake", Kind::Call, {"Odd:1", "Shake"}, "", -1},  // quoted: a name, never a class
         {"expect near FullPlayer 1 -2.5 +3 0.01", Kind::ExpectNear, {"FullPlayer", "1", "-2.5", "+3", "0.01"}, "", -1},
-        {"expect near Enemy:0 0 0 0 0", Kind::ExpectNear, {"Enemy:0", "0", "0", "0", "0"}, "Enemy", 0},
-        {"expect count MissionStrip 31", Kind::ExpectCount, {"MissionStrip", "31"}, "", -1},
+        {"expect near Text:0 0 0 0 0", Kind::ExpectNear, {"Text:0", "0", "0", "0", "0"}, "Text", 0},
+        {"expect count Image 31", Kind::ExpectCount, {"Image", "31"}, "", -1},
         {"expect count tag:Enemy 0", Kind::ExpectCount, {"tag:Enemy", "0"}, "", -1},
         {"expect count name:Main Camera  1", Kind::ExpectCount, {"name:Main Camera", "1"}, "", -1},
         {"expect text Canvas/Page/Title Level Completed", Kind::ExpectText,
@@ -168,9 +178,10 @@ TEST(ScenarioParse, TargetsAndNumbersOfTheNewerCommands) {
         {"expect text Canvas/Empty", Kind::ExpectText, {"Canvas/Empty", ""}, "", -1},
         {"expect field M_GameManager enemiesCount 2", Kind::ExpectField, {"M_GameManager", "enemiesCount", "2"}, "",
          -1},
-        {"expect field Hud:1 title Two words", Kind::ExpectField, {"Hud:1", "title", "Two words"}, "Hud", 1},
+        {"expect field Text:1 text Two words", Kind::ExpectField, {"Text:1", "text", "Two words"}, "Text", 1},
+        {"expect field Text:1 fontSize 12", Kind::ExpectField, {"Text:1", "fontSize", "12"}, "Text", 1},
         {"dump object Canvas/Page", Kind::DumpObject, {"Canvas/Page"}, "", -1},
-        {"dump object MissionStrip:0", Kind::DumpObject, {"MissionStrip:0"}, "MissionStrip", 0},
+        {"dump object Button:0", Kind::DumpObject, {"Button:0"}, "Button", 0},
     };
     for (const Want& w : want) {
         SCOPED_TRACE(w.line);
