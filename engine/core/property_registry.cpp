@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/enableable.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -100,7 +101,8 @@ void registerCoreClasses(PropertyRegistry& r) {
         .property("localPosition", &Transform::localPosition, &Transform::setLocalPosition)
         .property("localRotation", &Transform::localRotation, &Transform::setLocalRotation)
         .property("localScale", &Transform::localScale, &Transform::setLocalScale);
-    r.add<Behaviour>("Behaviour", "Component").property("enabled", &Behaviour::enabled, &Behaviour::setEnabled);
+    r.add<Enableable>("Enableable", "Component").property("enabled", &Enableable::enabled, &Enableable::setEnabled);
+    r.add<Behaviour>("Behaviour", "Enableable");
 }
 
 }  // namespace
