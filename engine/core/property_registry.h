@@ -452,7 +452,10 @@ template <class T>
 ClassBuilder<T> PropertyRegistry::add(std::string name, std::string base) {
     ClassInfo& info = classEntry(std::move(name), std::move(base), &typeid(T));
     if constexpr (std::is_base_of_v<Component, T>) {
-        info.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
+        if constexpr (std::is_same_v<T, Component>)
+            info.isInstance = [](const Component&) { return true; };
+        else
+            info.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
         if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T> &&
                       !std::is_base_of_v<Transform, T>)
             info.factory = [](GameObject& o) -> Component& { return o.addComponent<T>(); };
