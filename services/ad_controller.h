@@ -84,4 +84,5 @@ public:
 
 private:
     friend struct AdControllerProbe;  // tests read the private live settings
+    friend class RemoteConfigReader;  // the walk writes every remote-driven setting
 };
