@@ -2,6 +2,7 @@
 
 #include "content/scenes.h"
 #include "kits/android/bridge.h"
+#include "kits/backend/task.h"
 #include "engine/core/log.h"
 
 namespace app {
@@ -18,6 +19,9 @@ Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds) {
         }
     }
     engine::Settings::install(m_store.get());
+    kits::backend::BackendSetup backend = setup.backend;
+    backend.dataDir = setup.dataDir;
+    kits::backend::Backend::configure(std::move(backend));
     m_world = std::make_unique<engine::World>();
     engine::World* world = m_world.get();
     engine::Log::setClock([world] { return world->time(); });
@@ -29,6 +33,8 @@ Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds) {
 void Game::frame() {
     m_world->frame(m_frameSeconds);
     kits::android::pumpUiThread();
+    // Backend work started in this frame lands before the next one, so runs repeat exactly.
+    kits::backend::waitIdle();
 }
 
 Game::~Game() {

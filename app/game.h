@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/store/settings_store.h"
+#include "kits/backend/backend.h"
 #include "engine/core/world.h"
 
 namespace app {
@@ -14,6 +15,8 @@ struct GameSetup {
     /// Folder of settings.db; empty: keep the settings in memory only.
     std::string dataDir;
     double frameSeconds = 1.0 / 60.0;
+    /// The backend's sources and answers; its data folder is `dataDir`.
+    kits::backend::BackendSetup backend;
 };
 
 class Game {
