@@ -6,6 +6,8 @@
 #include <string>
 
 #include "app/game_setup.h"
+#include "engine/store/settings_store.h"
+#include "kits/backend/backend.h"
 #include "engine/core/world.h"
 #include "engine/store/settings_store.h"
 
@@ -32,6 +34,7 @@ public:
 private:
     std::string m_error;
     double m_frameSeconds;
+    bool m_waitForBackend;
     std::unique_ptr<engine::SettingsStore> m_store;
     std::unique_ptr<engine::World> m_world;
 };

@@ -10,6 +10,7 @@
 
 #include "engine/device/application.h"
 #include "engine/device/local_clock.h"
+#include "kits/backend/backend.h"
 
 namespace app {
 
@@ -46,6 +47,12 @@ struct GameSetup {
     std::optional<std::filesystem::path> contentDir;
     /// Game time of one frame (the headless runner's fixed step).
     double frameSeconds = 1.0 / 60.0;
+    /// The backend's sources and answers; its data folder is `dataDir`.
+    kits::backend::BackendSetup backend;
+    /// Backend work started in a frame lands before the next one, so headless
+    /// runs repeat exactly. A window leaves it off: a slow fetch must not
+    /// freeze the picture.
+    bool waitForBackend = true;
 };
 
 /// Puts the process in the state `setup` describes: platform, identifiers,

@@ -2,7 +2,43 @@
 
 #include "engine/core/log.h"
 #include "engine/core/property_registry.h"
+#include "engine/device/input.h"
+#include "engine/device/local_clock.h"
+#include "engine/device/system_info.h"
+#include "engine/store/settings_store.h"
+#include "kits/ads/network_b.h"
+#include "kits/backend/analytics.h"
+#include "kits/backend/backend.h"
+#include "kits/backend/remote_config.h"
 #include "services/ad_requests.h"
+#include "services/ad_view_scene.h"
+#include "services/remote_config_reader.h"
+
+namespace {
+
+bool contains(const std::string& setting, std::string_view token) { return setting.find(token) != std::string::npos; }
+
+void sendLevelEvent(bool ready, const char* event, const char* notReadyLine) {
+    if (!ready) {
+        engine::Log::error(notReadyLine);
+        return;
+    }
+    kits::backend::Analytics::LogEvent(
+        event, kits::backend::Parameter{kits::backend::Analytics::kParameterLevel,
+                                        static_cast<std::int64_t>(AdController::CurrentSelectedLevel.get())});
+}
+
+}  // namespace
+
+std::span<const engine::Operation> AdController::operations() const {
+    static const engine::Operation ops[] = {
+        engine::op<&AdController::ReadRemoteConfig>("ReadRemoteConfig"),
+        engine::op<&AdController::fireLStarted>("fireLStarted"),
+        engine::op<&AdController::fireLCompleted>("fireLCompleted"),
+        engine::op<&AdController::fireLFail>("fireLFail"),
+    };
+    return ops;
+}
 
 bool AdController::ShowAnyVideoAd(bool forLCLF) {
     AdRequests::record({AdRequest::Kind::Video, forLCLF});
@@ -16,6 +52,109 @@ void AdController::Awake() {
         return;
     }
     instance = this;
+
+    if (!engine::Settings::hasKey("HeatMapDate")) {
+        engine::DateTime today = engine::LocalClock::now();
+        engine::Settings::setString("HeatMapDate",
+                                    "M" + std::to_string(today.month()) + "D" + std::to_string(today.day()));
+    }
+    if (!engine::Settings::hasKey("myHeatMapKey"))
+        engine::Settings::setString("myHeatMapKey", engine::SystemInfo::deviceUniqueIdentifier());
+    if (!engine::Settings::hasKey("heatmapstring")) engine::Settings::setString("heatmapstring", "*");
+
+    delayFireBaseSync();
+
+    // The handler expects myDynamicLink to hold the link it was called for.
+    engine::Ref<AdController> self = this;
+    kits::backend::DynamicLinks::addDynamicLinkReceived(
+        [self](const void* sender, const kits::backend::DynamicLinkEventArgs& args) {
+            myDynamicLink = args.ReceivedDynamicLink.url;
+            if (AdController* controller = self.get()) controller->OnDynamicLink(sender, args);
+        });
+
+    if (engine::Settings::hasKey("myCountryID") && engine::Settings::hasKey("myCountryName"))
+        engine::Log::info("alreadyCountry=" + engine::Settings::getString("myCountryID"));
+}
+
+void AdController::delayFireBaseSync() {
+    using namespace kits::backend;
+    // Runs on a backend thread: only the flag and the log.
+    App::CheckAndFixDependenciesAsync().ContinueWith([](Task<DependencyStatus> task) {
+        DependencyStatus status = task.Result();
+        if (status == DependencyStatus::Available) {
+            App::DefaultInstance();
+            isInitDone = true;
+            engine::Log::info("Backend ready: dependencies available");
+        } else {
+            engine::Log::error("Could not resolve all backend dependencies: " + std::string(statusName(status)));
+        }
+    });
+}
+
+void AdController::Start() { kits::ads::AdNetworkB::Initialize(deployment::kAdNetworkBGameIdentifier); }
+
+kits::backend::Task<kits::backend::Done> AdController::InitializeRemoteConfig() {
+    return kits::backend::RemoteConfig::FetchAsync(0);
+}
+
+void AdController::InitializeFirebaseComponents() {
+    using namespace kits::backend;
+    // Runs on a backend thread whether the fetch worked or not: only the flag and the log.
+    WhenAll({InitializeRemoteConfig()}).ContinueWith([](Task<Done>) {
+        engine::Log::error("RemoteConfig done..!");
+        firebaseInitialized = true;
+    });
+}
+
+void AdController::Update() {
+    if (!tempCounter && isInitDone) {
+        tempCounter = true;
+        engine::Log::error("database saved..!");
+        InitializeFirebaseComponents();
+    }
+    if (firebaseInitialized && !onTimeDone) {
+        onTimeDone = true;
+        engine::Log::error("Activating the fetched remote values");
+        kits::backend::RemoteConfig::ActivateFetched();
+        ReadRemoteConfig();
+    }
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
+        if (!onExitPage && contains(needFBAd, "exit")) {
+            ShowAnyVideoAd(true);
+            onExitPage = true;
+            if (contains(needFBBanner, "exit")) AdViewScene::show_Bottom(true);
+        } else {
+            onExitPage = false;
+        }
+    }
+}
+
+void AdController::ReadRemoteConfig() {
+    RemoteConfigReader::walk([](std::string_view key) { return kits::backend::RemoteConfig::GetValue(key); },
+                             [this] {
+                                 engine::GameObject* ads = FBAdsGameObject.get();
+                                 if (!ads) return false;
+                                 ads->setActive(true);
+                                 return true;
+                             });
+}
+
+void AdController::fireLStarted() {
+    sendLevelEvent(isInitDone, kits::backend::Analytics::kEventLevelStart, "fire not inited fireLStarted");
+}
+void AdController::fireLCompleted() {
+    sendLevelEvent(isInitDone, kits::backend::Analytics::kEventLevelUp, "fire not inited fireLCompleted");
+}
+void AdController::fireLFail() {
+    sendLevelEvent(isInitDone, kits::backend::Analytics::kEventLevelEnd, "fire not inited fireLFailed");
+}
+
+void AdController::OnDynamicLink(const void*, const kits::backend::DynamicLinkEventArgs&) {
+    if (contains(myDynamicLink, "tzrtester")) {
+        kits::backend::Analytics::SetUserProperty("tzrtester", engine::SystemInfo::deviceModel());
+        engine::Settings::setInt("tzrtester", 1000);
+    }
+    engine::Log::error("Received dynamic link " + *myDynamicLink);
 }
 
 namespace {

@@ -166,10 +166,12 @@ expect scene Vantoro_scene
     RunResult r = runScript(file);
     ASSERT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(r.err, "");
-    // Unknown operations are error lines on stdout, and the only ones.
+    // Unknown operations are error lines on stdout, and the only ones besides the
+    // service controller's four start-up diagnostics.
     EXPECT_EQ(countLines(r.out, "] E call LoadingCanvas noSuchOperation"), 1) << r.out;
     EXPECT_EQ(countLines(r.out, "] E call Loading_kv noSuchOperation"), 1) << r.out;
-    EXPECT_EQ(countLines(r.out, "] E "), 2) << r.out;
+    EXPECT_EQ(countLines(r.out, "] E database saved..!"), 1) << r.out;
+    EXPECT_EQ(countLines(r.out, "] E "), 6) << r.out;
 }
 
 TEST_F(HeadlessRun, FrameRateSetsWhichFrameWakesTheAdManager) {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <filesystem>
@@ -66,9 +68,16 @@ protected:
         return names;
     }
 
+    /// The service controller's start-up diagnostics, which are error lines by design.
+    static bool isStartUpLine(const engine::LogLine& line) {
+        static const std::vector<std::string> startUp = {"database saved..!", "RemoteConfig done..!",
+                                                         "Activating the fetched remote values", "prostarts"};
+        return std::find(startUp.begin(), startUp.end(), line.text) != startUp.end();
+    }
+    /// Error lines other than the service controller's start-up diagnostics.
     int errorLines() {
         int n = 0;
-        for (const auto& line : log.lines()) n += line.level == engine::LogLevel::Error;
+        for (const auto& line : log.lines()) n += line.level == engine::LogLevel::Error && !isStartUpLine(line);
         return n;
     }
 };
@@ -258,7 +267,7 @@ TEST_P(BrokenLayoutTest, GivesAnErrorLineAndAnEmptyMainScene) {
     EXPECT_EQ(rootNames(), (std::vector<std::string>{"LoadingCanvas", "AdManager"}));
     ASSERT_EQ(errorLines(), 1);
     for (const auto& line : log.lines()) {
-        if (line.level != engine::LogLevel::Error) continue;
+        if (line.level != engine::LogLevel::Error || isStartUpLine(line)) continue;
         for (const auto& fragment : GetParam().errorNames)
             EXPECT_NE(line.text.find(fragment), std::string::npos) << line.text;
         EXPECT_NE(line.text.find("starts empty"), std::string::npos) << line.text;

@@ -7,6 +7,7 @@
 #include "engine/device/application.h"
 #include "engine/device/system_info.h"
 #include "tests/support/recorder.h"
+#include "kits/backend/task.h"
 
 namespace testing_support {
 
@@ -35,7 +36,10 @@ EngineTest::~EngineTest() {
 }
 
 void EngineTest::step(int count, double seconds) {
-    for (int i = 0; i < count; ++i) m_world->frame(seconds);
+    for (int i = 0; i < count; ++i) {
+        m_world->frame(seconds);
+        kits::backend::waitIdle();  // backend results land before the next frame, as in the headless host
+    }
 }
 
 void EngineTest::advance(double seconds) { step(static_cast<int>(std::llround(seconds / kFrame))); }

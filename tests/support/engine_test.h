@@ -26,7 +26,7 @@ protected:
 
     engine::World& world() { return *m_world; }
     engine::SettingsStore& store() { return *m_store; }
-    /// Runs `count` frames of `seconds` each.
+    /// Runs `count` frames of `seconds` each; backend work started in a frame ends before the next.
     void step(int count = 1, double seconds = kFrame);
     /// Runs frames of kFrame until `seconds` of unscaled frame time have passed.
     void advance(double seconds);
