@@ -96,7 +96,7 @@ private:
     }
 
     /// Resolves a 1-based (or negative, counting back) index into `count` items.
-    std::size_t resolve(std::string_view text, std::size_t count, const char* what) const {
+    std::size_t resolve(std::string_view text, std::size_t count, const char* what, const char* plural) const {
         long long i = 0;
         auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), i);
         if (ec != std::errc() || ptr != text.data() + text.size())
@@ -105,8 +105,8 @@ private:
         const long long n = static_cast<long long>(count);
         const long long resolved = i > 0 ? i - 1 : n + i;
         if (resolved < 0 || resolved >= n)
-            fail(std::string(what) + " index " + std::to_string(i) + " but " + std::to_string(n) + " " + what +
-                 (n == 1 ? " is" : "s are") + " defined so far");
+            fail(std::string(what) + " index " + std::to_string(i) + " but " + std::to_string(n) + " " +
+                 (n == 1 ? std::string(what) + " is" : std::string(plural) + " are") + " defined so far");
         return static_cast<std::size_t>(resolved);
     }
 
@@ -120,9 +120,9 @@ private:
                 parts[count++] = c.substr(start, i - start);
                 start = i + 1;
             }
-        const std::size_t v = resolve(parts[0], m_positions.size(), "vertex");
-        const long long vt = count > 1 && !parts[1].empty() ? static_cast<long long>(resolve(parts[1], m_uvs.size(), "texture coordinate")) : -1;
-        const long long vn = count > 2 && !parts[2].empty() ? static_cast<long long>(resolve(parts[2], m_normals.size(), "normal")) : -1;
+        const std::size_t v = resolve(parts[0], m_positions.size(), "vertex", "vertices");
+        const long long vt = count > 1 && !parts[1].empty() ? static_cast<long long>(resolve(parts[1], m_uvs.size(), "texture coordinate", "texture coordinates")) : -1;
+        const long long vn = count > 2 && !parts[2].empty() ? static_cast<long long>(resolve(parts[2], m_normals.size(), "normal", "normals")) : -1;
         auto key = std::make_tuple(v, vt, vn);
         if (auto found = m_corners.find(key); found != m_corners.end()) return found->second;
         if (m_data.positions.size() >= kMaxVertices) fail("more than 16777216 distinct corners");

@@ -49,6 +49,10 @@ std::vector<T*> RenderScene::live(const List<T>& list) {
     return out;
 }
 
+std::vector<Renderer*> RenderScene::renderers() const { return live(m_renderers); }
+
+std::vector<Light*> RenderScene::lights() const { return live(m_lights); }
+
 std::vector<Camera*> RenderScene::cameras() const {
     std::vector<Camera*> out = live(m_cameras);
     std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {

@@ -19,11 +19,11 @@ class Light;
 class RenderScene : public Subsystem {
 public:
     /// Live renderers, in the order they became live.
-    std::vector<Renderer*> renderers() const { return live(m_renderers); }
+    std::vector<Renderer*> renderers() const;
     /// Live cameras by depth (lowest drawn first), ties in creation order.
     std::vector<Camera*> cameras() const;
     /// Live lights, in the order they became live.
-    std::vector<Light*> lights() const { return live(m_lights); }
+    std::vector<Light*> lights() const;
 
     void endOfFrame() override;
 
