@@ -1,5 +1,7 @@
 #include "engine/ui/rect_transform.h"
 
+#include <vector>
+
 #include "engine/core/world.h"
 #include "engine/device/screen.h"
 
@@ -23,9 +25,15 @@ Vector2 RectTransform::screenSize() {
 }
 
 Rect RectTransform::screenRectFor(Vector2 screen) const {
-    // Iterative over the chain would need the chain reversed; UI trees are shallow.
-    Rect parent{0, 0, screen.x, screen.y};
-    if (auto* p = dynamic_cast<const RectTransform*>(this->parent())) parent = p->screenRectFor(screen);
+    // Laid out from the outermost rectangle in; a loop, so a deep chain cannot exhaust the stack.
+    std::vector<const RectTransform*> chain;
+    for (const RectTransform* t = this; t; t = dynamic_cast<const RectTransform*>(t->parent())) chain.push_back(t);
+    Rect r{0, 0, screen.x, screen.y};
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) r = (*it)->layoutIn(r);
+    return r;
+}
+
+Rect RectTransform::layoutIn(Rect parent) const {
     const float left = parent.x + parent.width * m_anchorMin.x, right = parent.x + parent.width * m_anchorMax.x;
     const float bottom = parent.y + parent.height * m_anchorMin.y, top = parent.y + parent.height * m_anchorMax.y;
     const float width = right - left + m_sizeDelta.x, height = top - bottom + m_sizeDelta.y;

@@ -54,6 +54,8 @@ public:
 
 private:
     static Vector2 screenSize();
+    /// This rectangle inside a parent rectangle given in screen pixels.
+    Rect layoutIn(Rect parent) const;
     Vector2 m_anchoredPosition;
     Vector2 m_sizeDelta{100, 100};
     Vector2 m_anchorMin{0.5f, 0.5f};

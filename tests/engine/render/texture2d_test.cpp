@@ -200,3 +200,30 @@ TEST(Texture2DTest, BadSizesAndCoordinatesAreErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// Pictures damaged at random places (a fixed sequence) are refused or decoded
+// within the caps; never a crash. Most useful in the sanitizer build.
+TEST(Texture2DTest, DamagedPicturesNeverCrash) {
+    Bytes rgba;
+    for (int i = 0; i < 16 * 16; ++i) rgba.insert(rgba.end(), {std::uint8_t(i), std::uint8_t(i * 7), std::uint8_t(255 - i), 255});
+    const Bytes originals[] = {png(16, 16, rgba), jpeg(16, 16, rgba)};
+    std::uint32_t seed = 7;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (const Bytes& original : originals)
+        for (int round = 0; round < 300; ++round) {
+            Bytes damaged = original;
+            const int flips = 1 + static_cast<int>(next() % 4);
+            for (int f = 0; f < flips; ++f) damaged[next() % damaged.size()] ^= std::uint8_t(1 + next() % 255);
+            if (round % 3 == 0) damaged.resize(next() % damaged.size() + 1);
+            Texture2D t(2, 2);
+            if (t.loadImage(damaged)) {
+                EXPECT_LE(t.width(), Texture2D::kMaxSide);
+                EXPECT_LE(t.height(), Texture2D::kMaxSide);
+                EXPECT_EQ(t.pixels().size(), std::size_t(t.width()) * t.height() * 4);
+            }
+        }
+}
+
+}  // namespace
