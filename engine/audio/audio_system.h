@@ -11,13 +11,14 @@
 
 namespace engine {
 
-/// One AudioSource::Play.
+/// One AudioSource::Play or PlayOneShot.
 struct AudioPlay {
     double time = 0;          // game clock when it started
     std::string objectName;   // the source's object
     std::string clipName;
     float volume = 1;
     bool loop = false;
+    bool oneShot = false;
 };
 
 class AudioSystem : public Subsystem {

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -167,6 +168,20 @@ private:
 
 std::shared_ptr<const Mesh> loadObj(std::string_view text, const std::string& source) {
     return Parser(text, source).run();
+}
+
+std::shared_ptr<const Mesh> loadObjFile(const std::filesystem::path& path) {
+    const std::string source = path.string();
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) throw ObjLoadError(source, 0, "not a readable file");
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) throw ObjLoadError(source, 0, "cannot read the file: " + ec.message());
+    if (size > kMaxText) throw ObjLoadError(source, 0, "text over 256 MB");
+    std::ifstream in(path, std::ios::binary);
+    std::string text(static_cast<std::size_t>(size), '\0');
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size())))
+        throw ObjLoadError(source, 0, "cannot read the file");
+    return loadObj(text, source);
 }
 
 }  // namespace engine

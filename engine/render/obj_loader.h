@@ -6,6 +6,7 @@
 // the normals of the faces around their vertex. Anything else is an error
 // naming the source and the line.
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -31,5 +32,7 @@ private:
 /// Parses `text`; `source` names it in errors and becomes the mesh's name.
 /// Throws ObjLoadError.
 std::shared_ptr<const Mesh> loadObj(std::string_view text, const std::string& source);
+/// Reads and parses a file; a file that cannot be read is an ObjLoadError at line 0.
+std::shared_ptr<const Mesh> loadObjFile(const std::filesystem::path& path);
 
 }  // namespace engine

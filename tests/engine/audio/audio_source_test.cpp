@@ -128,3 +128,36 @@ TEST(AudioClipTest, ALengthMustBeFiniteAndNotNegative) {
 }
 
 }  // namespace
+
+namespace {
+
+class OneShotTest : public AudioSourceTest {};
+
+TEST_F(OneShotTest, OneShotsPlayOverTheClipAndLeaveItAlone) {
+    auto& hero = source("Hero");
+    hero.setVolume(0.5f);
+    auto longShout = std::make_shared<const AudioClip>("shout", 2.0);
+    hero.PlayOneShot(longShout, 3);
+    EXPECT_TRUE(hero.isPlaying());
+    EXPECT_EQ(hero.playbackTime(), 0) << "the source's own clip is not playing";
+    hero.Play();
+    advance(1.0);  // the shot clip (0.5 s) is over, the shout is not
+    EXPECT_TRUE(hero.isPlaying());
+    advance(1.1);
+    EXPECT_FALSE(hero.isPlaying());
+
+    ASSERT_EQ(plays().size(), 2u);
+    EXPECT_TRUE(plays()[0].oneShot);
+    EXPECT_EQ(plays()[0].clipName, "shout");
+    EXPECT_FLOAT_EQ(plays()[0].volume, 1) << "0.5 × 3, clamped";
+    EXPECT_FALSE(plays()[1].oneShot);
+    EXPECT_EQ(hero.clip->name(), "shot");
+
+    hero.PlayOneShot(longShout);
+    hero.Stop();
+    EXPECT_FALSE(hero.isPlaying()) << "Stop ends one-shots too";
+    hero.PlayOneShot(nullptr);
+    EXPECT_TRUE(log.has(engine::LogLevel::Error, "AudioSource on \"Hero\" has no clip: nothing played"));
+}
+
+}  // namespace

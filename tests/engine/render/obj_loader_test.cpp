@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "engine/render/obj_loader.h"
@@ -102,6 +106,30 @@ TEST(ObjLoaderTest, ANulByteIsAnError) {
         EXPECT_EQ(e.line(), 2);
         EXPECT_EQ(e.reason(), "contains a NUL byte");
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ObjLoaderTest, FilesAreReadOrRefusedByName) {
+    const auto dir = std::filesystem::temp_directory_path() / ("vantoro_obj_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const auto file = dir / "tri.obj";
+    std::ofstream(file) << "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n";
+    EXPECT_EQ(engine::loadObjFile(file)->triangleCount(), 1);
+
+    for (const auto& bad : {dir / "missing.obj", dir}) {
+        try {
+            engine::loadObjFile(bad);
+            ADD_FAILURE() << "read " << bad;
+        } catch (const engine::ObjLoadError& e) {
+            EXPECT_EQ(e.line(), 0);
+            EXPECT_EQ(e.reason(), "not a readable file");
+            EXPECT_NE(std::string(e.what()).find(bad.string()), std::string::npos);
+        }
+    }
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
