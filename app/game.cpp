@@ -7,6 +7,7 @@
 namespace app {
 
 Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds) {
+    applyGameSetup(setup);
     if (setup.dataDir.empty()) {
         m_store = engine::SettingsStore::inMemory();
     } else {
@@ -29,6 +30,7 @@ Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds) {
 void Game::frame() {
     m_world->frame(m_frameSeconds);
     kits::android::pumpUiThread();
+    engine::Log::refreshClock();
 }
 
 Game::~Game() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "content/embedded_files.h"
 #include "content/scenes.h"
 #include "engine/ui/image.h"
 #include "progression/loading_kv.h"
@@ -233,6 +234,10 @@ protected:
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         if (GetParam().json) std::ofstream(m_dir / "vantoro_scene.json") << *GetParam().json;
+        // The loading scene is content too; only the main scene's file is broken here.
+        for (const content::EmbeddedFile& f : content::embeddedFiles())
+            if (std::string_view(f.path) == "loading_scene.json")
+                std::ofstream(m_dir / "loading_scene.json", std::ios::binary) << f.text();
         content::setDataDir(m_dir);
         LoadingSceneTest::SetUp();
     }

@@ -2,11 +2,20 @@
 
 #include <cmath>
 
+#include "app/game_setup.h"
 #include "engine/core/statics.h"
+#include "engine/device/application.h"
+#include "engine/device/system_info.h"
 
 namespace testing_support {
 
-void resetProcessState() { engine::Statics::resetAll(); }
+void resetProcessState() {
+    engine::Statics::resetAll();
+    const app::Identifiers ids = app::deploymentIdentifiers();
+    engine::Application::setIdentifier(ids.application);
+    engine::SystemInfo::setDeviceUniqueIdentifier(ids.device);
+    engine::SystemInfo::setDeviceModel(ids.deviceModel);
+}
 
 EngineTest::EngineTest() {
     resetProcessState();

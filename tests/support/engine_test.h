@@ -12,7 +12,9 @@
 
 namespace testing_support {
 
-/// Puts every registered static back to its compiled-in value.
+/// Puts the process in the state a fresh start of the game has: every
+/// registered static back to its compiled-in value (Statics::resetAll), then
+/// the identifiers the host hands the engine at start-up.
 void resetProcessState();
 
 class EngineTest : public ::testing::Test {

@@ -140,3 +140,40 @@ TEST_F(ScenesTest, PersistentChildMovesToTheRootKeepingItsPlace) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ScenesTest, ASecondLoadReplacesTheFirstAndTheFirstStillReportsDone) {
+    auto first = world().scenes().loadSceneAsync("second");
+    step();
+    auto again = world().scenes().loadSceneAsync("first");
+    ASSERT_TRUE(first && again);
+    EXPECT_TRUE(first->isDone()) << "nothing may wait forever on a replaced load";
+    EXPECT_TRUE(first->cancelled());
+    for (int i = 0; i < 10 && !again->isDone(); ++i) step();
+    EXPECT_TRUE(again->isDone());
+    EXPECT_FALSE(again->cancelled());
+    EXPECT_EQ(world().scenes().activeSceneName(), "first");
+    EXPECT_EQ(world().find("x"), nullptr) << "the replaced scene was never built";
+}
+
+// A behaviour that leaves something behind while its scene goes.
+class Litterer : public engine::Behaviour {
+public:
+    void OnDisable() override { engine::GameObject::create("left in OnDisable"); }
+    void OnDestroy() override { engine::GameObject::create("left in OnDestroy"); }
+};
+
+TEST_F(ScenesTest, ObjectsCreatedWhileTheOldSceneUnloadsGoWithIt) {
+    engine::GameObject::create("litter").addComponent<Litterer>();
+    step();
+    auto op = world().scenes().loadSceneAsync("second");
+    for (int i = 0; i < 10 && !op->isDone(); ++i) step();
+    ASSERT_TRUE(op->isDone());
+    step();
+    EXPECT_EQ(world().find("left in OnDisable", true), nullptr);
+    EXPECT_EQ(world().find("left in OnDestroy", true), nullptr);
+    EXPECT_NE(world().find("x"), nullptr);
+}
+
+}  // namespace
