@@ -7,8 +7,8 @@ namespace engine {
 
 Sprite::Sprite(std::shared_ptr<const Texture2D> texture, Rect rect, Vector2 pivot, float pixelsPerUnit,
                std::string name)
-    : m_texture(std::move(texture)), m_rect(rect), m_pivot(pivot), m_pixelsPerUnit(pixelsPerUnit),
-      m_name(std::move(name)) {
+    : name(std::move(name)), m_texture(std::move(texture)), m_rect(rect), m_pivot(pivot),
+      m_pixelsPerUnit(pixelsPerUnit) {
     if (!m_texture) throw std::invalid_argument("a sprite needs a texture");
     const bool finite = std::isfinite(rect.x) && std::isfinite(rect.y) && std::isfinite(rect.width) &&
                         std::isfinite(rect.height) && std::isfinite(pivot.x) && std::isfinite(pivot.y);

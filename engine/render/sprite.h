@@ -1,6 +1,7 @@
 #pragma once
 // Sprites: a rectangle of a texture with a pivot, for interface images.
-// Immutable once made; share them as std::shared_ptr<const Sprite>.
+// The picture (texture, rectangle, pivot, scale) is fixed once made; share
+// sprites as std::shared_ptr<const Sprite>. The name is only a label.
 
 #include <memory>
 #include <string>
@@ -27,7 +28,8 @@ public:
     Rect rect() const { return m_rect; }
     Vector2 pivot() const { return m_pivot; }
     float pixelsPerUnit() const { return m_pixelsPerUnit; }
-    const std::string& name() const { return m_name; }
+    /// A label for logs, dumps and the asset table.
+    std::string name;
     /// The rectangle's size in pixels.
     float width() const { return m_rect.width; }
     float height() const { return m_rect.height; }
@@ -37,7 +39,6 @@ private:
     Rect m_rect;
     Vector2 m_pivot{0.5f, 0.5f};
     float m_pixelsPerUnit = 100;
-    std::string m_name;
 };
 
 }  // namespace engine

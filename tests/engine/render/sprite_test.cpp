@@ -21,7 +21,7 @@ TEST(SpriteTest, WholeCoversTheTextureWithTheCentreAsPivot) {
     EXPECT_EQ(sprite->rect(), (Rect{0, 0, 40, 30}));
     EXPECT_EQ(sprite->pivot(), (engine::Vector2{0.5f, 0.5f}));
     EXPECT_EQ(sprite->pixelsPerUnit(), 100);
-    EXPECT_EQ(sprite->name(), "house ad");
+    EXPECT_EQ(sprite->name, "house ad");
 }
 
 TEST(SpriteTest, ARectangleOutsideTheTextureIsRefused) {
