@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/property_registry.h"
 #include "engine/core/world.h"
 #include "engine/device/screen.h"
 
@@ -56,3 +57,15 @@ bool rectChangedWithScreen(const GameObject& object) {
 }
 
 }  // namespace engine
+
+namespace engine::detail {
+
+// The layout fields, added to the RectTransform the interface classes register.
+void registerRectTransformLayout(PropertyRegistry& r) {
+    r.add<RectTransform>("RectTransform", "Transform")
+        .property("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin)
+        .property("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax)
+        .property("pivot", &RectTransform::pivot, &RectTransform::setPivot);
+}
+
+}  // namespace engine::detail
