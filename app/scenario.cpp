@@ -24,6 +24,7 @@ namespace {
 // A year of game time at 1000 fps; anything longer is a typo, not a test.
 constexpr double kMaxScriptSeconds = 365.0 * 24 * 3600;
 constexpr long long kMaxScriptFrames = 31'536'000'000LL;
+constexpr double kMaxClockHours = 10'000.0 * 366 * 24;
 
 // Splits into at most `maxParts` words; the last keeps the rest of the line.
 std::vector<std::string> split(std::string_view line, std::size_t maxParts) {
@@ -634,6 +635,9 @@ ParsedScript parseScript(const std::string& source) {
             case Command::Kind::Clock:
                 if ((args[0].empty() || !parseDouble(args[0], c.number)))
                     return fail("'" + args[0] + "' is not a number of hours");
+                // The calendar spans about 87.6 million hours; a move past that is a typo.
+                if (std::fabs(c.number) > kMaxClockHours)
+                    return fail("'" + args[0] + "' hours moves the clock past the calendar");
                 break;
             default:
                 break;

@@ -300,10 +300,10 @@ TEST_F(HeadlessRun, SettingsFileThatTakesNoWriteStopsTheRunAtStart) {
 }
 
 TEST_F(HeadlessRun, ClockMovedPastTheCalendarStopsAtItsEnd) {
-    RunResult r = runScript(script("clock.txt", "clock +2.6e11\nclock +2.6e11\nframes 2\nclock -24\n"),
+    RunResult r = runScript(script("clock.txt", "clock +80000000\nclock +80000000\nframes 2\nclock -24\n"),
                             {"--now", "2026-01-01T00:00:00"});
     EXPECT_EQ(r.exitCode, 0) << describe(r);
-    EXPECT_EQ(countLines(r.out, "] E local clock: moving 260000000000"), 2) << r.out;
+    EXPECT_EQ(countLines(r.out, "] E local clock: moving 80000000"), 2) << r.out;
     EXPECT_EQ(countLines(r.out, "it stops at 9999-12-31T23:59:59"), 2) << r.out;
 }
 

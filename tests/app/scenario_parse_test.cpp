@@ -44,6 +44,7 @@ TEST(ScenarioParse, MalformedLineNamesItsNumberAndTheFault) {
         {"hold escape -1", "'-1' is not a number of seconds"},
         {"clock", "expected 'clock +HOURS'"},
         {"clock later", "'later' is not a number of hours"},
+        {"clock +2.6e11", "'+2.6e11' hours moves the clock past the calendar"},
         {"quit now", "expected 'quit'"},
         {"store", "expected 'store set KEY int|float|string VALUE'"},
         {"store get LU1", "expected 'store set KEY int|float|string VALUE'"},

@@ -6,6 +6,7 @@
 #include "engine/core/statics.h"
 #include "engine/device/application.h"
 #include "engine/device/system_info.h"
+#include "tests/support/recorder.h"
 
 namespace testing_support {
 
@@ -38,5 +39,14 @@ void EngineTest::step(int count, double seconds) {
 }
 
 void EngineTest::advance(double seconds) { step(static_cast<int>(std::llround(seconds / kFrame))); }
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+std::vector<std::string>& recorded() {
+    static std::vector<std::string> events;
+    return events;
+}
 
 }  // namespace testing_support
