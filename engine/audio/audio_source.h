@@ -5,9 +5,9 @@
 // world's AudioSystem. The source is playing for the clip's length of game
 // time (so a paused game, time scale 0, holds the sound), or until Stop() when
 // it loops. A source that stops being live (disabled, its object deactivated
-// or destroyed) stops, one-shots included. With playOnAwake, the source plays each time it
-// becomes live. Playing a source that is not live, or has no clip, is an
-// error line and plays nothing.
+// or destroyed) stops, one-shots included. With playOnAwake, the source plays
+// each time it becomes live. Playing a source that is not live, or has no
+// clip, is an error line and plays nothing.
 
 #include <memory>
 #include <string>
