@@ -1,4 +1,4 @@
-// Rendering and audio components by name: scenes and the scenario driver set
+// Rendering components by name: scenes and the scenario driver set
 // their fields through the registry, and bad values are refused with a reason.
 
 #include <gtest/gtest.h>
@@ -6,7 +6,6 @@
 #include <memory>
 #include <string>
 
-#include "engine/audio/audio_source.h"
 #include "engine/core/property_registry.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
@@ -90,19 +89,12 @@ TEST_F(RenderPropertiesTest, CameraFieldsAreCheckedAndItsRectIsARecord) {
     EXPECT_EQ(camera.fieldOfView(), 60);
 }
 
-TEST_F(RenderPropertiesTest, LightsAudioAndRectLayoutByName) {
+TEST_F(RenderPropertiesTest, LightsAndRectLayoutByName) {
     GameObject& lamp = GameObject::create("lamp");
     auto& light = create<engine::Light>(lamp, "Light");
     ASSERT_TRUE(registry.setText(light, "type", "Point", error)) << error;
     EXPECT_EQ(light.type, engine::Light::Type::Point);
     EXPECT_FALSE(registry.setText(light, "range", "-1", error));
-
-    assets.add<engine::AudioClip>("shot", std::make_shared<const engine::AudioClip>("shot", 0.4));
-    auto& source = create<engine::AudioSource>(lamp, "AudioSource");
-    ASSERT_TRUE(registry.setText(source, "clip", "shot", error)) << error;
-    ASSERT_TRUE(registry.setText(source, "volume", "3", error)) << error;
-    EXPECT_EQ(source.volume(), 1) << "clamped";
-    EXPECT_EQ(source.clip->name(), "shot");
 
     GameObject& bar = engine::createUIObject("bar");
     auto& rect = static_cast<engine::RectTransform&>(bar.transform());

@@ -1,14 +1,14 @@
-// The live cameras and lights that present/ draws with, and the camera's
-// target rectangle (a minimap in a corner of the screen).
+// Cameras: the order present/ draws them in, and the target rectangle (a
+// minimap in a corner of the screen).
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <stdexcept>
 #include <vector>
 
 #include "engine/device/screen.h"
 #include "engine/render/camera.h"
-#include "engine/render/light.h"
 #include "engine/render/render_scene.h"
 #include "tests/support/engine_test.h"
 
@@ -16,15 +16,14 @@ namespace {
 
 using engine::Camera;
 using engine::GameObject;
-using engine::Light;
 using engine::Rect;
 
-class RenderSceneTest : public testing_support::EngineTest {
+class CameraTest : public testing_support::EngineTest {
 protected:
     engine::RenderScene& scene() { return world().subsystem<engine::RenderScene>(); }
 };
 
-TEST_F(RenderSceneTest, CamerasAreDrawnByDepthThenCreationOrder) {
+TEST_F(CameraTest, CamerasAreDrawnByDepthThenCreationOrder) {
     auto& main = GameObject::create("Main Camera").addComponent<Camera>();
     auto& minimap = GameObject::create("minimap").addComponent<Camera>();
     auto& overlay = GameObject::create("overlay").addComponent<Camera>();
@@ -41,21 +40,7 @@ TEST_F(RenderSceneTest, CamerasAreDrawnByDepthThenCreationOrder) {
     EXPECT_EQ(scene().cameras(), (std::vector<Camera*>{&minimap, &overlay}));
 }
 
-TEST_F(RenderSceneTest, LightsFollowTheirObjectsActivity) {
-    auto& sunObject = GameObject::create("sun");
-    auto& sun = sunObject.addComponent<Light>();
-    auto& lamp = GameObject::create("lamp").addComponent<Light>(Light::Type::Point);
-    EXPECT_EQ(scene().lights(), (std::vector<Light*>{&sun, &lamp}));
-    sunObject.setActive(false);
-    EXPECT_EQ(scene().lights(), (std::vector<Light*>{&lamp}));
-    sunObject.setActive(true);
-    EXPECT_EQ(scene().lights(), (std::vector<Light*>{&lamp, &sun})) << "in the order they became live";
-    lamp.setIntensity(-2);
-    EXPECT_EQ(lamp.intensity(), 0);
-    EXPECT_THROW(lamp.setRange(0), std::invalid_argument);
-}
-
-TEST_F(RenderSceneTest, TheMinimapRectangleIsAFractionOfTheScreen) {
+TEST_F(CameraTest, TheMinimapRectangleIsAFractionOfTheScreen) {
     engine::Screen::setSize(1000, 500);
     auto& minimap = GameObject::create("minimap").addComponent<Camera>();
     minimap.setRect({0.75f, 0.7f, 0.25f, 0.3f});
@@ -69,7 +54,7 @@ TEST_F(RenderSceneTest, TheMinimapRectangleIsAFractionOfTheScreen) {
     EXPECT_EQ(minimap.aspect(), 1) << "an empty rectangle has aspect 1";
 }
 
-TEST_F(RenderSceneTest, CameraSettingsStayUsable) {
+TEST_F(CameraTest, CameraSettingsStayUsable) {
     auto& c = GameObject::create("cam").addComponent<Camera>();
     c.setFieldOfView(500);
     EXPECT_EQ(c.fieldOfView(), 179);
