@@ -12,6 +12,9 @@ namespace engine {
 
 namespace detail {
 void registerUiClasses(PropertyRegistry& registry);  // engine/ui/ui_properties.cpp
+void registerRectTransformLayout(PropertyRegistry& registry);  // engine/ui/rect_transform.cpp
+void registerRenderClasses(PropertyRegistry& registry);  // engine/render/render_properties.cpp
+void registerAudioClasses(PropertyRegistry& registry);  // engine/audio/audio_properties.cpp
 }
 
 // ---- Types -------------------------------------------------------------------
@@ -112,6 +115,9 @@ PropertyRegistry& PropertyRegistry::global() {
         auto* r = new PropertyRegistry;  // never destroyed: static initialisers of other files register into it
         registerCoreClasses(*r);
         detail::registerUiClasses(*r);
+        detail::registerRectTransformLayout(*r);
+        detail::registerRenderClasses(*r);
+        detail::registerAudioClasses(*r);
         return r;
     }();
     return *registry;
