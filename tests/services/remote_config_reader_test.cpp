@@ -238,7 +238,9 @@ TEST(RemoteConfigParsers, NumbersFollowTheProcessLocaleSeparators) {
     const std::string group = conv->thousands_sep;
     EXPECT_EQ(RemoteConfigReader::parseNumber("1,5"), 1.5f);
     EXPECT_EQ(RemoteConfigReader::parseNumber("1.5"), group == "." ? std::optional<float>(15.0f) : std::nullopt);
-    if (!group.empty()) EXPECT_EQ(RemoteConfigReader::parseNumber("1" + group + "000,5"), 1000.5f);
+    if (!group.empty()) {
+        EXPECT_EQ(RemoteConfigReader::parseNumber("1" + group + "000,5"), 1000.5f);
+    }
     std::setlocale(LC_NUMERIC, "C");
 }
 
