@@ -1,0 +1,320 @@
+#include "engine/anim/animator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "engine/anim/animation_system.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+namespace {
+
+const std::string kNoName;
+
+
+}  // namespace
+
+Animator::Animator(std::shared_ptr<const AnimatorController> controller) {
+    setRuntimeAnimatorController(std::move(controller));
+}
+
+// ---- Lifecycle ------------------------------------------------------------------
+
+void Animator::onEnabled() {
+    if (World* world = gameObject().world()) {
+        m_system = &world->subsystem<AnimationSystem>();
+        m_system->join(*this);
+    }
+}
+
+void Animator::onDisabled() {
+    if (m_system) m_system->leave(*this);
+    m_system = nullptr;
+}
+
+// ---- Controller and parameters ------------------------------------------------------
+
+void Animator::setRuntimeAnimatorController(std::shared_ptr<const AnimatorController> controller) {
+    if (controller == m_controller) return;
+    std::vector<Value> values;
+    if (controller) {
+        for (const AnimatorParameter& p : controller->parameters()) {
+            Value v{p.defaultFloat, p.defaultInt, p.type == AnimatorParameterType::Bool && p.defaultBool};
+            if (m_controller) {
+                int old = m_controller->parameterIndex(p.name);
+                if (old >= 0 && m_controller->parameters()[old].type == p.type) v = m_values[old];
+            }
+            values.push_back(v);
+        }
+    }
+    m_controller = std::move(controller);
+    m_values = std::move(values);
+    m_bound = false;
+    restart();
+}
+
+void Animator::restart() {
+    m_current = {m_controller ? m_controller->defaultState() : -1, 0};
+    m_next = {};
+    m_fading = false;
+    m_fadeElapsed = m_fadeDuration = 0;
+}
+
+int Animator::parameter(std::string_view name, AnimatorParameterType type, const char* use) const {
+    std::string where = "Animator on '" + this->name() + "': " + use + "('" + std::string(name) + "')";
+    if (!m_controller) {
+        Log::error(where + " without a controller");
+        return -1;
+    }
+    int index = m_controller->parameterIndex(name);
+    if (index < 0) {
+        Log::error(where + ": controller '" + m_controller->name() + "' has no such parameter");
+        return -1;
+    }
+    AnimatorParameterType actual = m_controller->parameters()[index].type;
+    if (actual != type) {
+        Log::error(where + ": it is a " + toString(actual) + ", not a " + toString(type));
+        return -1;
+    }
+    return index;
+}
+
+void Animator::SetTrigger(std::string_view name) {
+    if (int i = parameter(name, AnimatorParameterType::Trigger, "SetTrigger"); i >= 0) m_values[i].b = true;
+}
+
+void Animator::ResetTrigger(std::string_view name) {
+    if (int i = parameter(name, AnimatorParameterType::Trigger, "ResetTrigger"); i >= 0) m_values[i].b = false;
+}
+
+bool Animator::isTriggerSet(std::string_view name) const {
+    int i = parameter(name, AnimatorParameterType::Trigger, "isTriggerSet");
+    return i >= 0 && m_values[i].b;
+}
+
+void Animator::SetBool(std::string_view name, bool value) {
+    if (int i = parameter(name, AnimatorParameterType::Bool, "SetBool"); i >= 0) m_values[i].b = value;
+}
+
+bool Animator::GetBool(std::string_view name) const {
+    int i = parameter(name, AnimatorParameterType::Bool, "GetBool");
+    return i >= 0 && m_values[i].b;
+}
+
+void Animator::SetFloat(std::string_view name, float value) {
+    if (!std::isfinite(value)) {
+        Log::error("Animator on '" + this->name() + "': SetFloat('" + std::string(name) + "') with a value that is not finite");
+        return;
+    }
+    if (int i = parameter(name, AnimatorParameterType::Float, "SetFloat"); i >= 0) m_values[i].f = value;
+}
+
+float Animator::GetFloat(std::string_view name) const {
+    int i = parameter(name, AnimatorParameterType::Float, "GetFloat");
+    return i >= 0 ? m_values[i].f : 0.0f;
+}
+
+void Animator::SetInteger(std::string_view name, int value) {
+    if (int i = parameter(name, AnimatorParameterType::Int, "SetInteger"); i >= 0) m_values[i].i = value;
+}
+
+int Animator::GetInteger(std::string_view name) const {
+    int i = parameter(name, AnimatorParameterType::Int, "GetInteger");
+    return i >= 0 ? m_values[i].i : 0;
+}
+
+void Animator::setSpeed(float speed) { m_speed = std::isfinite(speed) && speed > 0 ? speed : 0.0f; }
+
+const std::string& Animator::currentStateName() const {
+    return m_controller && m_current.state >= 0 ? m_controller->states()[m_current.state].name : kNoName;
+}
+
+const std::string& Animator::nextStateName() const {
+    return m_controller && m_fading ? m_controller->states()[m_next.state].name : kNoName;
+}
+
+float Animator::normalizedTime() const {
+    if (!m_controller || m_current.state < 0) return 0;
+    return static_cast<float>(m_current.time / m_controller->states()[m_current.state].length());
+}
+
+// ---- The frame ----------------------------------------------------------------------
+
+void Animator::bind() {
+    const auto& states = m_controller->states();
+    m_trackSlots.assign(states.size(), {});
+    std::vector<bool> used(m_slots.size(), false);
+    std::set<std::string> missing;
+    for (std::size_t s = 0; s < states.size(); ++s) {
+        if (!states[s].clip) continue;
+        for (const BoneTrack& track : states[s].clip->tracks()) {
+            Transform* bone = track.path.empty() ? &transform() : transform().find(track.path);
+            int slot = -1;
+            if (!bone) {
+                if (missing.insert(track.path).second)
+                    Log::error("Animator on '" + name() + "': clip '" + states[s].clip->name() + "' animates '" +
+                               track.path + "', which is not below the object");
+            } else {
+                for (std::size_t i = 0; i < m_slots.size(); ++i)
+                    if (m_slots[i].bone.get() == bone) slot = static_cast<int>(i);
+                if (slot < 0) {
+                    slot = static_cast<int>(m_slots.size());
+                    m_slots.push_back({Ref<Transform>(bone), {bone->localPosition(), bone->localRotation()}});
+                    used.push_back(false);
+                }
+                used[slot] = true;
+            }
+            m_trackSlots[s].push_back(slot);
+        }
+    }
+    m_slotUsed = std::move(used);
+    m_bound = true;
+}
+
+bool Animator::conditionsHold(const AnimatorController::Transition& t, double previousTime, double time) const {
+    if (t.exitTime) {
+        const auto& state = m_controller->states()[m_current.state];
+        double length = state.length();
+        double e = *t.exitTime;
+        double before = previousTime / length, now = time / length;
+        bool perLap = state.clip && state.clip->loop() && e < 1;
+        bool reached = perLap ? std::floor(now - e) > std::floor(before - e) : now >= e;
+        if (!reached) return false;
+    }
+    for (const auto& c : t.conditions) {
+        const Value& v = m_values[c.parameter];
+        bool isInt = m_controller->parameters()[c.parameter].type == AnimatorParameterType::Int;
+        float number = isInt ? static_cast<float>(v.i) : v.f;
+        bool holds = false;
+        switch (c.mode) {
+            case AnimatorConditionMode::If: holds = v.b; break;
+            case AnimatorConditionMode::IfNot: holds = !v.b; break;
+            case AnimatorConditionMode::Greater: holds = number > c.threshold; break;
+            case AnimatorConditionMode::Less: holds = number < c.threshold; break;
+            case AnimatorConditionMode::Equals: holds = v.i == static_cast<int>(c.threshold); break;
+            case AnimatorConditionMode::NotEqual: holds = v.i != static_cast<int>(c.threshold); break;
+        }
+        if (!holds) return false;
+    }
+    return true;
+}
+
+int Animator::findTransition(double previousTime, double time) const {
+    const auto& transitions = m_controller->transitions();
+    for (int index : m_controller->anyStateTransitions()) {
+        const auto& t = transitions[index];
+        if (t.to == m_current.state && !t.canTransitionToSelf) continue;
+        if (conditionsHold(t, previousTime, time)) return index;
+    }
+    for (int index : m_controller->states()[m_current.state].transitions)
+        if (conditionsHold(transitions[index], previousTime, time)) return index;
+    return -1;
+}
+
+void Animator::take(int index) {
+    const auto& t = m_controller->transitions()[index];
+    for (const auto& c : t.conditions)
+        if (m_controller->parameters()[c.parameter].type == AnimatorParameterType::Trigger) m_values[c.parameter].b = false;
+    if (t.duration <= 0) {
+        m_current = {t.to, 0};
+        return;
+    }
+    m_next = {t.to, 0};
+    m_fading = true;
+    m_fadeElapsed = 0;
+    m_fadeDuration = t.duration;
+}
+
+void Animator::poseState(const Playing& playing, std::vector<BonePose>& out) const {
+    const auto& clip = m_controller->states()[playing.state].clip;
+    if (!clip) return;
+    float time = clip->clipTime(playing.time);
+    const auto& tracks = clip->tracks();
+    const auto& slots = m_trackSlots[playing.state];
+    for (std::size_t i = 0; i < tracks.size(); ++i)
+        if (int slot = slots[i]; slot >= 0) out[slot] = AnimationClip::sample(tracks[i], time, m_slots[slot].rest);
+}
+
+void Animator::pose() {
+    const std::size_t n = m_slots.size();
+    m_poseA.resize(n);
+    for (std::size_t i = 0; i < n; ++i) m_poseA[i] = m_slots[i].rest;
+    poseState(m_current, m_poseA);
+    if (m_fading) {
+        m_poseB.resize(n);
+        for (std::size_t i = 0; i < n; ++i) m_poseB[i] = m_slots[i].rest;
+        poseState(m_next, m_poseB);
+        float w = m_fadeDuration > 0 ? std::clamp(m_fadeElapsed / m_fadeDuration, 0.0f, 1.0f) : 1.0f;
+        for (std::size_t i = 0; i < n; ++i) {
+            m_poseA[i].position = Vector3::lerp(m_poseA[i].position, m_poseB[i].position, w);
+            m_poseA[i].rotation = Quaternion::slerp(m_poseA[i].rotation, m_poseB[i].rotation, w);
+        }
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!m_slotUsed[i]) continue;
+        Transform* bone = m_slots[i].bone.get();
+        if (!bone) continue;
+        const BonePose& p = m_poseA[i];
+        // An unchanged bone keeps its version, so nothing downstream thinks it moved.
+        if (bone->localPosition() == p.position && bone->localRotation() == p.rotation) continue;
+        bone->setLocalPositionAndRotation(p.position, p.rotation);
+    }
+}
+
+void Animator::update(float deltaTime) {
+    if (!m_controller || m_current.state < 0) return;
+    bool hidden = m_cullingMode != CullingMode::AlwaysAnimate && !m_visible;
+    if (hidden && m_cullingMode == CullingMode::CullCompletely) return;
+    if (!m_bound) bind();
+
+    // Events may swap the controller or drop the last owner of a clip: hold it until they have run.
+    std::shared_ptr<const AnimatorController> controller = m_controller;
+    const auto& states = controller->states();
+    const float step = deltaTime * m_speed;
+    m_events.clear();
+    auto advance = [&](Playing& playing) {
+        double before = playing.time;
+        playing.time += static_cast<double>(step) * states[playing.state].speed;
+        if (const auto& clip = states[playing.state].clip) clip->crossedEvents(before, playing.time, m_events);
+        return before;
+    };
+
+    double before = advance(m_current);
+    if (m_fading) {
+        advance(m_next);
+        m_fadeElapsed += step;
+        if (m_fadeElapsed >= m_fadeDuration) {
+            m_current = m_next;
+            m_next = {};
+            m_fading = false;
+        }
+    } else if (int t = findTransition(before, m_current.time); t >= 0) {
+        take(t);
+    }
+
+    if (!hidden) pose();
+
+    if (m_events.empty()) return;
+    std::vector<const AnimationEvent*> events;
+    events.swap(m_events);
+    for (const AnimationEvent* e : events) {
+        std::optional<std::string_view> arg;
+        if (e->argument) arg = *e->argument;
+        bool received = false;
+        for (Behaviour* b : gameObject().getComponents<Behaviour>()) {
+            if (!b->findOperation(e->operation)) continue;
+            received = true;
+            b->callOperation(e->operation, arg);
+        }
+        if (!received)
+            Log::error("Animator on '" + name() + "': event '" + e->operation + "' has no receiver on the object");
+    }
+    events.clear();
+    if (m_events.empty()) m_events.swap(events);  // keep the capacity for the next frame
+}
+
+}  // namespace engine
