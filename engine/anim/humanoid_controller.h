@@ -16,7 +16,8 @@
 //              state (again while it plays: restarts it).
 // casting()    the power-casting controller: Cast once, then Idle.
 // In all three "isDead" true goes to Dead from any state and holds it; false
-// again stands the character up in Idle.
+// again stands the character up in Idle. Triggers fired at a dead character wait,
+// as every unused trigger does, until it stands up.
 
 #include <memory>
 #include <vector>
