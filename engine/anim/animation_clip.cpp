@@ -68,6 +68,23 @@ std::shared_ptr<const AnimationClip> AnimationClip::create(AnimationClipDefiniti
         tidyKeys(track.positions, d.length, name, track.path, "position");
         tidyKeys(track.rotations, d.length, name, track.path, "rotation");
         for (RotationKey& k : track.rotations) k.value = k.value.normalized();
+        std::vector<Arc> arcs;
+        for (std::size_t i = 1; i < track.rotations.size(); ++i) {
+            Quaternion a = track.rotations[i - 1].value;
+            Quaternion& b = track.rotations[i].value;
+            float cosine = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+            if (cosine < 0) {
+                b = {-b.x, -b.y, -b.z, -b.w};
+                cosine = -cosine;
+            }
+            Arc arc;
+            if (cosine < 0.9995f) {
+                arc.angle = std::acos(std::min(cosine, 1.0f));
+                arc.inverseSine = 1.0f / std::sin(arc.angle);
+            }
+            arcs.push_back(arc);
+        }
+        clip->m_arcs.push_back(std::move(arcs));
         clip->m_tracks.push_back(std::move(track));
     }
 
@@ -92,7 +109,8 @@ float AnimationClip::clipTime(double stateTime) const {
     return static_cast<float>(wrapped);
 }
 
-BonePose AnimationClip::sample(const BoneTrack& track, float time, BonePose rest) {
+BonePose AnimationClip::sample(std::size_t index, float time, BonePose rest) const {
+    const BoneTrack& track = m_tracks[index];
     BonePose pose = rest;
     if (const auto& keys = track.positions; !keys.empty()) {
         std::size_t i = keyBefore(keys, time);
@@ -103,10 +121,22 @@ BonePose AnimationClip::sample(const BoneTrack& track, float time, BonePose rest
     }
     if (const auto& keys = track.rotations; !keys.empty()) {
         std::size_t i = keyBefore(keys, time);
-        if (i + 1 < keys.size() && time > keys[i].time)
-            pose.rotation = Quaternion::slerp(keys[i].value, keys[i + 1].value, fraction(keys[i], keys[i + 1], time));
-        else
+        if (i + 1 < keys.size() && time > keys[i].time) {
+            const Quaternion a = keys[i].value, b = keys[i + 1].value;
+            const Arc& arc = m_arcs[index][i];
+            float t = fraction(keys[i], keys[i + 1], time);
+            if (arc.inverseSine == 0) {
+                float wa = 1 - t, wb = t;
+                pose.rotation = Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb,
+                                           a.w * wa + b.w * wb}.normalized();
+            } else {
+                float wa = std::sin((1 - t) * arc.angle) * arc.inverseSine;
+                float wb = std::sin(t * arc.angle) * arc.inverseSine;
+                pose.rotation = {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+            }
+        } else {
             pose.rotation = keys[i].value;
+        }
     }
     return pose;
 }

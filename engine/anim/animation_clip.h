@@ -76,8 +76,9 @@ public:
     /// Clip time after `stateTime` seconds of play: wrapped for a loop, held at the
     /// length otherwise. Negative times read as 0.
     float clipTime(double stateTime) const;
-    /// Pose of `track` at clip time `time`; channels the track lacks come from `rest`.
-    static BonePose sample(const BoneTrack& track, float time, BonePose rest);
+    /// Pose of track number `track` at clip time `time`; channels the track lacks
+    /// come from `rest`.
+    BonePose sample(std::size_t track, float time, BonePose rest) const;
 
     /// Appends the events passed while the state time goes from `from` (included)
     /// to `to` (excluded), in play order: a loop passes each event once per lap, a
@@ -87,11 +88,19 @@ public:
 private:
     AnimationClip() = default;
 
+    // The arc between two rotation keys, worked out once so that sampling costs
+    // two sines: neighbouring keys are stored on the same hemisphere.
+    struct Arc {
+        float angle = 0;
+        float inverseSine = 0;  // 0: the keys are so close that a straight blend is exact enough
+    };
+
     std::string m_name;
     float m_length = 1;
     bool m_loop = true;
     std::vector<BoneTrack> m_tracks;
     std::vector<AnimationEvent> m_events;
+    std::vector<std::vector<Arc>> m_arcs;  // per track, per pair of rotation keys
 };
 
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 #include "engine/anim/animation_system.h"
 #include "engine/core/behaviour.h"
@@ -145,33 +144,39 @@ float Animator::normalizedTime() const {
 // ---- The frame ----------------------------------------------------------------------
 
 void Animator::bind() {
-    const auto& states = m_controller->states();
-    m_trackSlots.assign(states.size(), {});
-    std::vector<bool> used(m_slots.size(), false);
-    std::set<std::string> missing;
-    for (std::size_t s = 0; s < states.size(); ++s) {
-        if (!states[s].clip) continue;
-        for (const BoneTrack& track : states[s].clip->tracks()) {
-            Transform* bone = track.path.empty() ? &transform() : transform().find(track.path);
-            int slot = -1;
-            if (!bone) {
-                if (missing.insert(track.path).second)
-                    Log::error("Animator on '" + name() + "': clip '" + states[s].clip->name() + "' animates '" +
-                               track.path + "', which is not below the object");
-            } else {
-                for (std::size_t i = 0; i < m_slots.size(); ++i)
-                    if (m_slots[i].bone.get() == bone) slot = static_cast<int>(i);
-                if (slot < 0) {
-                    slot = static_cast<int>(m_slots.size());
-                    m_slots.push_back({Ref<Transform>(bone), {bone->localPosition(), bone->localRotation()}});
-                    used.push_back(false);
-                }
-                used[slot] = true;
-            }
-            m_trackSlots[s].push_back(slot);
+    const auto& paths = m_controller->bonePaths();
+    std::vector<int> pathSlots(paths.size(), -1);
+    m_posed.clear();
+    for (std::size_t p = 0; p < paths.size(); ++p) {
+        Transform* bone = paths[p].empty() ? &transform() : transform().find(paths[p]);
+        if (!bone) {
+            std::string clip;
+            for (const auto& state : m_controller->states())
+                for (std::size_t t = 0; t < state.trackBones.size() && clip.empty(); ++t)
+                    if (state.trackBones[t] == static_cast<int>(p)) clip = state.clip->name();
+            Log::error("Animator on '" + name() + "': clip '" + clip + "' animates '" + paths[p] +
+                       "', which is not below the object");
+            continue;
         }
+        int slot = -1;
+        for (std::size_t i = 0; i < m_slots.size() && slot < 0; ++i)
+            if (m_slots[i].bone.get() == bone) slot = static_cast<int>(i);
+        if (slot < 0) {
+            slot = static_cast<int>(m_slots.size());
+            m_slots.push_back({Ref<Transform>(bone), {bone->localPosition(), bone->localRotation()}});
+        }
+        if (std::find(m_posed.begin(), m_posed.end(), slot) == m_posed.end()) m_posed.push_back(slot);
+        pathSlots[p] = slot;
     }
-    m_slotUsed = std::move(used);
+    const auto& states = m_controller->states();
+    m_stateTracks.assign(states.size(), std::vector<int>(m_posed.size(), -1));
+    for (std::size_t s = 0; s < states.size(); ++s)
+        for (std::size_t t = 0; t < states[s].trackBones.size(); ++t) {
+            int slot = pathSlots[states[s].trackBones[t]];
+            if (slot < 0) continue;
+            auto at = std::find(m_posed.begin(), m_posed.end(), slot) - m_posed.begin();
+            m_stateTracks[s][at] = static_cast<int>(t);
+        }
     m_bound = true;
 }
 
@@ -229,36 +234,30 @@ void Animator::take(int index) {
     m_fadeDuration = t.duration;
 }
 
-void Animator::poseState(const Playing& playing, std::vector<BonePose>& out) const {
-    const auto& clip = m_controller->states()[playing.state].clip;
-    if (!clip) return;
-    float time = clip->clipTime(playing.time);
-    const auto& tracks = clip->tracks();
-    const auto& slots = m_trackSlots[playing.state];
-    for (std::size_t i = 0; i < tracks.size(); ++i)
-        if (int slot = slots[i]; slot >= 0) out[slot] = AnimationClip::sample(tracks[i], time, m_slots[slot].rest);
-}
-
 void Animator::pose() {
-    const std::size_t n = m_slots.size();
-    m_poseA.resize(n);
-    for (std::size_t i = 0; i < n; ++i) m_poseA[i] = m_slots[i].rest;
-    poseState(m_current, m_poseA);
+    const auto& states = m_controller->states();
+    const AnimationClip* clipA = states[m_current.state].clip.get();
+    const std::vector<int>& tracksA = m_stateTracks[m_current.state];
+    const float timeA = clipA ? clipA->clipTime(m_current.time) : 0;
+    const AnimationClip* clipB = nullptr;
+    const std::vector<int>* tracksB = nullptr;
+    float timeB = 0, weight = 0;
     if (m_fading) {
-        m_poseB.resize(n);
-        for (std::size_t i = 0; i < n; ++i) m_poseB[i] = m_slots[i].rest;
-        poseState(m_next, m_poseB);
-        float w = m_fadeDuration > 0 ? std::clamp(m_fadeElapsed / m_fadeDuration, 0.0f, 1.0f) : 1.0f;
-        for (std::size_t i = 0; i < n; ++i) {
-            m_poseA[i].position = Vector3::lerp(m_poseA[i].position, m_poseB[i].position, w);
-            m_poseA[i].rotation = Quaternion::slerp(m_poseA[i].rotation, m_poseB[i].rotation, w);
-        }
+        clipB = states[m_next.state].clip.get();
+        tracksB = &m_stateTracks[m_next.state];
+        timeB = clipB ? clipB->clipTime(m_next.time) : 0;
+        weight = m_fadeDuration > 0 ? std::clamp(m_fadeElapsed / m_fadeDuration, 0.0f, 1.0f) : 1.0f;
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        if (!m_slotUsed[i]) continue;
-        Transform* bone = m_slots[i].bone.get();
+    for (std::size_t k = 0; k < m_posed.size(); ++k) {
+        const Slot& slot = m_slots[m_posed[k]];
+        Transform* bone = slot.bone.get();
         if (!bone) continue;
-        const BonePose& p = m_poseA[i];
+        BonePose p = tracksA[k] >= 0 ? clipA->sample(tracksA[k], timeA, slot.rest) : slot.rest;
+        if (m_fading) {
+            BonePose q = (*tracksB)[k] >= 0 ? clipB->sample((*tracksB)[k], timeB, slot.rest) : slot.rest;
+            p.position = Vector3::lerp(p.position, q.position, weight);
+            p.rotation = Quaternion::slerp(p.rotation, q.rotation, weight);
+        }
         // An unchanged bone keeps its version, so nothing downstream thinks it moved.
         if (bone->localPosition() == p.position && bone->localRotation() == p.rotation) continue;
         bone->setLocalPositionAndRotation(p.position, p.rotation);

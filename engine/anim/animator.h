@@ -118,7 +118,6 @@ private:
     int findTransition(double previousTime, double time) const;
     void take(int transition);
     void pose();
-    void poseState(const Playing& playing, std::vector<BonePose>& out) const;
     int parameter(std::string_view name, AnimatorParameterType type, const char* use) const;
 
     std::shared_ptr<const AnimatorController> m_controller;
@@ -129,9 +128,8 @@ private:
 
     bool m_bound = false;
     std::vector<Slot> m_slots;                    // every bone this animator has posed, kept across swaps
-    std::vector<std::vector<int>> m_trackSlots;   // per state, per track of its clip: slot or -1
-    std::vector<bool> m_slotUsed;                 // posed by the current controller
-    std::vector<BonePose> m_poseA, m_poseB;       // scratch
+    std::vector<int> m_posed;                     // slots the current controller poses
+    std::vector<std::vector<int>> m_stateTracks;  // per state, per entry of m_posed: its track or -1
     std::vector<const AnimationEvent*> m_events;  // scratch
 
     CullingMode m_cullingMode = CullingMode::AlwaysAnimate;

@@ -1,5 +1,6 @@
 #include "engine/anim/animator_controller.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/log.h"
@@ -63,7 +64,14 @@ std::shared_ptr<const AnimatorController> AnimatorController::create(AnimatorCon
             fault("state '" + s.name + "' has speed " + std::to_string(s.speed) + "; using 1");
             s.speed = 1;
         }
-        c->m_states.push_back({std::move(s.name), std::move(s.clip), s.speed, {}});
+        State state{std::move(s.name), std::move(s.clip), s.speed, {}, {}};
+        if (state.clip)
+            for (const BoneTrack& track : state.clip->tracks()) {
+                auto at = std::find(c->m_bonePaths.begin(), c->m_bonePaths.end(), track.path);
+                state.trackBones.push_back(static_cast<int>(at - c->m_bonePaths.begin()));
+                if (at == c->m_bonePaths.end()) c->m_bonePaths.push_back(track.path);
+            }
+        c->m_states.push_back(std::move(state));
     }
 
     for (AnimatorTransitionDefinition& t : d.transitions) {

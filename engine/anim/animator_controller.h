@@ -104,6 +104,7 @@ public:
         std::shared_ptr<const AnimationClip> clip;
         float speed = 1;
         std::vector<int> transitions;  ///< indices into transitions(), in definition order
+        std::vector<int> trackBones;   ///< per track of the clip: index into bonePaths()
         /// Length used for normalized time: the clip's, or 1 s without a clip.
         float length() const { return clip ? clip->length() : 1.0f; }
     };
@@ -139,6 +140,9 @@ public:
     const std::vector<int>& anyStateTransitions() const { return m_anyState; }
     /// -1 when the controller has no states.
     int defaultState() const { return m_defaultState; }
+    /// Every bone path some state's clip animates, each once, so an animator
+    /// looks each bone up once however many clips move it.
+    const std::vector<std::string>& bonePaths() const { return m_bonePaths; }
 
     /// -1 when there is none of that name.
     int parameterIndex(std::string_view name) const;
@@ -152,6 +156,7 @@ private:
     std::vector<State> m_states;
     std::vector<Transition> m_transitions;
     std::vector<int> m_anyState;
+    std::vector<std::string> m_bonePaths;
     int m_defaultState = -1;
 };
 

@@ -20,24 +20,29 @@ using engine::AnimationClip;
 using AnimationClipTest = EngineTest;
 
 TEST_F(AnimationClipTest, SamplesInterpolateBetweenKeysAndHoldOutsideThem) {
-    engine::BoneTrack track{"Arm",
-                            {{0.5f, {0, 0, 0}}, {1.5f, {2, 0, 0}}},
-                            {{0.5f, aboutX(0)}, {1.5f, aboutX(90)}}};
+    engine::Quaternion ninety = aboutX(90);
+    engine::Quaternion ninetyOtherSign{-ninety.x, -ninety.y, -ninety.z, -ninety.w};
+    engine::AnimationClipDefinition d{"keys", 2, false, {}, {}};
+    d.tracks.push_back({"Arm", {{0.5f, {0, 0, 0}}, {1.5f, {2, 0, 0}}}, {{0.5f, aboutX(0)}, {1.5f, ninety}}});
+    d.tracks.push_back({"Hand", {}, {{0, aboutX(0)}, {1, ninetyOtherSign}, {2, aboutX(0.01f)}}});
+    auto clip = AnimationClip::create(std::move(d));
     engine::BonePose rest{{9, 9, 9}, aboutX(-30)};
     struct Case {
+        std::size_t track;
         float time;
         float x;
         float degrees;
-    } cases[] = {{0.0f, 0, 0}, {0.5f, 0, 0}, {0.75f, 0.5f, 22.5f}, {1.0f, 1, 45}, {1.5f, 2, 90}, {2.0f, 2, 90}};
+    } cases[] = {
+        {0, 0.0f, 0, 0},   {0, 0.5f, 0, 0},     {0, 0.75f, 0.5f, 22.5f}, {0, 1.0f, 1, 45},
+        {0, 1.5f, 2, 90},  {0, 2.0f, 2, 90},    {1, 0.5f, 9, 45},        {1, 0.25f, 9, 22.5f},
+        {1, 1.5f, 9, 45},  {1, 1.999f, 9, 0.1f},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.time);
-        engine::BonePose p = AnimationClip::sample(track, c.time, rest);
-        EXPECT_NEAR(p.position.x, c.x, 1e-5);
-        EXPECT_NEAR(angleBetween(p.rotation, aboutX(c.degrees)), 0, 0.01);
+        SCOPED_TRACE(testing::Message() << "track " << c.track << " at " << c.time);
+        engine::BonePose p = clip->sample(c.track, c.time, rest);
+        EXPECT_NEAR(p.position.x, c.x, 1e-5) << "a channel without keys keeps the rest value";
+        EXPECT_NEAR(angleBetween(p.rotation, aboutX(c.degrees)), 0, 0.01) << "along the shorter arc";
     }
-    engine::BoneTrack rotationOnly{"Arm", {}, {{0, aboutX(10)}}};
-    EXPECT_EQ(AnimationClip::sample(rotationOnly, 0.3f, rest).position, rest.position)
-        << "a channel without keys keeps the rest value";
 }
 
 TEST_F(AnimationClipTest, ClipTimeWrapsForALoopAndHoldsTheEndOtherwise) {

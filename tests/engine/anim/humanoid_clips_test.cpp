@@ -27,11 +27,10 @@ std::array<engine::BonePose, HumanoidRig::kBoneCount> poseAfter(std::shared_ptr<
     std::array<engine::BonePose, HumanoidRig::kBoneCount> out{};
     for (std::size_t i = 0; i < HumanoidRig::kBoneCount; ++i) {
         auto bone = static_cast<HumanoidBone>(i);
-        const engine::BoneTrack* track = nullptr;
-        for (const auto& t : clip->tracks())
-            if (t.path == HumanoidRig::path(bone)) track = &t;
         engine::BonePose rest{HumanoidRig::info(bone).restPosition, {}};
-        out[i] = track ? AnimationClip::sample(*track, clip->clipTime(seconds), rest) : rest;
+        out[i] = rest;
+        for (std::size_t t = 0; t < clip->tracks().size(); ++t)
+            if (clip->tracks()[t].path == HumanoidRig::path(bone)) out[i] = clip->sample(t, clip->clipTime(seconds), rest);
     }
     return out;
 }

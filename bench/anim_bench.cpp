@@ -1,0 +1,77 @@
+// Cost of one animation update: 200 humanoid rigs (16 bones each) posed by
+// their animators. Cold: the first update of a freshly built crowd, which also
+// finds every bone. Warm: steady play, and a crowd where most characters are
+// cross-fading (two clips sampled and blended per bone).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/anim/animation_system.h"
+#include "engine/anim/animator.h"
+#include "engine/anim/humanoid_controller.h"
+#include "engine/anim/humanoid_rig.h"
+#include "engine/core/world.h"
+
+namespace {
+
+constexpr int kRigs = 200;
+constexpr float kFrame = 1.0f / 60;
+
+struct Crowd {
+    std::unique_ptr<engine::World> world = std::make_unique<engine::World>();
+    std::vector<engine::Animator*> animators;
+
+    Crowd() {
+        engine::World::Batch batch(*world);
+        for (int i = 0; i < kRigs; ++i) {
+            auto& object = engine::GameObject::create("Pedestrian" + std::to_string(i));
+            object.transform().setPosition({static_cast<float>(i % 20), 0, static_cast<float>(i / 20)});
+            engine::HumanoidRig::build(object.transform());
+            auto& a = object.addComponent<engine::Animator>(engine::HumanoidController::pedestrian());
+            a.SetTrigger("isheat" + std::to_string(1 + i % 7));
+            animators.push_back(&a);
+        }
+    }
+    void update() { world->subsystem<engine::AnimationSystem>().animate(kFrame); }
+};
+
+void BM_AnimateCold(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto crowd = std::make_unique<Crowd>();
+        state.ResumeTiming();
+        crowd->update();
+        state.PauseTiming();
+        crowd.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRigs);
+}
+BENCHMARK(BM_AnimateCold)->Unit(benchmark::kMicrosecond);
+
+void BM_AnimateWarm(benchmark::State& state) {
+    Crowd crowd;
+    for (int i = 0; i < 30; ++i) crowd.update();  // every start animation's fade is over
+    for (auto _ : state) crowd.update();
+    state.SetItemsProcessed(state.iterations() * kRigs);
+}
+BENCHMARK(BM_AnimateWarm)->Unit(benchmark::kMicrosecond);
+
+void BM_AnimateCrossFading(benchmark::State& state) {
+    Crowd crowd;
+    for (int i = 0; i < 30; ++i) crowd.update();
+    long long frame = 0;
+    for (auto _ : state) {
+        // A tenth of the crowd starts a 0.25 s fade each frame, so most are mid-fade.
+        for (int i = static_cast<int>(frame % 10); i < kRigs; i += 10)
+            crowd.animators[i]->SetTrigger("isheat" + std::to_string(1 + (i + frame) % 7));
+        crowd.update();
+        ++frame;
+    }
+    state.SetItemsProcessed(state.iterations() * kRigs);
+}
+BENCHMARK(BM_AnimateCrossFading)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
