@@ -1,7 +1,8 @@
 // Cost of one animation update: 200 humanoid rigs (16 bones each) posed by
 // their animators. Cold: the first update of a freshly built crowd, which also
-// finds every bone. Warm: steady play, and a crowd where most characters are
-// cross-fading (two clips sampled and blended per bone).
+// finds every bone (starting/1: and begins every character's start animation).
+// Warm: steady play, and a crowd where most characters are cross-fading (two
+// clips sampled and blended per bone).
 
 #include <benchmark/benchmark.h>
 
@@ -23,14 +24,16 @@ struct Crowd {
     std::unique_ptr<engine::World> world = std::make_unique<engine::World>();
     std::vector<engine::Animator*> animators;
 
-    Crowd() {
+    /// With `starting`, every character fires its start animation's trigger, so the
+    /// first update also begins 200 cross-fades.
+    explicit Crowd(bool starting = true) {
         engine::World::Batch batch(*world);
         for (int i = 0; i < kRigs; ++i) {
             auto& object = engine::GameObject::create("Pedestrian" + std::to_string(i));
             object.transform().setPosition({static_cast<float>(i % 20), 0, static_cast<float>(i / 20)});
             engine::HumanoidRig::build(object.transform());
             auto& a = object.addComponent<engine::Animator>(engine::HumanoidController::pedestrian());
-            a.SetTrigger("isheat" + std::to_string(1 + i % 7));
+            if (starting) a.SetTrigger("isheat" + std::to_string(1 + i % 7));
             animators.push_back(&a);
         }
     }
@@ -40,7 +43,7 @@ struct Crowd {
 void BM_AnimateCold(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        auto crowd = std::make_unique<Crowd>();
+        auto crowd = std::make_unique<Crowd>(state.range(0) != 0);
         state.ResumeTiming();
         crowd->update();
         state.PauseTiming();
@@ -49,7 +52,7 @@ void BM_AnimateCold(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kRigs);
 }
-BENCHMARK(BM_AnimateCold)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AnimateCold)->ArgName("starting")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_AnimateWarm(benchmark::State& state) {
     Crowd crowd;

@@ -45,7 +45,27 @@ float fraction(const Key& a, const Key& b, float time) {
     return span > 0 ? std::clamp((time - a.time) / span, 0.0f, 1.0f) : 1.0f;
 }
 
+Quaternion nlerpUnit(Quaternion a, Quaternion b, float t) {
+    float wa = 1 - t;
+    Quaternion q{a.x * wa + b.x * t, a.y * wa + b.y * t, a.z * wa + b.z * t, a.w * wa + b.w * t};
+    float inverse = 1.0f / std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+    return {q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse};
+}
+
 }  // namespace
+
+Quaternion slerpUnit(Quaternion a, Quaternion b, float t) {
+    float cosine = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    if (cosine < 0) {
+        b = {-b.x, -b.y, -b.z, -b.w};
+        cosine = -cosine;
+    }
+    if (cosine > 0.9995f) return nlerpUnit(a, b, t);
+    float angle = std::acos(cosine);
+    float inverseSine = 1.0f / std::sqrt(1 - cosine * cosine);
+    float wa = std::sin((1 - t) * angle) * inverseSine, wb = std::sin(t * angle) * inverseSine;
+    return {a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb, a.w * wa + b.w * wb};
+}
 
 std::shared_ptr<const AnimationClip> AnimationClip::create(AnimationClipDefinition d) {
     auto clip = std::shared_ptr<AnimationClip>(new AnimationClip());
@@ -126,9 +146,7 @@ BonePose AnimationClip::sample(std::size_t index, float time, BonePose rest) con
             const Arc& arc = m_arcs[index][i];
             float t = fraction(keys[i], keys[i + 1], time);
             if (arc.inverseSine == 0) {
-                float wa = 1 - t, wb = t;
-                pose.rotation = Quaternion{a.x * wa + b.x * wb, a.y * wa + b.y * wb, a.z * wa + b.z * wb,
-                                           a.w * wa + b.w * wb}.normalized();
+                pose.rotation = nlerpUnit(a, b, t);
             } else {
                 float wa = std::sin((1 - t) * arc.angle) * arc.inverseSine;
                 float wb = std::sin(t * arc.angle) * arc.inverseSine;

@@ -33,6 +33,11 @@ struct BonePose {
     Quaternion rotation;
 };
 
+/// Slerp of two unit rotations along the shorter arc, t in 0..1. Same result as
+/// Quaternion::slerp for unit inputs, at a fraction of the cost: no clamping
+/// and no renormalising, which a pose blended every frame can do without.
+Quaternion slerpUnit(Quaternion a, Quaternion b, float t);
+
 /// Keys of one bone. An empty channel leaves that part of the bone at its rest value.
 struct BoneTrack {
     /// Below the animator's object, "Hips/Spine/Head"; "" is the object itself.

@@ -144,39 +144,50 @@ float Animator::normalizedTime() const {
 // ---- The frame ----------------------------------------------------------------------
 
 void Animator::bind() {
+    // Binding a crowd is the first frame of a scene: keep it to a few allocations per animator.
+    struct Found {
+        Transform* bone;
+        int posed;  // index into m_posed, -1 when missing
+    };
+    static std::vector<Found> found;  // main thread only, like every component
     const auto& paths = m_controller->bonePaths();
-    std::vector<int> pathSlots(paths.size(), -1);
+    found.assign(paths.size(), {nullptr, -1});
     m_posed.clear();
+    m_posed.reserve(paths.size());
+    m_slots.reserve(m_slots.size() + paths.size());
+    const bool fresh = m_slots.empty();
     for (std::size_t p = 0; p < paths.size(); ++p) {
-        Transform* bone = paths[p].empty() ? &transform() : transform().find(paths[p]);
+        const auto& path = paths[p];
+        Transform* base = path.base < 0 ? &transform() : found[path.base].bone;
+        Transform* bone = !base || path.below.empty() ? base : base->find(path.below);
         if (!bone) {
             std::string clip;
             for (const auto& state : m_controller->states())
                 for (std::size_t t = 0; t < state.trackBones.size() && clip.empty(); ++t)
                     if (state.trackBones[t] == static_cast<int>(p)) clip = state.clip->name();
-            Log::error("Animator on '" + name() + "': clip '" + clip + "' animates '" + paths[p] +
+            Log::error("Animator on '" + name() + "': clip '" + clip + "' animates '" + path.path +
                        "', which is not below the object");
             continue;
         }
+        // Slots outlive controller swaps, so a bone keeps the rest pose it had when first seen.
         int slot = -1;
-        for (std::size_t i = 0; i < m_slots.size() && slot < 0; ++i)
-            if (m_slots[i].bone.get() == bone) slot = static_cast<int>(i);
+        if (!fresh)
+            for (std::size_t i = 0; i < m_slots.size() && slot < 0; ++i)
+                if (m_slots[i].bone.handle() == bone->handle()) slot = static_cast<int>(i);
         if (slot < 0) {
             slot = static_cast<int>(m_slots.size());
             m_slots.push_back({Ref<Transform>(bone), {bone->localPosition(), bone->localRotation()}});
         }
-        if (std::find(m_posed.begin(), m_posed.end(), slot) == m_posed.end()) m_posed.push_back(slot);
-        pathSlots[p] = slot;
+        found[p] = {bone, static_cast<int>(m_posed.size())};
+        m_posed.push_back(slot);
     }
     const auto& states = m_controller->states();
-    m_stateTracks.assign(states.size(), std::vector<int>(m_posed.size(), -1));
+    const std::size_t width = m_posed.size();
+    m_stateTracks.assign(states.size() * width, -1);
     for (std::size_t s = 0; s < states.size(); ++s)
-        for (std::size_t t = 0; t < states[s].trackBones.size(); ++t) {
-            int slot = pathSlots[states[s].trackBones[t]];
-            if (slot < 0) continue;
-            auto at = std::find(m_posed.begin(), m_posed.end(), slot) - m_posed.begin();
-            m_stateTracks[s][at] = static_cast<int>(t);
-        }
+        for (std::size_t t = 0; t < states[s].trackBones.size(); ++t)
+            if (int posed = found[states[s].trackBones[t]].posed; posed >= 0)
+                m_stateTracks[s * width + posed] = static_cast<int>(t);
     m_bound = true;
 }
 
@@ -237,26 +248,27 @@ void Animator::take(int index) {
 void Animator::pose() {
     const auto& states = m_controller->states();
     const AnimationClip* clipA = states[m_current.state].clip.get();
-    const std::vector<int>& tracksA = m_stateTracks[m_current.state];
+    const std::size_t width = m_posed.size();
+    const int* tracksA = m_stateTracks.data() + m_current.state * width;
     const float timeA = clipA ? clipA->clipTime(m_current.time) : 0;
     const AnimationClip* clipB = nullptr;
-    const std::vector<int>* tracksB = nullptr;
+    const int* tracksB = nullptr;
     float timeB = 0, weight = 0;
     if (m_fading) {
         clipB = states[m_next.state].clip.get();
-        tracksB = &m_stateTracks[m_next.state];
+        tracksB = m_stateTracks.data() + m_next.state * width;
         timeB = clipB ? clipB->clipTime(m_next.time) : 0;
         weight = m_fadeDuration > 0 ? std::clamp(m_fadeElapsed / m_fadeDuration, 0.0f, 1.0f) : 1.0f;
     }
-    for (std::size_t k = 0; k < m_posed.size(); ++k) {
+    for (std::size_t k = 0; k < width; ++k) {
         const Slot& slot = m_slots[m_posed[k]];
         Transform* bone = slot.bone.get();
         if (!bone) continue;
         BonePose p = tracksA[k] >= 0 ? clipA->sample(tracksA[k], timeA, slot.rest) : slot.rest;
-        if (m_fading) {
-            BonePose q = (*tracksB)[k] >= 0 ? clipB->sample((*tracksB)[k], timeB, slot.rest) : slot.rest;
+        if (m_fading && weight > 0) {  // a fade's first frame is all source
+            BonePose q = tracksB[k] >= 0 ? clipB->sample(tracksB[k], timeB, slot.rest) : slot.rest;
             p.position = Vector3::lerp(p.position, q.position, weight);
-            p.rotation = Quaternion::slerp(p.rotation, q.rotation, weight);
+            p.rotation = slerpUnit(p.rotation, q.rotation, weight);
         }
         // An unchanged bone keeps its version, so nothing downstream thinks it moved.
         if (bone->localPosition() == p.position && bone->localRotation() == p.rotation) continue;

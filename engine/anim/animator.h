@@ -129,7 +129,7 @@ private:
     bool m_bound = false;
     std::vector<Slot> m_slots;                    // every bone this animator has posed, kept across swaps
     std::vector<int> m_posed;                     // slots the current controller poses
-    std::vector<std::vector<int>> m_stateTracks;  // per state, per entry of m_posed: its track or -1
+    std::vector<int> m_stateTracks;               // [state × m_posed.size() + k]: the track posing m_posed[k], or -1
     std::vector<const AnimationEvent*> m_events;  // scratch
 
     CullingMode m_cullingMode = CullingMode::AlwaysAnimate;

@@ -64,15 +64,9 @@ std::shared_ptr<const AnimatorController> AnimatorController::create(AnimatorCon
             fault("state '" + s.name + "' has speed " + std::to_string(s.speed) + "; using 1");
             s.speed = 1;
         }
-        State state{std::move(s.name), std::move(s.clip), s.speed, {}, {}};
-        if (state.clip)
-            for (const BoneTrack& track : state.clip->tracks()) {
-                auto at = std::find(c->m_bonePaths.begin(), c->m_bonePaths.end(), track.path);
-                state.trackBones.push_back(static_cast<int>(at - c->m_bonePaths.begin()));
-                if (at == c->m_bonePaths.end()) c->m_bonePaths.push_back(track.path);
-            }
-        c->m_states.push_back(std::move(state));
+        c->m_states.push_back({std::move(s.name), std::move(s.clip), s.speed, {}, {}});
     }
+    c->indexBones();
 
     for (AnimatorTransitionDefinition& t : d.transitions) {
         std::string label = "transition '" + t.from + "' -> '" + t.to + "'";
@@ -136,6 +130,36 @@ std::shared_ptr<const AnimatorController> AnimatorController::create(AnimatorCon
         }
     }
     return c;
+}
+
+void AnimatorController::indexBones() {
+    std::vector<std::string> paths;
+    for (const State& state : m_states)
+        if (state.clip)
+            for (const BoneTrack& track : state.clip->tracks())
+                if (std::find(paths.begin(), paths.end(), track.path) == paths.end()) paths.push_back(track.path);
+    auto depth = [](const std::string& p) { return p.empty() ? 0 : 1 + std::count(p.begin(), p.end(), '/'); };
+    std::stable_sort(paths.begin(), paths.end(), [&](const auto& a, const auto& b) { return depth(a) < depth(b); });
+    for (std::string& path : paths) {
+        BonePath bone{path, -1, path};
+        for (auto cut = path.rfind('/'); cut != std::string::npos && cut > 0; cut = path.rfind('/', cut - 1)) {
+            std::string_view prefix(path.data(), cut);
+            auto at = std::find_if(m_bonePaths.begin(), m_bonePaths.end(), [&](const BonePath& b) { return b.path == prefix; });
+            if (at != m_bonePaths.end()) {
+                bone.base = static_cast<int>(at - m_bonePaths.begin());
+                bone.below = path.substr(cut + 1);
+                break;
+            }
+        }
+        m_bonePaths.push_back(std::move(bone));
+    }
+    for (State& state : m_states)
+        if (state.clip)
+            for (const BoneTrack& track : state.clip->tracks()) {
+                auto at = std::find_if(m_bonePaths.begin(), m_bonePaths.end(),
+                                       [&](const BonePath& b) { return b.path == track.path; });
+                state.trackBones.push_back(static_cast<int>(at - m_bonePaths.begin()));
+            }
 }
 
 int AnimatorController::parameterIndex(std::string_view name) const {

@@ -140,9 +140,15 @@ public:
     const std::vector<int>& anyStateTransitions() const { return m_anyState; }
     /// -1 when the controller has no states.
     int defaultState() const { return m_defaultState; }
-    /// Every bone path some state's clip animates, each once, so an animator
-    /// looks each bone up once however many clips move it.
-    const std::vector<std::string>& bonePaths() const { return m_bonePaths; }
+    /// A bone path some state's clip animates. Listed once each, parents before
+    /// children, so an animator finds each bone once, one level below a bone it
+    /// has already found.
+    struct BonePath {
+        std::string path;
+        int base = -1;        ///< index of the longest listed path this one extends; -1: the animator's object
+        std::string below;    ///< the rest of the path, below `base`
+    };
+    const std::vector<BonePath>& bonePaths() const { return m_bonePaths; }
 
     /// -1 when there is none of that name.
     int parameterIndex(std::string_view name) const;
@@ -150,13 +156,14 @@ public:
 
 private:
     AnimatorController() = default;
+    void indexBones();
 
     std::string m_name;
     std::vector<AnimatorParameter> m_parameters;
     std::vector<State> m_states;
     std::vector<Transition> m_transitions;
     std::vector<int> m_anyState;
-    std::vector<std::string> m_bonePaths;
+    std::vector<BonePath> m_bonePaths;
     int m_defaultState = -1;
 };
 
