@@ -92,6 +92,16 @@ TEST_F(AnimationSystemTest, AnAnimatorSwitchedOffByAnEarlierOnesEventIsSkippedAt
     EXPECT_EQ(live(), 3u);
 }
 
+TEST_F(AnimationSystemTest, SwitchingOffAnAnimatorThatHasRunSkipsNoneOfTheRest) {
+    auto& first = character("first");
+    auto& second = character("second");
+    character("third");
+    second.gameObject().getComponent<Beat>()->silence = first;
+    step();
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_FALSE(first.isLive());
+}
+
 TEST_F(AnimationSystemTest, AnAnimatorMadeByAnEventStartsInTheNextFrame) {
     struct Spawner : engine::Behaviour {
         void beat() { made = &owner->character("made"); }
