@@ -9,7 +9,10 @@
 //  - Per frame: the playing states advance, a finished cross-fade completes, then
 //    (while no cross-fade runs) one transition may be taken (see
 //    engine/anim/animator_controller.h); then the bones are posed; then the
-//    animation events passed this frame call their operations, in play order.
+//    animation events passed this frame call their operations, in play order, on
+//    every behaviour of the animator's object that has an operation of that name
+//    (enabled or not, as a message to the object); an event nobody receives is
+//    an error line.
 //  - Parameters set before the animate phase (in Update, a timer, a routine) are
 //    seen in the same frame. A trigger stays set until a transition consumes it
 //    or ResetTrigger clears it.

@@ -82,7 +82,7 @@ struct AnimatorTransitionDefinition {
     std::string from;  ///< a state name, or AnimatorController::kAnyState
     std::string to;
     std::vector<AnimatorCondition> conditions;
-    std::optional<float> exitTime;  ///< normalized time of `from`; none: conditions alone decide
+    std::optional<float> exitTime = std::nullopt;  ///< normalized time of `from`; none: conditions alone decide
     float duration = 0;             ///< cross-fade in seconds; 0 switches at once
     bool canTransitionToSelf = false;
 };
