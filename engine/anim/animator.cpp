@@ -64,22 +64,17 @@ void Animator::restart() {
 }
 
 int Animator::parameter(std::string_view name, AnimatorParameterType type, const char* use) const {
+    int index = m_controller ? m_controller->parameterIndex(name) : -1;
+    if (index >= 0 && m_controller->parameters()[index].type == type) return index;
+    // Set every frame by motors and kits: the message is only built when something is wrong.
     std::string where = "Animator on '" + this->name() + "': " + use + "('" + std::string(name) + "')";
-    if (!m_controller) {
+    if (!m_controller)
         Log::error(where + " without a controller");
-        return -1;
-    }
-    int index = m_controller->parameterIndex(name);
-    if (index < 0) {
+    else if (index < 0)
         Log::error(where + ": controller '" + m_controller->name() + "' has no such parameter");
-        return -1;
-    }
-    AnimatorParameterType actual = m_controller->parameters()[index].type;
-    if (actual != type) {
-        Log::error(where + ": it is a " + toString(actual) + ", not a " + toString(type));
-        return -1;
-    }
-    return index;
+    else
+        Log::error(where + ": it is a " + toString(m_controller->parameters()[index].type) + ", not a " + toString(type));
+    return -1;
 }
 
 void Animator::SetTrigger(std::string_view name) {

@@ -104,6 +104,23 @@ TEST_F(AnimatorTest, ATriggerNoTransitionUsesStaysSetUntilOneDoes) {
     EXPECT_FALSE(a.isTriggerSet("go"));
 }
 
+TEST_F(AnimatorTest, AnAnyStateTransitionReentersItsTargetOnlyWhenAllowed) {
+    for (bool toSelf : {false, true}) {
+        SCOPED_TRACE(toSelf);
+        AnimatorTransitionDefinition t{kAny, "A", {AnimatorCondition::trigger("go")}};
+        t.canTransitionToSelf = toSelf;
+        auto& object = engine::GameObject::create("o");
+        engine::GameObject::create("Arm", &object.transform());
+        auto& a = object.addComponent<engine::Animator>(pair({t}));
+        frames(4);
+        a.SetTrigger("go");
+        frames(1);
+        EXPECT_EQ(a.currentStateName(), "A");
+        EXPECT_FLOAT_EQ(a.normalizedTime(), toSelf ? 0.0f : 0.625f) << "re-entered: played from the start";
+        EXPECT_EQ(a.isTriggerSet("go"), !toSelf);
+    }
+}
+
 TEST_F(AnimatorTest, ConditionsDecideOnTheParameterValues) {
     struct Case {
         const char* what;
