@@ -9,23 +9,18 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/statics.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/recorder.h"
 
 namespace {
 
 using testing_support::EngineTest;
 
-std::vector<std::string> g_events;
+std::vector<std::string>& g_events = testing_support::recorded();
 
-class Probe : public engine::Behaviour {
-public:
-    explicit Probe(std::string id) : m_id(std::move(id)) {}
-    void Awake() override { g_events.push_back(m_id + ".Awake"); }
-    void Start() override { g_events.push_back(m_id + ".Start"); }
-    void OnDisable() override { g_events.push_back(m_id + ".OnDisable"); }
-    void OnDestroy() override { g_events.push_back(m_id + ".OnDestroy"); }
-
-private:
-    std::string m_id;
+struct Probe : testing_support::Recorder {
+    explicit Probe(std::string id)
+        : Recorder(std::move(id), testing_support::kAwake | testing_support::kStart | testing_support::kOnDisable |
+                                      testing_support::kOnDestroy) {}
 };
 
 class ScenesTest : public EngineTest {

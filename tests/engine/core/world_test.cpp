@@ -12,12 +12,13 @@
 #include "engine/core/subsystem.h"
 #include "engine/ui/gui.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/recorder.h"
 
 namespace {
 
 using testing_support::EngineTest;
 using Events = std::vector<std::string>;
-Events g_events;
+Events& g_events = testing_support::recorded();
 
 /// An engine-style component that joins a subsystem while live.
 class Part : public engine::Enableable {
@@ -34,18 +35,9 @@ private:
     std::string m_id;
 };
 
-class Watcher : public engine::Behaviour {
-public:
-    explicit Watcher(std::string id) : m_id(std::move(id)) {}
-    void Awake() override { g_events.push_back(m_id + ".Awake"); }
-    void OnEnable() override { g_events.push_back(m_id + ".OnEnable"); }
-    void Start() override { g_events.push_back(m_id + ".Start"); }
-    void LateUpdate() override { g_events.push_back(m_id + ".LateUpdate"); }
-    void OnDisable() override { g_events.push_back(m_id + ".OnDisable"); }
-    void OnDestroy() override { g_events.push_back(m_id + ".OnDestroy"); }
-
-private:
-    std::string m_id;
+struct Watcher : testing_support::Recorder {
+    explicit Watcher(std::string id)
+        : Recorder(std::move(id), testing_support::kRecordOnce | testing_support::kLateUpdate) {}
 };
 
 class WorldTest : public EngineTest {
