@@ -1,6 +1,7 @@
 // Cost of one animation update: 200 humanoid rigs (16 bones each) posed by
-// their animators. Cold: the first update of a freshly built crowd, which also
-// finds every bone (starting/1: and begins every character's start animation).
+// their animators. Cold: the first update of a freshly built crowd (its bones
+// were found when the crowd's batch closed; starting/1: the update also begins
+// every character's start animation). BM_AnimateBind: that finding, alone.
 // Warm: steady play, and a crowd where most characters are cross-fading (two
 // clips sampled and blended per bone).
 
@@ -53,6 +54,27 @@ void BM_AnimateCold(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRigs);
 }
 BENCHMARK(BM_AnimateCold)->ArgName("starting")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+// Run alone in a fresh process (--benchmark_filter=AnimateFirstInProcess): the
+// very first update, with the clips and controllers built just before it.
+BENCHMARK(BM_AnimateCold)->Name("BM_AnimateFirstInProcess")->Arg(1)->Iterations(1)->Unit(benchmark::kMicrosecond);
+
+void BM_AnimateBind(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto crowd = std::make_unique<Crowd>();
+        for (auto* a : crowd->animators) a->setEnabled(false);
+        state.ResumeTiming();
+        for (auto* a : crowd->animators) {
+            a->rebind();
+            a->setEnabled(true);
+        }
+        state.PauseTiming();
+        crowd.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRigs);
+}
+BENCHMARK(BM_AnimateBind)->Unit(benchmark::kMicrosecond);
 
 void BM_AnimateWarm(benchmark::State& state) {
     Crowd crowd;

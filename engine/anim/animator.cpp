@@ -28,6 +28,8 @@ void Animator::onEnabled() {
         m_system = &world->subsystem<AnimationSystem>();
         m_system->join(*this);
     }
+    // Binding here keeps a scene's first frame to posing: its tree is complete by now.
+    if (m_controller && !m_bound && m_controller->defaultState() >= 0) bind(false);
 }
 
 void Animator::onDisabled() {
@@ -138,7 +140,7 @@ float Animator::normalizedTime() const {
 
 // ---- The frame ----------------------------------------------------------------------
 
-void Animator::bind() {
+void Animator::bind(bool report) {
     // Binding a crowd is the first frame of a scene: keep it to a few allocations per animator.
     struct Found {
         Transform* bone;
@@ -151,11 +153,14 @@ void Animator::bind() {
     m_posed.reserve(paths.size());
     m_slots.reserve(m_slots.size() + paths.size());
     const bool fresh = m_slots.empty();
+    bool missing = false;
     for (std::size_t p = 0; p < paths.size(); ++p) {
         const auto& path = paths[p];
         Transform* base = path.base < 0 ? &transform() : found[path.base].bone;
         Transform* bone = !base || path.below.empty() ? base : base->find(path.below);
         if (!bone) {
+            missing = true;
+            if (!report) continue;
             std::string clip;
             for (const auto& state : m_controller->states())
                 for (std::size_t t = 0; t < state.trackBones.size() && clip.empty(); ++t)
@@ -183,7 +188,7 @@ void Animator::bind() {
         for (std::size_t t = 0; t < states[s].trackBones.size(); ++t)
             if (int posed = found[states[s].trackBones[t]].posed; posed >= 0)
                 m_stateTracks[s * width + posed] = static_cast<int>(t);
-    m_bound = true;
+    m_bound = report || !missing;
 }
 
 bool Animator::conditionsHold(const AnimatorController::Transition& t, double previousTime, double time) const {
@@ -275,7 +280,7 @@ void Animator::update(float deltaTime) {
     if (!m_controller || m_current.state < 0) return;
     bool hidden = m_cullingMode != CullingMode::AlwaysAnimate && !m_visible;
     if (hidden && m_cullingMode == CullingMode::CullCompletely) return;
-    if (!m_bound) bind();
+    if (!m_bound) bind(true);
 
     // Events may swap the controller or drop the last owner of a clip: hold it until they have run.
     std::shared_ptr<const AnimatorController> controller = m_controller;

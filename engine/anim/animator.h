@@ -21,10 +21,12 @@
 //    type the new controller shares, and gives the others their defaults.
 //  - During a cross-fade of d seconds, t seconds in, every bone is the blend of
 //    the two states' poses with weight t / d on the state being entered.
-//  - Bones are found by path below the animator's object when a controller is
-//    first played. A bone that some state of the controller animates but the
-//    current one does not is held at its rest pose (its local values when the
-//    animator first bound it).
+//  - Bones are found by path below the animator's object when it goes live (for
+//    a scene or template: when its batch closes, with the whole tree built), or
+//    at its first update after a controller swap, a rebind(), or when a bone was
+//    missing when it went live. A bone that some state of the controller
+//    animates but the current one does not is held at its rest pose (its local
+//    values when the animator first bound it).
 //  - Culling: with CullUpdateTransforms the animator advances but does not pose
 //    while not visible; with CullCompletely it does nothing while not visible.
 //    AlwaysAnimate ignores visibility. Visibility is true until a renderer says
@@ -115,7 +117,10 @@ private:
 
     /// One frame: advance, transitions, pose (unless culled), events.
     void update(float deltaTime);
-    void bind();
+    /// Finds the bones. With `report`, missing ones are error lines; without, a
+    /// missing bone leaves the animator unbound, to be bound (and reported) by its
+    /// first update.
+    void bind(bool report);
     void restart();
     bool conditionsHold(const AnimatorController::Transition& t, double previousTime, double time) const;
     int findTransition(double previousTime, double time) const;

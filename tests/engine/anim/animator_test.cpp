@@ -382,6 +382,15 @@ TEST_F(AnimatorTest, BonesOtherStatesAnimateRestWhileTheCurrentOneDoesNot) {
     EXPECT_NEAR(angleBetween(hand.localRotation(), aboutX(0)), 0, 0.01);
 }
 
+TEST_F(AnimatorTest, BonesMadeAfterTheAnimatorAreFoundByItsFirstUpdate) {
+    auto& late = engine::GameObject::create("Late");
+    late.addComponent<engine::Animator>(AnimatorController::create({"Ninety", {}, {{"N", anim_test::hold("n", 90)}}, {}, ""}));
+    auto& bone = engine::GameObject::create("Arm", &late.transform()).transform();
+    frames(1);
+    EXPECT_NEAR(angleBetween(bone.localRotation(), aboutX(0)), 90, 0.01);
+    EXPECT_TRUE(log.lines().empty()) << "not missing: only not there yet when the animator went live";
+}
+
 TEST_F(AnimatorTest, BadNamesAreErrorLinesNeverFaults) {
     engine::Animator& bare = animator(nullptr);
     bare.SetTrigger("go");
