@@ -19,8 +19,10 @@
 //  - Swapping the controller restarts in the new controller's default state at
 //    time 0, drops any cross-fade, keeps the values of parameters whose name and
 //    type the new controller shares, and gives the others their defaults.
-//  - During a cross-fade of d seconds, t seconds in, every bone is the blend of
-//    the two states' poses with weight t / d on the state being entered.
+//    Setting the controller it already runs changes nothing.
+//  - During a cross-fade of d seconds, t seconds in (deltaTime × speed summed),
+//    every bone is the blend of the two states' poses with weight t / d on the
+//    state being entered.
 //  - Bones are found by path below the animator's object when it goes live (for
 //    a scene or template: when its batch closes, with the whole tree built), or
 //    at its first update after a controller swap, a rebind(), or when a bone was
