@@ -15,6 +15,7 @@ void registerUiClasses(PropertyRegistry& registry);  // engine/ui/ui_properties.
 void registerRectTransformLayout(PropertyRegistry& registry);  // engine/ui/rect_transform.cpp
 void registerRenderClasses(PropertyRegistry& registry);  // engine/render/render_properties.cpp
 void registerAudioClasses(PropertyRegistry& registry);  // engine/audio/audio_properties.cpp
+void registerAnimationClasses(PropertyRegistry& registry);  // engine/anim/animation_properties.cpp
 }
 
 // ---- Types -------------------------------------------------------------------
@@ -118,6 +119,7 @@ PropertyRegistry& PropertyRegistry::global() {
         detail::registerRectTransformLayout(*r);
         detail::registerRenderClasses(*r);
         detail::registerAudioClasses(*r);
+        detail::registerAnimationClasses(*r);
         return r;
     }();
     return *registry;
