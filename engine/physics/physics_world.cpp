@@ -366,8 +366,25 @@ struct PhysicsWorld::Impl {
 
     // ---- structure
 
+    /// Bodies asleep on a static collider that moves or goes must notice.
+    void wakeAround(const btCollisionObject& object) {
+        struct Waker : btBroadphaseAabbCallback {
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+                ObjectInfo* info = infoOf(other);
+                if (info && info->kind == ObjectInfo::Dynamic && !info->trigger) other->activate(true);
+                return true;
+            }
+        } waker;
+        btVector3 lo, hi;
+        object.getCollisionShape()->getAabb(object.getWorldTransform(), lo, hi);
+        btVector3 margin(0.05f, 0.05f, 0.05f);
+        broadphase.aabbTest(lo - margin, hi + margin, waker);
+    }
+
     void removeObject(ColliderRecord& record) {
         if (record.object) {
+            if (!record.info.trigger) wakeAround(*record.object);
             world.removeCollisionObject(record.object.get());
             record.object.reset();
             if (!record.info.trigger) ++staticVersion;
@@ -614,11 +631,33 @@ struct PhysicsWorld::Impl {
                 structureDirty = true;
                 continue;
             }
+            if (!record->info.trigger) wakeAround(*record->object);
             record->object->setWorldTransform(colliderWorldTransform(*record->collider));
             world.updateSingleAabb(record->object.get());
-            if (!record->info.trigger) ++staticVersion;
+            if (!record->info.trigger) {
+                ++staticVersion;
+                wakeAround(*record->object);
+            }
         }
         if (structureDirty) applyStructure();
+    }
+
+    /// Triggers on bodies follow them right after the step, so the touching
+    /// test of that step sees where the step left them.
+    void placeBodyTriggers() {
+        for (auto& record : colliders) {
+            if (!record->object || !record->owner || !record->collider) continue;
+            const Transform& t = record->collider->transform();
+            if (t.version() == record->version) continue;
+            record->version = t.version();
+            if (!sameScale(absolute(t.lossyScale()), record->scale)) {
+                record->dirty = true;
+                structureDirty = true;
+                continue;
+            }
+            record->object->setWorldTransform(colliderWorldTransform(*record->collider));
+            world.updateSingleAabb(record->object.get());
+        }
     }
 
     void sync() {
@@ -707,6 +746,7 @@ struct PhysicsWorld::Impl {
         world.stepSimulation(seconds, 0, seconds);
         ++steps;
         writeBack();
+        placeBodyTriggers();
         for (auto& body : bodies)
             if (body->rigid) body->stepStart = body->rigid->getWorldTransform();
         dispatch(gatherTouches());
@@ -716,24 +756,46 @@ struct PhysicsWorld::Impl {
 
     std::vector<Touch> gatherTouches() {
         std::vector<Touch> now;
+        std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> triggerPairs;
         int count = dispatcher.getNumManifolds();
         for (int i = 0; i < count; ++i) {
             btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
             int points = manifold->getNumContacts();
+            if (points == 0) continue;
+            ObjectInfo* infoA = infoOf(manifold->getBody0());
+            ObjectInfo* infoB = infoOf(manifold->getBody1());
+            if (!infoA || !infoB) continue;
+            if (infoA->trigger || infoB->trigger) {
+                // A manifold keeps old points of a shape that passed right
+                // through a trigger; ask afresh whether they touch now.
+                triggerPairs.emplace_back(manifold->getBody0(), manifold->getBody1());
+                continue;
+            }
             for (int j = 0; j < points; ++j) {
                 const btManifoldPoint& p = manifold->getContactPoint(j);
-                ColliderRecord* a = colliderAt(manifold->getBody0(), p.m_index0);
-                ColliderRecord* b = colliderAt(manifold->getBody1(), p.m_index1);
-                if (!a || !b || a == b || a->leaving || b->leaving) continue;
-                btVector3 normalOnB = p.m_normalWorldOnB;
-                if (b->sequence < a->sequence) {
-                    std::swap(a, b);
-                    normalOnB = -normalOnB;
-                }
-                btVector3 point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
-                Touch touch{a, b, a->info.trigger || b->info.trigger, point, normalOnB, p.getDistance()};
-                now.push_back(touch);
+                addTouch(now, colliderAt(manifold->getBody0(), p.m_index0), colliderAt(manifold->getBody1(), p.m_index1),
+                         p);
             }
+        }
+        struct Fresh : btCollisionWorld::ContactResultCallback {
+            Impl* self;
+            std::vector<Touch>* out;
+            const btCollisionObject* first;
+            btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int indexA,
+                                     const btCollisionObjectWrapper* b, int, int indexB) override {
+                if (cp.getDistance() > 0) return 0;
+                ColliderRecord* ra = colliderAt(a->getCollisionObject(), indexA);
+                ColliderRecord* rb = colliderAt(b->getCollisionObject(), indexB);
+                self->addTouch(*out, ra, rb, cp);
+                return 0;
+            }
+        };
+        for (auto [a, b] : triggerPairs) {
+            Fresh fresh;
+            fresh.self = this;
+            fresh.out = &now;
+            fresh.first = a;
+            world.contactPairTest(const_cast<btCollisionObject*>(a), const_cast<btCollisionObject*>(b), fresh);
         }
         // One entry per collider pair: the deepest point wins.
         std::sort(now.begin(), now.end(), [](const Touch& x, const Touch& y) {
@@ -744,6 +806,17 @@ struct PhysicsWorld::Impl {
         now.erase(std::unique(now.begin(), now.end(), [](const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; }),
                   now.end());
         return now;
+    }
+
+    static void addTouch(std::vector<Touch>& now, ColliderRecord* a, ColliderRecord* b, const btManifoldPoint& p) {
+        if (!a || !b || a == b || a->leaving || b->leaving) return;
+        btVector3 normalOnB = p.m_normalWorldOnB;
+        btVector3 point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+        if (b->sequence < a->sequence) {
+            std::swap(a, b);
+            normalOnB = -normalOnB;
+        }
+        now.push_back(Touch{a, b, a->info.trigger || b->info.trigger, point, normalOnB, p.getDistance()});
     }
 
     struct Event {
