@@ -39,7 +39,8 @@ void CharacterController::setSlopeLimit(float degrees) {
         m_slopeLimit = std::min(degrees, 90.0f);
 }
 
-Vector3 CharacterController::slide(Vector3 from, Vector3 motion, int iterations, unsigned& flags) {
+Vector3 CharacterController::slide(Vector3 from, Vector3 motion, int iterations, unsigned& flags, bool land,
+                                   float* landedAt) {
     World* world = gameObject().world();
     if (!world) return motion;
     PhysicsWorld& physics = world->subsystem<PhysicsWorld>();
@@ -52,8 +53,8 @@ Vector3 CharacterController::slide(Vector3 from, Vector3 motion, int iterations,
     Vector3 position = from;
     Vector3 remaining = motion;
     for (int i = 0; i < iterations && remaining.sqrMagnitude() > 1e-12f; ++i) {
-        Vector3 normal;
-        float free = physics.sweepCapsule(this, position, m_radius, height, remaining, mask, normal);
+        Vector3 normal, point;
+        float free = physics.sweepCapsule(this, position, m_radius, height, remaining, mask, normal, point);
         if (free >= 1) {
             position += remaining;
             break;
@@ -62,13 +63,26 @@ Vector3 CharacterController::slide(Vector3 from, Vector3 motion, int iterations,
         Vector3 direction = remaining / length;
         float travel = std::max(0.0f, free * length - m_skinWidth);
         position += direction * travel;
-        if (normal.y >= floor)
+        float bottomCentre = position.y - (height / 2 - m_radius);
+        if (land && remaining.y < 0 && point.y <= bottomCentre + 1e-3f) {
+            flags |= kBelow;
+            if (landedAt) *landedAt = point.y;
+            break;
+        }
+        if (remaining.y == 0)
+            flags |= kSides;  // whatever blocks a walk is in the way, even a ledge's rounded edge
+        else if (normal.y >= floor)
             flags |= kBelow;
         else if (normal.y <= -0.5f)
             flags |= kAbove;
         else
             flags |= kSides;
         Vector3 left = direction * (length - travel);
+        if (remaining.y == 0) {
+            // Walking never rides up an edge; ledges are climbed by the step only.
+            Vector3 flat = Vector3{normal.x, 0, normal.z}.normalized();
+            if (flat.sqrMagnitude() > 0) normal = flat;
+        }
         remaining = left - normal * Vector3::dot(left, normal);
     }
     return position - from;
@@ -88,22 +102,26 @@ unsigned CharacterController::move(Vector3 motion) {
     unsigned flags = kNone;
     Vector3 moved = slide(start, horizontal, 4, flags);
     if ((flags & kSides) && m_stepOffset > 0 && motion.y <= 0) {
-        // Climb a ledge: up by the step offset, across, and back down onto the floor.
+        // Climb a ledge: up by the step offset, across, and back down onto it (its
+        // edge counts: the rounded bottom meets the edge before the top).
         unsigned stepFlags = kNone, downFlags = kNone;
         Vector3 up = slide(start, {0, m_stepOffset, 0}, 1, stepFlags);
         Vector3 across = slide(start + up, horizontal, 4, stepFlags);
-        Vector3 down = slide(start + up + across, {0, -(up.y + m_skinWidth), 0}, 1, downFlags);
+        float landedAt = 0;
+        Vector3 down = slide(start + up + across, {0, -(up.y + m_skinWidth), 0}, 1, downFlags, true, &landedAt);
         Vector3 stepped = up + across + down;
-        if ((downFlags & kBelow) && horizontalLength(stepped) > horizontalLength(moved) + 1e-4f) {
+        float feet = start.y - std::max(m_height, 2 * m_radius) / 2;
+        if ((downFlags & kBelow) && landedAt <= feet + m_stepOffset + 1e-3f &&
+            horizontalLength(stepped) > horizontalLength(moved) + 1e-4f) {
             moved = stepped;
             flags = (flags & ~kSides) | (stepFlags & kSides) | kBelow;
         }
     }
     Vector3 position = start + moved;
-    position += slide(position, vertical, 4, flags);
+    position += slide(position, vertical, 4, flags, true);
     // Standing: floor within a skin's width below, so a mover at rest stays grounded.
     unsigned probe = kNone;
-    slide(position, {0, -2 * m_skinWidth, 0}, 1, probe);
+    slide(position, {0, -2 * m_skinWidth, 0}, 1, probe, true);
     m_grounded = (flags & kBelow) || (probe & kBelow);
     m_flags = flags;
     float dt = world->deltaTime();

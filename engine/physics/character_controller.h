@@ -39,8 +39,10 @@ public:
     std::string typeName() const override { return "CharacterController"; }
 
 private:
-    /// One sweep-and-slide pass; returns the motion actually made.
-    Vector3 slide(Vector3 from, Vector3 motion, int iterations, unsigned& flags);
+    /// One sweep-and-slide pass; returns the motion actually made. With `land`,
+    /// a downward move stops on whatever its rounded bottom meets (edges too).
+    Vector3 slide(Vector3 from, Vector3 motion, int iterations, unsigned& flags, bool land = false,
+                  float* landedAt = nullptr);
     float m_radius = 0.5f;
     float m_height = 2.0f;
     float m_stepOffset = 0.3f;

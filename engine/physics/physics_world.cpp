@@ -1104,7 +1104,7 @@ std::vector<Bounds> PhysicsWorld::staticSolidBounds() {
 std::uint64_t PhysicsWorld::staticVersion() const { return m_impl->staticVersion; }
 
 float PhysicsWorld::sweepCapsule(const Collider* self, Vector3 from, float radius, float height, Vector3 motion,
-                                 std::uint32_t layerMask, Vector3& normal) {
+                                 std::uint32_t layerMask, Vector3& normal, Vector3& point) {
     if (!finite(from) || !finite(motion) || motion.sqrMagnitude() < 1e-14f) return 1;
     m_impl->sync();
     height = std::max(height, 2 * radius);
@@ -1120,6 +1120,7 @@ float PhysicsWorld::sweepCapsule(const Collider* self, Vector3 from, float radiu
     m_impl->world.convexSweepTest(&capsule, a, b, sweep);
     if (!sweep.record) return 1;
     normal = ours(sweep.normal.normalized());
+    point = ours(sweep.point);
     return sweep.m_closestHitFraction;
 }
 

@@ -100,9 +100,9 @@ public:
 
     /// Sweeps a vertical capsule (total height, radius) from `from` by `motion`
     /// against solid colliders, ignoring `self`. Returns the fraction of the motion
-    /// that is free (1 when nothing is hit) and the hit normal.
+    /// that is free (1 when nothing is hit), the hit normal and point.
     float sweepCapsule(const Collider* self, Vector3 from, float radius, float height, Vector3 motion,
-                       std::uint32_t layerMask, Vector3& normal);
+                       std::uint32_t layerMask, Vector3& normal, Vector3& point);
 
     // Called by the components themselves.
     void colliderJoined(Collider& collider);
