@@ -634,10 +634,7 @@ struct PhysicsWorld::Impl {
             if (!record->info.trigger) wakeAround(*record->object);
             record->object->setWorldTransform(colliderWorldTransform(*record->collider));
             world.updateSingleAabb(record->object.get());
-            if (!record->info.trigger) {
-                ++staticVersion;
-                wakeAround(*record->object);
-            }
+            if (!record->info.trigger) wakeAround(*record->object);
         }
         if (structureDirty) applyStructure();
     }
@@ -1089,16 +1086,37 @@ bool PhysicsWorld::checkStaticBox(Vector3 center, Vector3 halfExtents, std::uint
     return !hits.found.empty();
 }
 
-std::vector<Bounds> PhysicsWorld::staticSolidBounds() {
+std::vector<PhysicsWorld::StaticSolid> PhysicsWorld::staticSolids() {
     m_impl->sync();
-    std::vector<Bounds> out;
+    std::vector<StaticSolid> out;
     for (const auto& record : m_impl->colliders) {
-        if (!record->object || record->info.trigger) continue;
+        if (!record->object || record->info.trigger || record->owner || !record->collider) continue;
         btVector3 lo, hi;
         record->shape->getAabb(record->object->getWorldTransform(), lo, hi);
-        out.push_back({ours(lo), ours(hi)});
+        out.push_back({record->collider, {ours(lo), ours(hi)}});
     }
+    std::sort(out.begin(), out.end(),
+              [](const StaticSolid& x, const StaticSolid& y) { return x.collider->sequence() < y.collider->sequence(); });
     return out;
+}
+
+bool PhysicsWorld::boxTouches(const Collider& collider, Vector3 center, Vector3 halfExtents) {
+    if (!collider.m_record || !collider.m_record->object || !finite(center) || !finite(halfExtents)) return false;
+    btBoxShape box(bt(absolute(halfExtents)));
+    box.setMargin(0);
+    btCollisionObject probe;
+    probe.setCollisionShape(&box);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), bt(center)));
+    struct Any : btCollisionWorld::ContactResultCallback {
+        bool touched = false;
+        btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper*, int, int,
+                                 const btCollisionObjectWrapper*, int, int) override {
+            if (cp.getDistance() <= 0) touched = true;
+            return 0;
+        }
+    } any;
+    m_impl->world.contactPairTest(&probe, collider.m_record->object.get(), any);
+    return any.touched;
 }
 
 std::uint64_t PhysicsWorld::staticVersion() const { return m_impl->staticVersion; }

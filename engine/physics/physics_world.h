@@ -91,11 +91,18 @@ public:
                     bool includeTriggers, RaycastHit& hit);
     /// Colliders touching the sphere, in creation order.
     std::vector<Collider*> overlapSphere(Vector3 center, float radius, std::uint32_t layerMask, bool includeTriggers);
-    /// Whether any solid collider without a dynamic body touches the box.
+    /// Whether any solid collider without a dynamic body touches the axis-aligned box.
     bool checkStaticBox(Vector3 center, Vector3 halfExtents, std::uint32_t layerMask);
-    /// World bounds of every static solid collider (navigation builds its grid from them).
-    std::vector<Bounds> staticSolidBounds();
-    /// Changes whenever the set, shape or placement of static solid colliders changes.
+    struct StaticSolid {
+        Collider* collider;
+        Bounds bounds;
+    };
+    /// Every static solid collider with its world bounds, in creation order
+    /// (navigation builds its grid from them).
+    std::vector<StaticSolid> staticSolids();
+    /// Whether the axis-aligned box touches this one collider (false when it is not simulated).
+    bool boxTouches(const Collider& collider, Vector3 center, Vector3 halfExtents);
+    /// Changes whenever static solid colliders join, leave or change shape (not when they move).
     std::uint64_t staticVersion() const;
 
     /// Sweeps a vertical capsule (total height, radius) from `from` by `motion`
