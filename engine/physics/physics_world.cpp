@@ -203,6 +203,94 @@ struct OverlapHits : btCollisionWorld::ContactResultCallback {
 
 }  // namespace
 
+/// Rays through spheres and boxes are solved exactly here; Bullet's general
+/// convex ray cast costs several times as much and rays are the shooter's daily bread.
+struct FastRay : btBroadphaseRayCallback {
+    btVector3 from, to;
+    RayHits* hits = nullptr;
+
+    FastRay(const btVector3& a, const btVector3& b, RayHits& out) : from(a), to(b), hits(&out) {
+        btVector3 direction = (to - from).normalized();
+        for (int i = 0; i < 3; ++i) {
+            m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : 1 / direction[i];
+            m_signs[i] = m_rayDirectionInverse[i] < 0;
+        }
+        m_lambda_max = direction.dot(to - from);
+    }
+
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (!hits->needsCollision(object->getBroadphaseHandle())) return true;
+        const btCollisionShape* shape = object->getCollisionShape();
+        const btTransform& placed = object->getWorldTransform();
+        btScalar fraction;
+        btVector3 normal;
+        bool solved = true;
+        bool hit = false;
+        if (shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            hit = sphere(placed.getOrigin(), static_cast<const btSphereShape*>(shape)->getRadius(), fraction, normal);
+        } else if (shape->getShapeType() == BOX_SHAPE_PROXYTYPE) {
+            hit = box(placed, static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin(), fraction, normal);
+        } else {
+            solved = false;
+        }
+        if (!solved) {
+            btTransform a(btQuaternion::getIdentity(), from), b(btQuaternion::getIdentity(), to);
+            btCollisionWorld::rayTestSingle(a, b, object, shape, placed, *hits);
+            return true;
+        }
+        if (!hit || fraction > hits->m_closestHitFraction) return true;
+        btCollisionWorld::LocalRayResult result(object, nullptr, normal, fraction);
+        hits->addSingleResult(result, true);
+        return true;
+    }
+
+    bool sphere(const btVector3& centre, btScalar radius, btScalar& fraction, btVector3& normal) const {
+        btVector3 d = to - from, m = from - centre;
+        btScalar a = d.dot(d), b = m.dot(d), c = m.dot(m) - radius * radius;
+        if (c <= 0 || b > 0) return false;  // starts inside, or points away
+        btScalar disc = b * b - a * c;
+        if (disc < 0) return false;
+        fraction = (-b - btSqrt(disc)) / a;
+        if (fraction < 0 || fraction > 1) return false;
+        normal = (m + d * fraction).normalized();
+        return true;
+    }
+
+    bool box(const btTransform& placed, const btVector3& half, btScalar& fraction, btVector3& normal) const {
+        btTransform inverse = placed.inverse();
+        btVector3 o = inverse * from, d = inverse.getBasis() * (to - from);
+        btScalar enter = 0, leave = 1;
+        int axis = -1;
+        btScalar sign = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (btFabs(d[i]) < 1e-12f) {
+                if (o[i] < -half[i] || o[i] > half[i]) return false;
+                continue;
+            }
+            btScalar t1 = (-half[i] - o[i]) / d[i], t2 = (half[i] - o[i]) / d[i];
+            btScalar s = -1;
+            if (t1 > t2) {
+                std::swap(t1, t2);
+                s = 1;
+            }
+            if (t1 > enter) {
+                enter = t1;
+                axis = i;
+                sign = s;
+            }
+            leave = std::min(leave, t2);
+            if (enter > leave) return false;
+        }
+        if (axis < 0) return false;  // starts inside
+        btVector3 local(0, 0, 0);
+        local[axis] = sign;
+        normal = placed.getBasis() * local;
+        fraction = enter;
+        return true;
+    }
+};
+
 // [SECTION] Impl
 
 struct PhysicsWorld::Impl {
@@ -223,7 +311,8 @@ struct PhysicsWorld::Impl {
     float lastStep = 0.02f;
 
     struct Touch {
-        ColliderRecord* a;  // the one created first
+        std::uint64_t sa, sb;  // the two sequences, lower first
+        ColliderRecord* a;     // the one created first
         ColliderRecord* b;
         bool trigger;
         btVector3 point;
@@ -474,6 +563,8 @@ struct PhysicsWorld::Impl {
         info.m_linearDamping = std::clamp(rigidbody.drag() * lastStep, 0.0f, 1.0f);
         info.m_angularDamping = std::clamp(rigidbody.angularDrag() * lastStep, 0.0f, 1.0f);
         auto rigid = std::make_unique<btRigidBody>(info);
+        // Our shapes are near-symmetric; the gyroscopic term costs more than it shows.
+        rigid->setFlags(rigid->getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
         rigid->setUserPointer(&body.info);
         body.info.owner = &body;
         body.info.collider = nullptr;
@@ -657,12 +748,17 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    std::uint64_t seenTransforms = 0;
+
+    /// Queries between steps: a full pass only when a transform or the structure changed since the last one.
     void sync() {
+        if (!matrixDirty && !structureDirty && Transform::latestVersion() == seenTransforms) return;
         if (matrixDirty) {
             matrixDirty = false;
             readdAll();
         }
         placeMoved();
+        seenTransforms = Transform::latestVersion();
     }
 
     // ---- step
@@ -712,8 +808,12 @@ struct PhysicsWorld::Impl {
                 if (rigid.isActive()) {
                     Transform& t = rb.transform();
                     const btTransform& placed = rigid.getWorldTransform();
-                    t.setPosition(ours(placed.getOrigin()));
-                    t.setRotation(ours(placed.getRotation()));
+                    if (t.parent()) {
+                        t.setPosition(ours(placed.getOrigin()));
+                        t.setRotation(ours(placed.getRotation()));
+                    } else {
+                        t.setLocalPositionAndRotation(ours(placed.getOrigin()), ours(placed.getRotation()));
+                    }
                     body->version = t.version();
                 }
             } else {
@@ -744,6 +844,7 @@ struct PhysicsWorld::Impl {
         ++steps;
         writeBack();
         placeBodyTriggers();
+        seenTransforms = Transform::latestVersion();
         for (auto& body : bodies)
             if (body->rigid) body->stepStart = body->rigid->getWorldTransform();
         dispatch(gatherTouches());
@@ -766,6 +867,17 @@ struct PhysicsWorld::Impl {
                 // A manifold keeps old points of a shape that passed right
                 // through a trigger; ask afresh whether they touch now.
                 triggerPairs.emplace_back(manifold->getBody0(), manifold->getBody1());
+                continue;
+            }
+            bool compound = (infoA->owner && infoA->owner->usesCompound) || (infoB->owner && infoB->owner->usesCompound);
+            if (!compound) {
+                // One collider on each side: the deepest point speaks for the pair.
+                int deepest = 0;
+                for (int j = 1; j < points; ++j)
+                    if (manifold->getContactPoint(j).getDistance() < manifold->getContactPoint(deepest).getDistance())
+                        deepest = j;
+                const btManifoldPoint& p = manifold->getContactPoint(deepest);
+                addTouch(now, colliderAt(manifold->getBody0(), -1), colliderAt(manifold->getBody1(), -1), p);
                 continue;
             }
             for (int j = 0; j < points; ++j) {
@@ -796,8 +908,8 @@ struct PhysicsWorld::Impl {
         }
         // One entry per collider pair: the deepest point wins.
         std::sort(now.begin(), now.end(), [](const Touch& x, const Touch& y) {
-            if (x.a->sequence != y.a->sequence) return x.a->sequence < y.a->sequence;
-            if (x.b->sequence != y.b->sequence) return x.b->sequence < y.b->sequence;
+            if (x.sa != y.sa) return x.sa < y.sa;
+            if (x.sb != y.sb) return x.sb < y.sb;
             return x.depth < y.depth;
         });
         now.erase(std::unique(now.begin(), now.end(), [](const Touch& x, const Touch& y) { return x.a == y.a && x.b == y.b; }),
@@ -813,7 +925,8 @@ struct PhysicsWorld::Impl {
             std::swap(a, b);
             normalOnB = -normalOnB;
         }
-        now.push_back(Touch{a, b, a->info.trigger || b->info.trigger, point, normalOnB, p.getDistance()});
+        now.push_back(Touch{a->sequence, b->sequence, a, b, a->info.trigger || b->info.trigger, point, normalOnB,
+                            p.getDistance()});
     }
 
     struct Event {
@@ -825,8 +938,8 @@ struct PhysicsWorld::Impl {
     };
 
     static bool before(const Touch& x, const Touch& y) {
-        if (x.a->sequence != y.a->sequence) return x.a->sequence < y.a->sequence;
-        return x.b->sequence < y.b->sequence;
+        if (x.sa != y.sa) return x.sa < y.sa;
+        return x.sb < y.sb;
     }
 
     Event makeEvent(const Touch& t, bool enter) const {
@@ -935,7 +1048,8 @@ struct PhysicsWorld::Impl {
         hits.filter.mask = mask;
         hits.filter.includeTriggers = includeTriggers;
         hits.all = all;
-        world.rayTest(from, to, hits);
+        FastRay fast(from, to, hits);
+        broadphase.rayTest(from, to, fast);
         std::sort(hits.hits.begin(), hits.hits.end(), [](const RayHits::Hit& x, const RayHits::Hit& y) {
             if (x.fraction != y.fraction) return x.fraction < y.fraction;
             return x.record->sequence < y.record->sequence;
