@@ -66,7 +66,7 @@ void BM_PhysicsStepCold(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_PhysicsStepCold)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_PhysicsStepCold)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void volley(benchmark::State& state, int& hits) {
     for (int i = 0; i < 100; ++i) {
@@ -97,7 +97,7 @@ void BM_Raycast100Cold(benchmark::State& state) {
         state.PauseTiming();
         auto world = std::make_unique<engine::World>();
         buildBlock(*world);
-        world->frame(kStep);
+        for (int i = 0; i < 25; ++i) world->frame(kStep);  // the same moment as the warm volleys
         state.ResumeTiming();
         volley(state, hits);
         state.PauseTiming();
@@ -105,6 +105,6 @@ void BM_Raycast100Cold(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_Raycast100Cold)->Unit(benchmark::kMicrosecond)->Iterations(5);
+BENCHMARK(BM_Raycast100Cold)->Unit(benchmark::kMicrosecond)->Iterations(10);
 
 }  // namespace

@@ -62,6 +62,15 @@ ObjectInfo* infoOf(const btCollisionObject* object) {
     return object ? static_cast<ObjectInfo*>(object->getUserPointer()) : nullptr;
 }
 
+// What filters need, packed into the Bullet object itself so a query that
+// passes by an object does not have to fetch its record.
+constexpr int kStamped = 1 << 9, kCompound = 1 << 8, kTrigger = 1 << 5;
+void stamp(btCollisionObject& object, const ObjectInfo& info, bool compound) {
+    object.setUserIndex(kStamped | info.layer | (info.trigger ? kTrigger : 0) | (static_cast<int>(info.kind) << 6) |
+                        (compound ? kCompound : 0));
+}
+int stampOf(const btCollisionObject* object) { return object ? object->getUserIndex() : 0; }
+
 /// The collider behind a Bullet object and, for compounds, its child index.
 ColliderRecord* colliderAt(const btCollisionObject* object, int childIndex) {
     ObjectInfo* info = infoOf(object);
@@ -107,10 +116,14 @@ struct QueryFilter {
 
     bool accepts(const btCollisionObject* object) const {
         if (object == ignore) return false;
-        ObjectInfo* info = infoOf(object);
-        if (!info) return false;
-        if (info->trigger && !includeTriggers) return false;
-        if (staticOnly && (info->trigger || info->kind == ObjectInfo::Dynamic)) return false;
+        int bits = stampOf(object);
+        if (!(bits & kStamped)) return false;
+        bool trigger = bits & kTrigger;
+        if (trigger && !includeTriggers) return false;
+        auto kind = static_cast<ObjectInfo::Kind>((bits >> 6) & 3);
+        if (staticOnly && (trigger || kind == ObjectInfo::Dynamic)) return false;
+        // A compound's children each have their own layer; they are checked one by one.
+        if (!(bits & kCompound) && !(mask & (1u << (bits & 31)))) return false;
         return true;
     }
     /// Per collider, so each child of a compound answers for its own layer.
@@ -516,6 +529,7 @@ struct PhysicsWorld::Impl {
             ++staticVersion;
         }
         object->setCollisionFlags(flags);
+        stamp(*object, record.info, false);
         record.version = collider.transform().version();
         world.addCollisionObject(object.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         record.object = std::move(object);
@@ -524,10 +538,6 @@ struct PhysicsWorld::Impl {
     void buildBody(BodyRecord& body) {
         Rigidbody& rigidbody = *body.body;
         removeBodyFromWorld(body);
-        body.solids.clear();
-        for (auto& record : colliders)
-            if (!record->leaving && record->owner == &body && !record->info.trigger && record->shape)
-                body.solids.push_back(record.get());
         const Transform& t = rigidbody.transform();
         btTransform bodyTransform = objectWorldTransform(t);
         btCollisionShape* shape = nullptr;
@@ -571,6 +581,7 @@ struct PhysicsWorld::Impl {
         body.info.trigger = false;
         body.info.kind = kinematic ? ObjectInfo::Kinematic : ObjectInfo::Dynamic;
         body.info.layer = body.layer = rigidbody.gameObject().layer();
+        stamp(*rigid, body.info, body.usesCompound);
         if (kinematic) {
             rigid->setCollisionFlags(rigid->getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
             rigid->setActivationState(DISABLE_DEACTIVATION);
@@ -644,11 +655,19 @@ struct PhysicsWorld::Impl {
             if (!record->shape) continue;
             if (trigger || !owner) buildObject(*record);
         }
+        // One pass hands each dirty body its solid colliders, in join order.
+        for (auto& body : bodies)
+            if (body->dirty) body->solids.clear();
+        for (auto& record : colliders)
+            if (record->owner && record->owner->dirty && !record->info.trigger && record->shape)
+                record->owner->solids.push_back(record.get());
         for (auto& body : bodies)
             if (body->dirty) buildBody(*body);
         for (auto& record : colliders)
-            if (record->object && record->owner)
+            if (record->object && record->owner) {
                 record->info.kind = record->owner->body->isKinematic() ? ObjectInfo::Kinematic : ObjectInfo::Dynamic;
+                stamp(*record->object, record->info, false);
+            }
     }
 
     void readdAll() {
