@@ -601,7 +601,6 @@ struct PhysicsWorld::Impl {
             rigidbody.m_velocity = rigidbody.m_angularVelocity = Vector3{};
         }
         body.version = t.version();
-        body.stepStart = bodyTransform;
         body.rigid = std::move(rigid);
         body.dirty = false;
     }
@@ -705,7 +704,8 @@ struct PhysicsWorld::Impl {
             if (t.version() != body->version) {
                 btTransform to = objectWorldTransform(t);
                 body->rigid->setWorldTransform(to);
-                body->rigid->setInterpolationWorldTransform(to);
+                // A kinematic body's velocity comes from where it was at the last step.
+                if (!rigidbody.isKinematic()) body->rigid->setInterpolationWorldTransform(to);
                 body->rigid->activate(true);
                 body->version = t.version();
                 world.updateSingleAabb(body->rigid.get());
@@ -849,14 +849,6 @@ struct PhysicsWorld::Impl {
             readdAll();
         }
         placeMoved();
-        for (auto& body : bodies) {
-            // Kinematic bodies carry the velocity of their move since the last step, so pushes are right.
-            if (!body->rigid || !body->body->isKinematic()) continue;
-            btVector3 linear, angular;
-            btTransformUtil::calculateVelocity(body->stepStart, body->rigid->getWorldTransform(), seconds, linear, angular);
-            body->rigid->setLinearVelocity(linear);
-            body->rigid->setAngularVelocity(angular);
-        }
         applyInputs();
         // One fixed step, no substeps: the world's fixed step is the physics step.
         world.stepSimulation(seconds, 0, seconds);
@@ -864,8 +856,6 @@ struct PhysicsWorld::Impl {
         writeBack();
         placeBodyTriggers();
         seenTransforms = Transform::latestVersion();
-        for (auto& body : bodies)
-            if (body->rigid) body->stepStart = body->rigid->getWorldTransform();
         dispatch(gatherTouches());
     }
 

@@ -58,7 +58,6 @@ struct BodyRecord {
     std::uint64_t version = 0;
     int layer = 0;
     Vector3 preStepVelocity;
-    btTransform stepStart = btTransform::getIdentity();  // placement at the end of the last step
     ObjectInfo info;
 };
 
