@@ -817,29 +817,36 @@ struct PhysicsWorld::Impl {
     }
 
     void writeBack() {
+        std::vector<std::pair<int, BodyRecord*>> nested;
         for (auto& body : bodies) {
             if (!body->rigid) continue;
             Rigidbody& rb = *body->body;
             btRigidBody& rigid = *body->rigid;
-            if (!rb.isKinematic()) {
-                rb.m_velocity = ours(rigid.getLinearVelocity());
-                rb.m_angularVelocity = ours(rigid.getAngularVelocity());
-                if (rigid.isActive()) {
-                    Transform& t = rb.transform();
-                    const btTransform& placed = rigid.getWorldTransform();
-                    if (t.parent()) {
-                        t.setPosition(ours(placed.getOrigin()));
-                        t.setRotation(ours(placed.getRotation()));
-                    } else {
-                        t.setLocalPositionAndRotation(ours(placed.getOrigin()), ours(placed.getRotation()));
-                    }
-                    body->version = t.version();
-                }
-            } else {
-                rb.m_velocity = ours(rigid.getLinearVelocity());
-                rb.m_angularVelocity = ours(rigid.getAngularVelocity());
+            rb.m_velocity = ours(rigid.getLinearVelocity());
+            rb.m_angularVelocity = ours(rigid.getAngularVelocity());
+            if (rb.isKinematic() || !rigid.isActive()) continue;
+            Transform& t = rb.transform();
+            if (t.parent()) {
+                int depth = 0;
+                for (Transform* p = t.parent(); p; p = p->parent()) ++depth;
+                nested.emplace_back(depth, body.get());
+                continue;
             }
+            const btTransform& placed = rigid.getWorldTransform();
+            t.setLocalPositionAndRotation(ours(placed.getOrigin()), ours(placed.getRotation()));
+            body->version = t.version();
         }
+        if (nested.empty()) return;
+        // Bodies inside bodies (ragdoll bones): parents first, so a parent's
+        // write does not drag a child off the place the step gave it.
+        std::stable_sort(nested.begin(), nested.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (auto [depth, body] : nested) {
+            Transform& t = body->body->transform();
+            const btTransform& placed = body->rigid->getWorldTransform();
+            t.setPosition(ours(placed.getOrigin()));
+            t.setRotation(ours(placed.getRotation()));
+        }
+        for (auto [depth, body] : nested) body->version = body->body->transform().version();
     }
 
     void step(float seconds) {

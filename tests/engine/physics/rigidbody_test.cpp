@@ -105,6 +105,26 @@ TEST_F(PhysicsTest, AKinematicBodyMovedByGameCodePushesDynamicBodies) {
     EXPECT_NEAR(door.getComponent<Rigidbody>()->velocity().x, 2.5f, 0.01f);
 }
 
+TEST_F(PhysicsTest, ABodyInsideABodyKeepsItsOwnPlaceWhenBothFall) {
+    // Ragdoll bones: each bone a body, the child bone under the parent bone.
+    ground();
+    // The child's body comes first, so creation order alone would write it first.
+    auto& hips = ball("hips", {0, 3, 0}, 0.3f, false);
+    auto& knee = GameObject::create("knee", &hips.transform());
+    knee.transform().setLocalPosition({2, 0, 0});
+    knee.addComponent<engine::SphereCollider>().setRadius(0.3f);
+    knee.addComponent<Rigidbody>();
+    hips.addComponent<Rigidbody>();
+    auto& free = ball("free", {5, 3, 0}, 0.3f);  // the knee's twin, on its own
+    fixedSteps(5);
+    knee.getComponent<Rigidbody>()->setVelocity({0, 6, 0});  // the knee flies up, the hips keep falling
+    free.getComponent<Rigidbody>()->setVelocity({0, 6, 0});
+    fixedSteps(10);
+    EXPECT_NEAR(hips.transform().position().y, 3 - 9.81 * 0.02 * 0.02 * 15 * 16 / 2, 1e-3);
+    EXPECT_NEAR(knee.transform().position().y, free.transform().position().y, 1e-4f);
+    EXPECT_NEAR(knee.transform().position().x, 2, 1e-4f);
+}
+
 TEST_F(PhysicsTest, MovingATransformTeleportsTheBodyAtTheNextStepKeepingItsVelocity) {
     auto& o = ball("b", {0, 50, 0});
     auto& body = *o.getComponent<Rigidbody>();
