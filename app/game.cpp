@@ -2,11 +2,13 @@
 
 #include "content/scenes.h"
 #include "kits/android/bridge.h"
+#include "kits/backend/task.h"
 #include "engine/core/log.h"
 
 namespace app {
 
-Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds) {
+Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds), m_waitForBackend(setup.waitForBackend) {
+    applyGameSetup(setup);
     if (setup.dataDir.empty()) {
         m_store = engine::SettingsStore::inMemory();
     } else {
@@ -18,6 +20,9 @@ Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds) {
         }
     }
     engine::Settings::install(m_store.get());
+    kits::backend::BackendSetup backend = setup.backend;
+    backend.dataDir = setup.dataDir;
+    kits::backend::Backend::configure(std::move(backend));
     m_world = std::make_unique<engine::World>();
     engine::World* world = m_world.get();
     engine::Log::setClock([world] { return world->time(); });
@@ -29,6 +34,8 @@ Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds) {
 void Game::frame() {
     m_world->frame(m_frameSeconds);
     kits::android::pumpUiThread();
+    engine::Log::refreshClock();
+    if (m_waitForBackend) kits::backend::waitIdle();
 }
 
 Game::~Game() {

@@ -5,28 +5,27 @@
 #include <memory>
 #include <string>
 
+#include "app/game_setup.h"
 #include "engine/store/settings_store.h"
+#include "kits/backend/backend.h"
 #include "engine/core/world.h"
+#include "engine/store/settings_store.h"
 
 namespace app {
 
-struct GameSetup {
-    /// Folder of settings.db; empty: keep the settings in memory only.
-    std::string dataDir;
-    double frameSeconds = 1.0 / 60.0;
-};
-
 class Game {
 public:
-    /// Opens the store (an unusable folder is `error()`, and nothing runs),
-    /// installs it and loads the loading scene.
+    /// Applies the setup to the process (`applyGameSetup`), opens the store
+    /// (an unusable folder or file is `error()`, and nothing runs), installs
+    /// it and loads the loading scene.
     explicit Game(const GameSetup& setup);
     ~Game();
 
     bool ok() const { return m_error.empty(); }
     const std::string& error() const { return m_error; }
 
-    /// One frame, then the Android UI thread's posted work (toasts).
+    /// One frame, then the Android UI thread's posted work (toasts); then the
+    /// log clock is refreshed for lines written on other threads.
     void frame();
     double frameSeconds() const { return m_frameSeconds; }
     engine::World& world() { return *m_world; }
@@ -35,6 +34,7 @@ public:
 private:
     std::string m_error;
     double m_frameSeconds;
+    bool m_waitForBackend;
     std::unique_ptr<engine::SettingsStore> m_store;
     std::unique_ptr<engine::World> m_world;
 };

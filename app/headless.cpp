@@ -1,5 +1,7 @@
 #include "app/headless.h"
 
+#include "content/content_files.h"
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -8,16 +10,9 @@
 
 #include "app/game.h"
 #include "app/scenario.h"
-#include "kits/android/recording_bridge.h"
-#include "engine/device/local_clock.h"
 #include "engine/core/log.h"
-#include "engine/core/random.h"
 
 namespace app {
-
-namespace {
-constexpr double kDefaultSeconds = 10;
-}
 
 int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     ParsedScript script;
@@ -38,22 +33,15 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
         }
     }
 
-    engine::Application::setPlatform(options.platform);
-    // Android runs talk to a simulated phone: every bridge call is journalled.
-    if (options.platform == engine::RuntimePlatform::Android) kits::android::installSimulatedPhone();
-    engine::LocalClock::setStart(options.now ? *options.now : engine::LocalClock::systemNow());
-    if (options.seeded) engine::Random::seed(options.seed);
-
-    int sink = engine::Log::addSink([&out](const engine::LogLine& line) { out << engine::Log::format(line) << '\n'; });
+    // Flushed per line: a run that is stopped or killed keeps every line it wrote.
+    int sink = engine::Log::addSink(
+        [&out](const engine::LogLine& line) { out << engine::Log::format(line) << '\n' << std::flush; });
     struct SinkGuard {
         int id;
         ~SinkGuard() { engine::Log::removeSink(id); }
     } guard{sink};
 
-    GameSetup setup;
-    setup.dataDir = options.dataDir ? *options.dataDir : defaultDataDir();
-    setup.frameSeconds = 1.0 / options.fps;
-    Game game(setup);
+    Game game(setupFromOptions(options));
     if (!game.ok()) {
         err << "vantoro: " << game.error() << "\n";
         return kExitFailed;
@@ -74,7 +62,7 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     else if (options.seconds)
         driver.frames(std::llround(*options.seconds * options.fps));
     else if (!options.script)
-        driver.frames(std::llround(kDefaultSeconds * options.fps));
+        driver.frames(std::llround(kDefaultRunSeconds * options.fps));
     if (!options.script) {
         // A plain run has no script to report to; say where it got to.
         char summary[160];

@@ -1,9 +1,12 @@
 #include "app/options.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
 #include <CLI/CLI.hpp>
+
+#include "engine/device/input.h"
 
 namespace app {
 
@@ -11,7 +14,8 @@ namespace {
 // A year at 1000 fps: longer runs are typos, and their frame counts would overflow.
 constexpr double kMaxRunFrames = 31'536'000'000.0;
 
-// CLI11's own range checks print the limits in full (DBL_MAX has 309 digits).
+// CLI11's own range checks print the limits in full (DBL_MAX has 309 digits),
+// and its number checks let NaN through.
 CLI::Validator nonNegative(const char* what) {
     return CLI::Validator(
         [what](std::string& text) -> std::string {
@@ -23,22 +27,78 @@ CLI::Validator nonNegative(const char* what) {
             } catch (const std::exception&) {
                 return "'" + text + "' is not " + what;
             }
-            if (!(v >= 0)) return "'" + text + "' is below 0: expected " + what;
+            if (std::isnan(v)) return "'" + text + "' is not a number: expected " + what;
+            if (v < 0) return "'" + text + "' is below 0: expected " + what;
             return {};
         },
         what);
+}
+
+// Decimal digits that fit in 64 bits; CLI11 would wrap or saturate larger ones.
+CLI::Validator seedNumber() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            std::uint64_t v = 0;
+            auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+            if (text.empty() || end != text.data() + text.size() || ec == std::errc::invalid_argument)
+                return "'" + text + "' is not a seed: expected a whole number from 0 to 18446744073709551615";
+            if (ec == std::errc::result_out_of_range)
+                return "'" + text + "' does not fit in 64 bits: a seed is at most 18446744073709551615";
+            return {};
+        },
+        "0..2^64-1");
+}
+
+CLI::Validator nonEmpty(const char* what) {
+    return CLI::Validator(
+        [what](std::string& text) -> std::string { return text.empty() ? std::string("expected ") + what + ", got an empty path" : ""; },
+        "");
+}
+
+std::string keyNames() {
+    std::string names = "A-Z, 0-9";
+    for (int k = static_cast<int>(engine::KeyCode::Escape); k < static_cast<int>(engine::KeyCode::A); ++k)
+        names += ", " + engine::keyName(static_cast<engine::KeyCode>(k));
+    for (auto key : {engine::KeyCode::LeftShift, engine::KeyCode::LeftControl}) names += ", " + engine::keyName(key);
+    return names;
+}
+
+std::string footer() {
+    char defaults[160];
+    std::snprintf(defaults, sizeof defaults, "%g s of game time at 60 fps", kDefaultRunSeconds);
+    return std::string("\nWithout --headless vantoro runs headless too, until the windowed player lands.\n"
+                       "A run without --script, --seconds or --frames lasts ") + defaults +
+           ".\n"
+           "Defaults: --platform other, --now the machine's local time, --seed the compiled-in one,\n"
+           "  --data-dir $XDG_DATA_HOME/vantoro (else ~/.local/share/vantoro), --content the built-in content.\n"
+           "\n"
+           "Exit codes: 0 done; 1 a failed expect, or an unusable data folder or settings.db;\n"
+           "  2 a usage error or a malformed script.\n"
+           "\n"
+           "Script commands (one a line, # starts a comment):\n"
+           "  wait S | frames N                run frames for S seconds / N frames\n"
+           "  tap NAME                         click the button on the active object NAME (or A/B/C)\n"
+           "  call NAME OPERATION [ARG]        call an operation by name (object, or a class's static one)\n"
+           "  key NAME | hold NAME S           press a key for one frame / hold it for S seconds\n"
+           "  clock +H                         move the local clock by H hours (negative: back)\n"
+           "  store set KEY int|float|string VALUE | dump store | dump scene\n"
+           "  expect log TEXT | expect nolog TEXT | expect store KEY VALUE | expect nostore KEY\n"
+           "  expect active NAME true|false | expect scene NAME | expect timescale V\n"
+           "  quit\n"
+           "Key names: " + keyNames() + " (letters in either case).\n";
 }
 }  // namespace
 
 ParseResult parseCommandLine(int argc, const char* const* argv) {
     ParseResult result;
     Options& o = result.options;
-    CLI::App cli{"Vantoro: a third-person action game. Without --headless the game opens in a window.", "vantoro"};
+    CLI::App cli{"Vantoro: a third-person action game. The windowed player is not built yet: every run is headless.",
+                 "vantoro"};
     cli.set_help_flag("-h,--help", "Print this help and exit");
+    cli.footer(footer());
     double seconds = 0, fps = 60;
     long long frames = 0;
-    std::string script, dataDir, platform = "other", now;
-    std::uint64_t seed = 0;
+    std::string script, dataDir, contentDir, platform = "other", now, seed;
     cli.add_flag("--headless", o.headless, "Run the frames without a window and print the log");
     auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of frame time")
                            ->check(nonNegative("a number of seconds"));
@@ -46,15 +106,21 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
                           ->check(CLI::Range(0LL, static_cast<long long>(kMaxRunFrames)));
     secondsOpt->excludes(framesOpt);
     auto* scriptOpt = cli.add_option("--script", script, "Run the scenario script FILE")->check(CLI::ExistingFile);
-    auto* dataOpt = cli.add_option("--data-dir", dataDir, "Folder of the stored settings (settings.db)");
-    cli.add_option("--platform", platform, "Platform to behave as: android, ios or other")
+    auto* dataOpt = cli.add_option("--data-dir", dataDir, "Folder of the stored settings (settings.db)")
+                        ->check(nonEmpty("a folder"));
+    auto* contentOpt = cli.add_option("--content", contentDir,
+                                      "Read scenes and templates from DIR instead of the content built into the game")
+                           ->check(CLI::ExistingDirectory);
+    cli.add_option("--platform", platform, "Platform to behave as: android, ios or other (default other)")
         ->check(CLI::IsMember({"android", "ios", "other"}));
     auto* nowOpt = cli.add_option("--now", now, "Local clock at start, YYYY-MM-DDTHH:MM:SS")
                        ->check([](const std::string& text) -> std::string {
                            return engine::DateTime::parse(text) ? "" : "expected YYYY-MM-DDTHH:MM:SS, got " + text;
                        });
-    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator")->check(nonNegative("a seed number"));
-    cli.add_option("--fps", fps, "Frames per second of game time when headless")->check(CLI::Range(1.0, 1000.0));
+    auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator, 0 to 18446744073709551615")
+                        ->check(seedNumber());
+    cli.add_option("--fps", fps, "Frames per second of game time when headless, 1 to 1000 (default 60)")
+        ->check(CLI::Range(1.0, 1000.0));
 
     try {
         cli.parse(argc, argv);
@@ -67,10 +133,9 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
         result.message = e.what();
         return result;
     }
-    // CLI11's number checks let NaN through.
-    if ((*secondsOpt && std::isnan(seconds)) || std::isnan(fps)) {
+    if (std::isnan(fps)) {
         result.status = ParseResult::Status::UsageError;
-        result.message = std::string(std::isnan(fps) ? "--fps" : "--seconds") + ": not a number";
+        result.message = "--fps: not a number";
         return result;
     }
     if (*secondsOpt && seconds * fps > kMaxRunFrames) {
@@ -82,9 +147,10 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     if (*framesOpt) o.frames = frames;
     if (*scriptOpt) o.script = script;
     if (*dataOpt) o.dataDir = dataDir;
+    if (*contentOpt) o.contentDir = contentDir;
     if (*nowOpt) o.now = engine::DateTime::parse(now);
     if (*seedOpt) {
-        o.seed = seed;
+        std::from_chars(seed.data(), seed.data() + seed.size(), o.seed);
         o.seeded = true;
     }
     engine::Application::parsePlatform(platform, o.platform);

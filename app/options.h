@@ -10,12 +10,17 @@
 
 namespace app {
 
+/// How long a run without a script, --seconds or --frames lasts, in game seconds.
+inline constexpr double kDefaultRunSeconds = 10;
+
 struct Options {
     bool headless = false;
     std::optional<double> seconds;
     std::optional<long long> frames;
     std::optional<std::string> script;
     std::optional<std::string> dataDir;
+    /// Read scenes and templates from this folder instead of the embedded content.
+    std::optional<std::string> contentDir;
     engine::RuntimePlatform platform = engine::RuntimePlatform::Other;
     std::optional<engine::DateTime> now;
     std::uint64_t seed = 0;

@@ -1,16 +1,21 @@
 #include "app/scenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <ostream>
 #include <sstream>
+#include <string_view>
 
 #include "app/game.h"
 #include "engine/core/behaviour.h"
+#include "engine/core/property_registry.h"
 #include "engine/device/local_clock.h"
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
+#include "engine/ui/text.h"
 
 namespace app {
 
@@ -19,6 +24,7 @@ namespace {
 // A year of game time at 1000 fps; anything longer is a typo, not a test.
 constexpr double kMaxScriptSeconds = 365.0 * 24 * 3600;
 constexpr long long kMaxScriptFrames = 31'536'000'000LL;
+constexpr double kMaxClockHours = 10'000.0 * 366 * 24;
 
 // Splits into at most `maxParts` words; the last keeps the rest of the line.
 std::vector<std::string> split(std::string_view line, std::size_t maxParts) {
@@ -88,6 +94,327 @@ void dumpObject(std::ostream& out, const engine::GameObject& o, int depth) {
     for (engine::Transform* child : o.transform().children()) dumpObject(out, child->gameObject(), depth + 1);
 }
 
+// Takes the next word off `rest`; a word starting with a double quote runs to
+// the closing quote, so names with spaces can be targets.
+bool takeWord(std::string_view& rest, std::string& word, bool& quoted, std::string& error) {
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    quoted = !rest.empty() && rest.front() == '"';
+    if (quoted) {
+        auto close = rest.find('"', 1);
+        if (close == std::string_view::npos) {
+            error = "unclosed quote in " + std::string(rest);
+            return false;
+        }
+        word = std::string(rest.substr(1, close - 1));
+        rest.remove_prefix(close + 1);
+        if (!rest.empty() && rest.front() != ' ' && rest.front() != '\t') {
+            error = "expected a space after the quoted name \"" + word + "\"";
+            return false;
+        }
+        return true;
+    }
+    std::size_t end = 0;
+    while (end < rest.size() && rest[end] != ' ' && rest[end] != '\t') ++end;
+    word = std::string(rest.substr(0, end));
+    rest.remove_prefix(end);
+    return true;
+}
+
+std::string trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    return std::string(text);
+}
+
+engine::PropertyRegistry& registry() { return engine::PropertyRegistry::global(); }
+
+// Scripts name classes as the property registry knows them.
+bool classMayExist(std::string_view name) { return registry().findClass(name) != nullptr; }
+
+// A component is of a class when it is registered as that class or one
+// derived from it, or, unregistered, when that is its own class name.
+bool isOfClass(const engine::Component& c, std::string_view className) {
+    if (c.typeName() == className) return true;
+    const engine::ClassInfo* cls = registry().classOf(c);
+    return cls && registry().derivesFrom(*cls, className);
+}
+
+// The registered name of the component's own class, else its C++ name.
+std::string classNameOf(const engine::Component& c) {
+    std::string name = registry().nameOf(typeid(c));
+    return name.empty() ? c.typeName() : name;
+}
+
+// Beyond any world a script could build; a larger index is a typo.
+constexpr long long kMaxClassIndex = 100'000'000;
+
+// Fills the command's class reference when `target` is CLASS:i (unquoted).
+bool parseTarget(Command& c, const std::string& target, bool quoted, std::string& error) {
+    if (target.empty()) {
+        error = "an empty target";
+        return false;
+    }
+    auto colon = target.rfind(':');
+    if (quoted || colon == std::string::npos) return true;
+    std::string className = target.substr(0, colon);
+    std::string index = target.substr(colon + 1);
+    long long i = 0;
+    if (className.empty() || className.find(':') != std::string::npos || index.empty() || index.front() == '+' ||
+        !parseCount(index, i) || i > kMaxClassIndex) {
+        error = "'" + target + "' is not CLASS:INDEX (a class name and a count from 0)";
+        return false;
+    }
+    if (!classMayExist(className)) {
+        error = "no class is named '" + className + "'";
+        return false;
+    }
+    c.className = std::move(className);
+    c.classIndex = i;
+    return true;
+}
+
+std::string formatNumber(double v) {
+    std::ostringstream s;
+    s << std::setprecision(7) << v;
+    return s.str();
+}
+
+std::string formatPoint(engine::Vector3 p) {
+    return "(" + formatNumber(p.x) + ", " + formatNumber(p.y) + ", " + formatNumber(p.z) + ")";
+}
+
+// Components of a class that are not destroyed, in the creation order of
+// their objects, then their order on the object.
+std::vector<engine::Component*> liveOfClass(const engine::World& world, std::string_view className) {
+    std::vector<engine::Component*> found;
+    for (const auto& o : world.objects()) {
+        if (o->destroyRequested()) continue;
+        for (const auto& component : o->components())
+            if (!component->destroyRequested() && isOfClass(*component, className)) found.push_back(component.get());
+    }
+    return found;
+}
+
+// What a TARGET names in the world right now.
+struct Resolved {
+    engine::GameObject* object = nullptr;
+    engine::Component* component = nullptr;  // a class reference (or a class name)
+    std::string error;                       // a class reference past the live ones
+    engine::GameObject* objectOf() const { return component ? &component->gameObject() : object; }
+};
+
+Resolved resolve(engine::World& world, const Command& c) {
+    Resolved r;
+    if (c.classIndex >= 0) {
+        auto all = liveOfClass(world, c.className);
+        if (static_cast<std::size_t>(c.classIndex) < all.size()) {
+            r.component = all[static_cast<std::size_t>(c.classIndex)];
+        } else if (all.empty()) {
+            r.error = "no live " + c.className + " behaviour";
+        } else {
+            r.error = "only " + std::to_string(all.size()) + " live " + c.className +
+                      (all.size() == 1 ? " behaviour" : " behaviours");
+        }
+        return r;
+    }
+    const std::string& name = c.args[0];
+    if ((r.object = findObject(world, name, true))) return r;
+    auto all = liveOfClass(world, name);
+    if (!all.empty()) r.component = all.front();
+    return r;
+}
+
+// The last parameter takes what is left of the line, so a one-parameter
+// operation gets the whole text as it always has.
+std::vector<std::string> argumentsFor(int arity, const std::optional<std::string>& rest) {
+    if (!rest) return {};
+    return split(*rest, static_cast<std::size_t>(arity < 1 ? 1 : arity));
+}
+
+void callBehaviour(engine::Behaviour& b, const engine::Operation& op, const std::optional<std::string>& rest) {
+    if (op.arity <= 1) {
+        b.callOperation(op.name, rest ? std::optional<std::string_view>(*rest) : std::nullopt);
+        return;
+    }
+    auto words = argumentsFor(op.arity, rest);
+    std::vector<std::string_view> texts(words.begin(), words.end());
+    std::string error;
+    if (!op.invoke(b, texts, error)) engine::Log::error(b.typeName() + "." + std::string(op.name) + " " + error);
+}
+
+bool callStatic(const engine::StaticOperations::Fn& fn, const std::optional<std::string>& rest, std::string& error) {
+    if (fn.arity() <= 1) return fn(rest ? std::optional<std::string_view>(*rest) : std::nullopt, error);
+    auto words = argumentsFor(fn.arity(), rest);
+    std::vector<std::string_view> texts(words.begin(), words.end());
+    return fn(std::span<const std::string_view>(texts), error);
+}
+
+struct CountSelector {
+    enum class By { Class, Tag, Name } by;
+    std::string value;
+};
+
+CountSelector countSelector(const std::string& text) {
+    if (text.starts_with("tag:")) return {CountSelector::By::Tag, text.substr(4)};
+    if (text.starts_with("name:")) return {CountSelector::By::Name, text.substr(5)};
+    return {CountSelector::By::Class, text};
+}
+
+bool counts(const engine::GameObject& o, const CountSelector& s) {
+    switch (s.by) {
+        case CountSelector::By::Tag: return o.tag() == s.value;
+        case CountSelector::By::Name: return o.name().find(s.value) != std::string::npos;
+        case CountSelector::By::Class:
+            for (const auto& component : o.components())
+                if (!component->destroyRequested() && isOfClass(*component, s.value)) return true;
+            return false;
+    }
+    return false;
+}
+
+// Numbers compare as the floats most fields are, so "0.1" matches 0.1f.
+bool close(double a, double b) { return std::fabs(a - b) <= 1e-6 * std::max({1.0, std::fabs(a), std::fabs(b)}); }
+
+bool sameValue(const engine::Value& a, const engine::Value& b) {
+    auto number = [](const engine::Value& v, double& out) {
+        if (auto* d = v.as<double>()) return out = *d, true;
+        if (auto* i = v.as<std::int64_t>()) return out = static_cast<double>(*i), true;
+        return false;
+    };
+    auto closeAll = [](std::initializer_list<float> x, std::initializer_list<float> y) {
+        for (auto i = x.begin(), j = y.begin(); i != x.end(); ++i, ++j)
+            if (!close(*i, *j)) return false;
+        return true;
+    };
+    double x = 0, y = 0;
+    if (number(a, x) && number(b, y)) return close(x, y);
+    if (auto *v = a.as<engine::Vector2>(), *w = b.as<engine::Vector2>(); v && w) return closeAll({v->x, v->y}, {w->x, w->y});
+    if (auto *v = a.as<engine::Vector3>(), *w = b.as<engine::Vector3>(); v && w)
+        return closeAll({v->x, v->y, v->z}, {w->x, w->y, w->z});
+    if (auto *v = a.as<engine::Color>(), *w = b.as<engine::Color>(); v && w)
+        return closeAll({v->r, v->g, v->b, v->a}, {w->r, w->g, w->b, w->a});
+    if (auto *v = a.as<engine::Quaternion>(), *w = b.as<engine::Quaternion>(); v && w)
+        return closeAll({v->x, v->y, v->z, v->w}, {w->x, w->y, w->z, w->w});
+    if (auto *v = a.as<engine::ValueList>(), *w = b.as<engine::ValueList>(); v && w) {
+        if (v->size() != w->size()) return false;
+        for (std::size_t i = 0; i < v->size(); ++i)
+            if (!sameValue((*v)[i], (*w)[i])) return false;
+        return true;
+    }
+    return engine::formatValue(a) == engine::formatValue(b);
+}
+
+// The script's VALUE against a field: its text form, else the value it parses to.
+bool matches(const engine::FieldType& type, const engine::Value& actual, const std::string& want) {
+    if (engine::formatValue(actual) == want) return true;
+    engine::Value parsed;
+    std::string ignored;
+    return engine::parseValue(type, want, parsed, ignored) && sameValue(parsed, actual);
+}
+
+struct FieldRead {
+    engine::Value value;
+    engine::FieldType type;
+};
+
+// An instance field of the component's class, else a static one of it.
+bool readOn(const engine::Component& c, std::string_view field, FieldRead& out) {
+    const engine::ClassInfo* cls = registry().classOf(c);
+    if (!cls) return false;
+    if (const engine::FieldInfo* f = registry().findField(*cls, field)) {
+        out = {f->get(c), f->type};
+        return true;
+    }
+    if (const engine::StaticFieldInfo* f = registry().findStatic(*cls, field)) {
+        out = {f->get(), f->type};
+        return true;
+    }
+    return false;
+}
+
+// FIELD on what the target names. On an object, "Class.field" picks the
+// component; a bare field is the first component's that has it.
+bool readField(const Resolved& target, const std::string& name, const std::string& field, FieldRead& out,
+               std::string& error) {
+    if (target.component) {
+        if (readOn(*target.component, field, out)) return true;
+        error = classNameOf(*target.component) + " has no field " + field;
+        return false;
+    }
+    if (target.object) {
+        std::string_view bare = field, qualifier;
+        if (auto dot = field.rfind('.'); dot != std::string::npos) {
+            qualifier = std::string_view(field).substr(0, dot);
+            bare = std::string_view(field).substr(dot + 1);
+        }
+        for (const auto& c : target.object->components()) {
+            if (!qualifier.empty() && !isOfClass(*c, qualifier)) continue;
+            if (readOn(*c, bare, out)) return true;
+        }
+        error = "no component of " + target.object->name() + " has a field " + field;
+        return false;
+    }
+    const engine::ClassInfo* cls = registry().findClass(name);
+    if (!cls) {
+        error = "no object or class of that name";
+        return false;
+    }
+    if (const engine::StaticFieldInfo* f = registry().findStatic(*cls, field)) {
+        out = {f->get(), f->type};
+        return true;
+    }
+    error = registry().findField(*cls, field) ? "no live " + name + " to read it from"
+                                              : name + " has no field " + field;
+    return false;
+}
+
+void dumpFields(std::ostream& out, const engine::GameObject& o) {
+    out << "object " << engine::objectPath(o) << (o.activeSelf() ? " [on]" : " [off]");
+    if (o.activeSelf() && !o.activeInHierarchy()) out << " (inactive parent)";
+    out << " at " << formatPoint(o.transform().position()) << " :";
+    for (const auto& c : o.components()) out << ' ' << classNameOf(*c);
+    out << '\n';
+    for (const auto& [field, text] : registry().dump(o)) out << "  " << field << " = " << text << '\n';
+    std::vector<std::string> classesDone;
+    for (const auto& c : o.components()) {
+        const engine::ClassInfo* cls = registry().classOf(*c);
+        if (!cls || std::find(classesDone.begin(), classesDone.end(), cls->name) != classesDone.end()) continue;
+        classesDone.push_back(cls->name);
+        for (const engine::StaticFieldInfo* f : registry().statics(*cls))
+            out << "  static " << cls->name << "." << f->name << " = " << engine::formatValue(f->get()) << '\n';
+    }
+}
+
+std::optional<std::string> fieldCommand(engine::World& world, const Command& c, std::ostream& out) {
+    const bool dump = c.kind == Command::Kind::DumpObject;
+    const std::string& name = c.args[0];
+    const std::string head = (dump ? "dump object " : "expect field ") + name;
+    Resolved target = resolve(world, c);
+    if (!target.error.empty()) return head + ": " + target.error;
+    if (dump) {
+        if (engine::GameObject* o = target.objectOf()) {
+            dumpFields(out, *o);
+        } else if (const engine::ClassInfo* cls = registry().findClass(name)) {
+            out << "class " << cls->name << '\n';
+            for (const engine::StaticFieldInfo* f : registry().statics(*cls))
+                out << "  static " << cls->name << "." << f->name << " = " << engine::formatValue(f->get()) << '\n';
+        } else {
+            return head + ": no object or class of that name";
+        }
+        out.flush();
+        return std::nullopt;
+    }
+    const std::string& field = c.args[1];
+    const std::string& want = c.args[2];
+    FieldRead read;
+    std::string error;
+    if (!readField(target, name, field, read, error))
+        return head + (target.objectOf() || registry().findClass(name) ? " " + field : "") + ": " + error;
+    if (!matches(read.type, read.value, want))
+        return head + " " + field + " " + want + ": found " + engine::formatValue(read.value);
+    return std::nullopt;
+}
+
 }  // namespace
 
 ParsedScript parseScript(const std::string& source) {
@@ -95,14 +422,15 @@ ParsedScript parseScript(const std::string& source) {
         {"wait", Command::Kind::Wait, 1, 1, "wait SECONDS"},
         {"frames", Command::Kind::Frames, 1, 1, "frames COUNT"},
         {"tap", Command::Kind::Tap, 1, 1, "tap NAME"},
-        {"call", Command::Kind::Call, 2, 3, "call NAME OPERATION [ARG]"},
         {"key", Command::Kind::Key, 1, 1, "key NAME"},
         {"hold", Command::Kind::Hold, 2, 2, "hold NAME SECONDS"},
         {"clock", Command::Kind::Clock, 1, 1, "clock +HOURS"},
         {"quit", Command::Kind::Quit, 0, 0, "quit"},
     };
     ParsedScript result;
-    std::istringstream in(source);
+    // Some editors start a UTF-8 file with a byte order mark.
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    std::istringstream in(source.starts_with(kByteOrderMark) ? source.substr(kByteOrderMark.size()) : source);
     std::string raw;
     int lineNo = 0;
     auto fail = [&](const std::string& why) {
@@ -130,7 +458,16 @@ ParsedScript parseScript(const std::string& source) {
             if (word == "dump") {
                 if (what == "store" && tail.empty()) c.kind = Command::Kind::DumpStore;
                 else if (what == "scene" && tail.empty()) c.kind = Command::Kind::DumpScene;
-                else return fail("expected 'dump store' or 'dump scene'");
+                else if (what == "object") {
+                    std::string_view t = tail;
+                    std::string target, error;
+                    bool quoted = false;
+                    if (!takeWord(t, target, quoted, error)) return fail(error);
+                    if (target.empty() || !trimmed(t).empty()) return fail("expected 'dump object TARGET'");
+                    if (!parseTarget(c, target, quoted, error)) return fail(error);
+                    c.kind = Command::Kind::DumpObject;
+                    c.args = {target};
+                } else return fail("expected 'dump store' or 'dump scene'");
             } else if (word == "store") {
                 auto a = split(tail, 3);
                 if (what != "set" || a.size() < 2) return fail("expected 'store set KEY int|float|string VALUE'");
@@ -180,10 +517,89 @@ ParsedScript parseScript(const std::string& source) {
                     if (!parseDouble(tail, c.number)) return fail("expected 'expect timescale NUMBER'");
                     c.kind = Command::Kind::ExpectTimeScale;
                     c.args = {tail};
+                } else if (what == "near") {
+                    std::string_view t = tail;
+                    std::string target, error;
+                    bool quoted = false;
+                    if (!takeWord(t, target, quoted, error)) return fail(error);
+                    auto numbers = split(t, 5);
+                    if (target.empty() || numbers.size() != 4) return fail("expected 'expect near TARGET X Y Z TOL'");
+                    for (std::size_t i = 0; i < 3; ++i)
+                        if (!parseDouble(numbers[i], c.point[i])) return fail("'" + numbers[i] + "' is not a number");
+                    if (!parseDouble(numbers[3], c.number) || c.number < 0)
+                        return fail("'" + numbers[3] + "' is not a tolerance (a number from 0)");
+                    if (!parseTarget(c, target, quoted, error)) return fail(error);
+                    c.kind = Command::Kind::ExpectNear;
+                    c.args = {target, numbers[0], numbers[1], numbers[2], numbers[3]};
+                } else if (what == "count") {
+                    static const char* kUsage = "expected 'expect count CLASS|tag:TAG|name:TEXT N'";
+                    // N is the last word, so a name may have spaces.
+                    auto last = tail.find_last_of(" \t");
+                    if (last == std::string::npos) return fail(kUsage);
+                    std::string selector = trimmed(std::string_view(tail).substr(0, last));
+                    std::string n = tail.substr(last + 1);
+                    if (n.empty() || n.front() == '+' || !parseCount(n, c.count)) return fail("'" + n + "' is not a count");
+                    CountSelector s = countSelector(selector);
+                    if (s.value.empty()) return fail(kUsage);
+                    if (s.by == CountSelector::By::Class) {
+                        if (selector.find_first_of(": \t") != std::string::npos)
+                            return fail("'" + selector + "' is not CLASS, tag:TAG or name:TEXT");
+                        if (!classMayExist(selector)) return fail("no class is named '" + selector + "'");
+                    }
+                    c.kind = Command::Kind::ExpectCount;
+                    c.args = {selector, n};
+                } else if (what == "text") {
+                    std::string_view t = tail;
+                    std::string target, error;
+                    bool quoted = false;
+                    if (!takeWord(t, target, quoted, error)) return fail(error);
+                    if (target.empty()) return fail("expected 'expect text PATH TEXT'");
+                    if (!parseTarget(c, target, quoted, error)) return fail(error);
+                    c.kind = Command::Kind::ExpectText;
+                    c.args = {target, trimmed(t)};
+                } else if (what == "field") {
+                    std::string_view t = tail;
+                    std::string target, error;
+                    bool quoted = false;
+                    if (!takeWord(t, target, quoted, error)) return fail(error);
+                    auto a = split(t, 2);
+                    if (target.empty() || a.size() != 2) return fail("expected 'expect field TARGET FIELD VALUE'");
+                    if (!parseTarget(c, target, quoted, error)) return fail(error);
+                    if (c.classIndex >= 0) {
+                        const engine::ClassInfo* cls = registry().findClass(c.className);
+                        const engine::FieldInfo* f = registry().findField(*cls, a[0]);
+                        const engine::StaticFieldInfo* sf = f ? nullptr : registry().findStatic(*cls, a[0]);
+                        if (!f && !sf) return fail(c.className + " has no field " + a[0]);
+                        const engine::FieldType& type = f ? f->type : sf->type;
+                        engine::Value parsed;
+                        std::string why;
+                        bool scalar = type.kind == engine::ValueKind::Bool || type.kind == engine::ValueKind::Int ||
+                                      type.kind == engine::ValueKind::Float;
+                        if (scalar && !engine::parseValue(type, a[1], parsed, why))
+                            return fail("'" + a[1] + "' is not a value of " + c.className + "." + a[0] + " (" +
+                                        type.describe() + ")");
+                    }
+                    c.kind = Command::Kind::ExpectField;
+                    c.args = {target, a[0], a[1]};
                 } else {
                     return fail("unknown expectation '" + what + "'");
                 }
             }
+            result.commands.push_back(std::move(c));
+            continue;
+        }
+
+        if (word == "call") {
+            std::string_view t = rest;
+            std::string target, error;
+            bool quoted = false;
+            if (!takeWord(t, target, quoted, error)) return fail(error);
+            auto a = split(t, 2);
+            if ((target.empty() && !quoted) || a.empty()) return fail("expected 'call NAME OPERATION [ARG]'");
+            if (!parseTarget(c, target, quoted, error)) return fail(error);
+            c.kind = Command::Kind::Call;
+            c.args = {target};
+            c.args.insert(c.args.end(), a.begin(), a.end());
             result.commands.push_back(std::move(c));
             continue;
         }
@@ -219,6 +635,9 @@ ParsedScript parseScript(const std::string& source) {
             case Command::Kind::Clock:
                 if ((args[0].empty() || !parseDouble(args[0], c.number)))
                     return fail("'" + args[0] + "' is not a number of hours");
+                // The calendar spans about 87.6 million hours; a move past that is a typo.
+                if (std::fabs(c.number) > kMaxClockHours)
+                    return fail("'" + args[0] + "' hours moves the clock past the calendar");
                 break;
             default:
                 break;
@@ -228,8 +647,25 @@ ParsedScript parseScript(const std::string& source) {
     return result;
 }
 
+ScenarioDriver::ScenarioDriver(Game& game, std::ostream& out)
+    : m_world(game.world()),
+      m_store(game.store()),
+      m_frame([&game] { game.frame(); }),
+      m_frameSeconds(game.frameSeconds()),
+      m_out(out) {}
+
+ScenarioDriver::ScenarioDriver(engine::World& world, engine::SettingsStore& store, double frameSeconds,
+                               std::ostream& out)
+    : m_world(world),
+      m_store(store),
+      m_frame([&world, frameSeconds] { world.frame(frameSeconds); }),
+      m_frameSeconds(frameSeconds),
+      m_out(out) {}
+
+void ScenarioDriver::frame() { m_frame(); }
+
 void ScenarioDriver::frames(long long n) {
-    for (long long i = 0; i < n; ++i) m_game.frame();
+    for (long long i = 0; i < n; ++i) frame();
 }
 
 ScenarioResult ScenarioDriver::run(const std::vector<Command>& commands) {
@@ -251,9 +687,9 @@ ScenarioResult ScenarioDriver::run(const std::vector<Command>& commands) {
 }
 
 std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit) {
-    engine::World& world = m_game.world();
-    engine::SettingsStore& store = m_game.store();
-    auto framesFor = [&](double seconds) { return static_cast<long long>(std::llround(seconds / m_game.frameSeconds())); };
+    engine::World& world = m_world;
+    engine::SettingsStore& store = m_store;
+    auto framesFor = [&](double seconds) { return static_cast<long long>(std::llround(seconds / m_frameSeconds)); };
     switch (c.kind) {
         case Command::Kind::Wait: frames(framesFor(c.number)); break;
         case Command::Kind::Frames: frames(c.count); break;
@@ -268,33 +704,41 @@ std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit)
         case Command::Kind::Call: {
             const std::string& name = c.args[0];
             const std::string& operation = c.args[1];
-            std::optional<std::string_view> arg;
-            if (c.args.size() > 2) arg = c.args[2];
-            engine::GameObject* o = findObject(world, name, true);
-            if (o) {
-                for (const auto& component : o->components())
-                    if (auto* b = dynamic_cast<engine::Behaviour*>(component.get()); b && b->findOperation(operation)) {
-                        b->callOperation(operation, arg);
-                        return std::nullopt;
-                    }
+            std::optional<std::string> rest;
+            if (c.args.size() > 2) rest = c.args[2];
+            Resolved target = resolve(world, c);
+            if (!target.error.empty()) return "call " + name + ": " + target.error;
+            if (target.object) {
+                for (const auto& component : target.object->components())
+                    if (auto* b = dynamic_cast<engine::Behaviour*>(component.get()))
+                        if (const engine::Operation* op = b->findOperation(operation)) {
+                            callBehaviour(*b, *op, rest);
+                            return std::nullopt;
+                        }
                 engine::Log::error("call " + name + " " + operation + ": no behaviour on " + name +
                                    " has that operation");
                 break;
             }
-            if (auto fn = engine::StaticOperations::find(name, operation)) {
+            if (auto* b = dynamic_cast<engine::Behaviour*>(target.component))
+                if (const engine::Operation* op = b->findOperation(operation)) {
+                    callBehaviour(*b, *op, rest);
+                    break;
+                }
+            const std::string& owner = c.classIndex >= 0 ? c.className : name;
+            if (auto fn = engine::StaticOperations::find(owner, operation)) {
                 std::string error;
-                if (!fn(arg, error)) engine::Log::error("call " + name + " " + operation + ": " + error);
+                if (!callStatic(fn, rest, error)) engine::Log::error("call " + name + " " + operation + ": " + error);
                 break;
             }
-            if (engine::StaticOperations::hasOwner(name)) {
-                engine::Log::error("call " + name + " " + operation + ": " + name + " has no such operation");
+            if (target.component || engine::StaticOperations::hasOwner(owner)) {
+                engine::Log::error("call " + name + " " + operation + ": " + owner + " has no such operation");
                 break;
             }
             return "call " + name + ": no object or class of that name";
         }
         case Command::Kind::Key:
             world.input().press(c.key);
-            m_game.frame();
+            frame();
             world.input().release(c.key);
             break;
         case Command::Kind::Hold:
@@ -374,6 +818,51 @@ std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit)
                 s << world.timeScale();
                 return "expect timescale " + c.args.back() + ": found " + s.str();
             }
+            break;
+        case Command::Kind::ExpectNear: {
+            const std::string head = "expect near " + c.args[0];
+            Resolved target = resolve(world, c);
+            if (!target.error.empty()) return head + ": " + target.error;
+            engine::GameObject* o = target.objectOf();
+            if (!o) return head + ": no object or class of that name";
+            engine::Vector3 at = o->transform().position();
+            double dx = at.x - c.point[0], dy = at.y - c.point[1], dz = at.z - c.point[2];
+            double distance = std::sqrt(dx * dx + dy * dy + dz * dz);
+            if (!(distance <= c.number))
+                return head + " " + c.args[1] + " " + c.args[2] + " " + c.args[3] + " " + c.args[4] + ": found " +
+                       o->name() + " at " + formatPoint(at) + ", " + formatNumber(distance) + " away";
+            break;
+        }
+        case Command::Kind::ExpectCount: {
+            CountSelector selector = countSelector(c.args[0]);
+            long long found = 0;
+            std::string names;
+            for (const auto& o : world.objects()) {
+                if (o->destroyRequested() || !counts(*o, selector)) continue;
+                if (++found <= 5) names += (found > 1 ? ", " : "") + o->name();
+            }
+            if (found != c.count) {
+                std::string message = "expect count " + c.args[0] + " " + c.args[1] + ": found " + std::to_string(found);
+                if (found > 0) message += " (" + names + (found > 5 ? ", ...)" : ")");
+                return message;
+            }
+            break;
+        }
+        case Command::Kind::ExpectText: {
+            const std::string head = "expect text " + c.args[0];
+            Resolved target = resolve(world, c);
+            if (!target.error.empty()) return head + ": " + target.error;
+            engine::GameObject* o = target.objectOf();
+            if (!o) return head + ": no object of that name";
+            auto* label = o->getComponent<engine::Text>();
+            if (!label) return head + ": " + o->name() + " has no text";
+            if (label->text != c.args[1])
+                return head + (c.args[1].empty() ? "" : " " + c.args[1]) + ": found '" + label->text + "'";
+            break;
+        }
+        case Command::Kind::ExpectField:
+        case Command::Kind::DumpObject:
+            if (auto failure = fieldCommand(world, c, m_out)) return failure;
             break;
         case Command::Kind::Quit: quit = true; break;
     }

@@ -3,13 +3,20 @@
 // is parsed before anything runs, so a malformed line stops the run before it
 // touches the game or its stored settings.
 
+#include <array>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include "engine/device/input.h"
 #include "engine/core/log.h"
+#include "engine/device/input.h"
+
+namespace engine {
+class SettingsStore;
+class World;
+}  // namespace engine
 
 namespace app {
 
@@ -18,7 +25,8 @@ class Game;
 struct Command {
     enum class Kind {
         Wait, Frames, Tap, Call, Key, Hold, Clock, StoreSet, DumpStore, DumpScene,
-        ExpectLog, ExpectNoLog, ExpectStore, ExpectNoStore, ExpectActive, ExpectScene, ExpectTimeScale, Quit
+        ExpectLog, ExpectNoLog, ExpectStore, ExpectNoStore, ExpectActive, ExpectScene, ExpectTimeScale, Quit,
+        ExpectNear, ExpectCount, ExpectText, ExpectField, DumpObject
     };
     Kind kind;
     int line = 0;
@@ -27,6 +35,10 @@ struct Command {
     double number = 0;
     long long count = 0;
     engine::KeyCode key = engine::KeyCode::None;
+    std::array<double, 3> point{};  ///< `expect near`: the position; `number` is the tolerance
+    /// A target written CLASS:i: the class and i; otherwise empty and -1.
+    std::string className;
+    long long classIndex = -1;
 };
 
 struct ParsedScript {
@@ -44,16 +56,30 @@ struct ScenarioResult {
 };
 
 /// Runs the commands on the game, printing dumps to `out`.
+///
+/// A TARGET (`call`, `expect near`, `expect text`, `expect field`, `dump object`)
+/// is, in this order: an object by name or root path "A/B/C", active or not; the
+/// first live behaviour of the class of that name; for `call` and `expect
+/// field`, the class's static operations or fields. `CLASS:i` is the i-th live
+/// behaviour of the class, counted from 0 in the creation order of their
+/// objects. Live means not destroyed: inactive objects and disabled behaviours
+/// count. A target with spaces is written in double quotes.
 class ScenarioDriver {
 public:
-    ScenarioDriver(Game& game, std::ostream& out) : m_game(game), m_out(out) {}
+    ScenarioDriver(Game& game, std::ostream& out);
+    /// Runs on a world the caller steps by `frameSeconds` a frame.
+    ScenarioDriver(engine::World& world, engine::SettingsStore& store, double frameSeconds, std::ostream& out);
     ScenarioResult run(const std::vector<Command>& commands);
     /// Runs `n` frames.
     void frames(long long n);
 
 private:
     std::optional<std::string> execute(const Command& command, bool& quit);
-    Game& m_game;
+    void frame();
+    engine::World& m_world;
+    engine::SettingsStore& m_store;
+    std::function<void()> m_frame;
+    double m_frameSeconds;
     std::ostream& m_out;
     engine::LogCapture* m_log = nullptr;
 };

@@ -9,13 +9,6 @@ namespace content {
 
 engine::SceneDefinition mainSceneDefinition();  // main_scene.cpp
 
-namespace {
-engine::Static<std::filesystem::path> s_dataDir{std::filesystem::path(VANTORO_CONTENT_DIR)};
-}
-
-std::filesystem::path dataDir() { return s_dataDir; }
-void setDataDir(std::filesystem::path dir) { s_dataDir = std::move(dir); }
-
 std::vector<engine::SceneDefinition> buildList() {
     engine::SceneDefinition loading;
     loading.name = kLoadingSceneName;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "content/content_files.h"
 #include "engine/core/scene.h"
 
 namespace content {
@@ -12,9 +13,6 @@ namespace content {
 inline constexpr const char* kLoadingSceneName = "Loading_scene";
 inline constexpr const char* kMainSceneName = "Vantoro_scene";
 
-/// The folder of content/data (compiled in; tests may point it elsewhere).
-std::filesystem::path dataDir();
-void setDataDir(std::filesystem::path dir);
 
 std::vector<engine::SceneDefinition> buildList();
 

@@ -11,6 +11,7 @@
 #include "engine/ui/gui.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
+#include "engine/core/missing_component.h"
 #include "engine/render/renderer.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"

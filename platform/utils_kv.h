@@ -14,6 +14,7 @@
 
 #include "engine/core/game_object.h"
 #include "engine/core/math.h"
+#include "engine/core/missing_component.h"
 #include "engine/core/statics.h"
 
 /// The engine's float math that the helpers are defined by, and the engine's

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/core/property_registry.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "services/ad_controller.h"
@@ -78,3 +79,21 @@ void Loading::Update() {
     else
         up = true;
 }
+
+namespace {
+const bool kRegistered = [] {
+    auto& registry = engine::PropertyRegistry::global();
+    registry.add<Loading_kv>("Loading_kv", "Behaviour")
+        .field("filler", &Loading_kv::filler)
+        .field("AdManagerObj", &Loading_kv::AdManagerObj)
+        .staticField("mee", Loading_kv::mee);
+    registry.add<Loading>("Loading", "Behaviour")
+        .field("rectComponent", &Loading::rectComponent)
+        .field("imageComp", &Loading::imageComp)
+        .field("up", &Loading::up)
+        .field("rotateSpeed", &Loading::rotateSpeed)
+        .field("openSpeed", &Loading::openSpeed)
+        .field("closeSpeed", &Loading::closeSpeed);
+    return true;
+}();
+}  // namespace

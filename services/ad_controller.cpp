@@ -1,7 +1,44 @@
 #include "services/ad_controller.h"
 
 #include "engine/core/log.h"
+#include "engine/core/property_registry.h"
+#include "engine/device/input.h"
+#include "engine/device/local_clock.h"
+#include "engine/device/system_info.h"
+#include "engine/store/settings_store.h"
+#include "kits/ads/network_b.h"
+#include "kits/backend/analytics.h"
+#include "kits/backend/backend.h"
+#include "kits/backend/remote_config.h"
 #include "services/ad_requests.h"
+#include "services/ad_view_scene.h"
+#include "services/remote_config_reader.h"
+
+namespace {
+
+bool contains(const std::string& setting, std::string_view token) { return setting.find(token) != std::string::npos; }
+
+void sendLevelEvent(bool ready, const char* event, const char* notReadyLine) {
+    if (!ready) {
+        engine::Log::error(notReadyLine);
+        return;
+    }
+    kits::backend::Analytics::LogEvent(
+        event, kits::backend::Parameter{kits::backend::Analytics::kParameterLevel,
+                                        static_cast<std::int64_t>(AdController::CurrentSelectedLevel.get())});
+}
+
+}  // namespace
+
+std::span<const engine::Operation> AdController::operations() const {
+    static const engine::Operation ops[] = {
+        engine::op<&AdController::ReadRemoteConfig>("ReadRemoteConfig"),
+        engine::op<&AdController::fireLStarted>("fireLStarted"),
+        engine::op<&AdController::fireLCompleted>("fireLCompleted"),
+        engine::op<&AdController::fireLFail>("fireLFail"),
+    };
+    return ops;
+}
 
 bool AdController::ShowAnyVideoAd(bool forLCLF) {
     AdRequests::record({AdRequest::Kind::Video, forLCLF});
@@ -15,4 +52,161 @@ void AdController::Awake() {
         return;
     }
     instance = this;
+
+    if (!engine::Settings::hasKey("HeatMapDate")) {
+        engine::DateTime today = engine::LocalClock::now();
+        engine::Settings::setString("HeatMapDate",
+                                    "M" + std::to_string(today.month()) + "D" + std::to_string(today.day()));
+    }
+    if (!engine::Settings::hasKey("myHeatMapKey"))
+        engine::Settings::setString("myHeatMapKey", engine::SystemInfo::deviceUniqueIdentifier());
+    if (!engine::Settings::hasKey("heatmapstring")) engine::Settings::setString("heatmapstring", "*");
+
+    delayFireBaseSync();
+
+    // The handler expects myDynamicLink to hold the link it was called for.
+    engine::Ref<AdController> self = this;
+    kits::backend::DynamicLinks::addDynamicLinkReceived(
+        [self](const void* sender, const kits::backend::DynamicLinkEventArgs& args) {
+            myDynamicLink = args.ReceivedDynamicLink.url;
+            if (AdController* controller = self.get()) controller->OnDynamicLink(sender, args);
+        });
+
+    if (engine::Settings::hasKey("myCountryID") && engine::Settings::hasKey("myCountryName"))
+        engine::Log::info("alreadyCountry=" + engine::Settings::getString("myCountryID"));
 }
+
+void AdController::delayFireBaseSync() {
+    using namespace kits::backend;
+    // Runs on a backend thread: only the flag and the log.
+    App::CheckAndFixDependenciesAsync().ContinueWith([](Task<DependencyStatus> task) {
+        DependencyStatus status = task.Result();
+        if (status == DependencyStatus::Available) {
+            App::DefaultInstance();
+            isInitDone = true;
+            engine::Log::info("Backend ready: dependencies available");
+        } else {
+            engine::Log::error("Could not resolve all backend dependencies: " + std::string(statusName(status)));
+        }
+    });
+}
+
+void AdController::Start() { kits::ads::AdNetworkB::Initialize(deployment::kAdNetworkBGameIdentifier); }
+
+kits::backend::Task<kits::backend::Done> AdController::InitializeRemoteConfig() {
+    return kits::backend::RemoteConfig::FetchAsync(0);
+}
+
+void AdController::InitializeFirebaseComponents() {
+    using namespace kits::backend;
+    // Runs on a backend thread whether the fetch worked or not: only the flag and the log.
+    WhenAll({InitializeRemoteConfig()}).ContinueWith([](Task<Done>) {
+        engine::Log::error("RemoteConfig done..!");
+        firebaseInitialized = true;
+    });
+}
+
+void AdController::Update() {
+    if (!tempCounter && isInitDone) {
+        tempCounter = true;
+        engine::Log::error("database saved..!");
+        InitializeFirebaseComponents();
+    }
+    if (firebaseInitialized && !onTimeDone) {
+        onTimeDone = true;
+        engine::Log::error("Activating the fetched remote values");
+        kits::backend::RemoteConfig::ActivateFetched();
+        ReadRemoteConfig();
+    }
+    if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
+        if (!onExitPage && contains(needFBAd, "exit")) {
+            ShowAnyVideoAd(true);
+            onExitPage = true;
+            if (contains(needFBBanner, "exit")) AdViewScene::show_Bottom(true);
+        } else {
+            onExitPage = false;
+        }
+    }
+}
+
+void AdController::ReadRemoteConfig() {
+    RemoteConfigReader::walk([](std::string_view key) { return kits::backend::RemoteConfig::GetValue(key); },
+                             [this] {
+                                 engine::GameObject* ads = FBAdsGameObject.get();
+                                 if (!ads) return false;
+                                 ads->setActive(true);
+                                 return true;
+                             });
+}
+
+void AdController::fireLStarted() {
+    sendLevelEvent(isInitDone, kits::backend::Analytics::kEventLevelStart, "fire not inited fireLStarted");
+}
+void AdController::fireLCompleted() {
+    sendLevelEvent(isInitDone, kits::backend::Analytics::kEventLevelUp, "fire not inited fireLCompleted");
+}
+void AdController::fireLFail() {
+    sendLevelEvent(isInitDone, kits::backend::Analytics::kEventLevelEnd, "fire not inited fireLFailed");
+}
+
+void AdController::OnDynamicLink(const void*, const kits::backend::DynamicLinkEventArgs&) {
+    if (contains(myDynamicLink, "tzrtester")) {
+        kits::backend::Analytics::SetUserProperty("tzrtester", engine::SystemInfo::deviceModel());
+        engine::Settings::setInt("tzrtester", 1000);
+    }
+    engine::Log::error("Received dynamic link " + *myDynamicLink);
+}
+
+namespace {
+engine::FieldType boolType() { return engine::scalarType(engine::ValueKind::Bool); }
+
+const bool kRegistered = [] {
+    using A = AdController;
+    engine::PropertyRegistry::global()
+        .add<A>("AdController", "Behaviour")
+        .field("onExitPage", &A::onExitPage)
+        .field("onTimeDone", &A::onTimeDone)
+        .field("FBAdsGameObject", &A::FBAdsGameObject)
+        .staticField("instance", A::instance)
+        .staticField("myDynamicLink", A::myDynamicLink)
+        .staticField("loadObjects", A::loadObjects)
+        .staticField("FBBannerID", A::FBBannerID)
+        .staticField("FBRectID", A::FBRectID)
+        .staticField("FBRewaID", A::FBRewaID)
+        .staticField("FBFullID", A::FBFullID)
+        .staticField("LOADING_Banners", A::LOADING_Banners)
+        .staticField("actr", A::actr)
+        .staticField("actr_rand", A::actr_rand)
+        .staticField("actr_type", A::actr_type)
+        .staticField("needFBBanner", A::needFBBanner)
+        .staticField("OnlineMessage", A::OnlineMessage)
+        .staticField("needWatchForUnlockLevels", A::needWatchForUnlockLevels)
+        .staticField("needCloseOnRate", A::needCloseOnRate)
+        .staticField("StrImgSprite1", A::StrImgSprite1)
+        .staticField("StrImgSprite2", A::StrImgSprite2)
+        .staticField("LP_AdPlacement_ClickTo", A::LP_AdPlacement_ClickTo)
+        .staticField("RP_AdPlacement_ClickTo", A::RP_AdPlacement_ClickTo)
+        .staticField("adOnExit", A::adOnExit)
+        .staticField("isAutoModeEnable", A::isAutoModeEnable)
+        .staticField("adsSdkData", A::adsSdkData)
+        .staticField("RatingPopInLevels", A::RatingPopInLevels)
+        .staticField("RateDesc", A::RateDesc)
+        .staticField("rateTextForToast", A::rateTextForToast)
+        .staticField("ProLevelStartsDate", A::ProLevelStartsDate)
+        .staticCustom(
+            "firebaseInitialized", boolType(), [] { return engine::Value(static_cast<bool>(A::firebaseInitialized)); },
+            [](const engine::Value& v, std::string& error) {
+                auto* b = v.as<bool>();
+                if (!b) return error = "expects bool, got " + v.describe(), false;
+                A::firebaseInitialized = *b;
+                return true;
+            })
+        .staticField("replyFromDeve", A::replyFromDeve)
+        .staticField("canShowAds", A::canShowAds)
+        .staticField("AdCounter", A::AdCounter)
+        .staticField("CurrentSelectedLevel", A::CurrentSelectedLevel)
+        .staticField("needFBAd", A::needFBAd)
+        .staticField("needFBAdOnLCLFalso", A::needFBAdOnLCLFalso);
+    return true;
+}();
+}  // namespace

@@ -12,6 +12,8 @@
 #include "engine/render/sprite.h"
 
 #include "deployment_settings.h"
+#include "kits/backend/dynamic_links.h"
+#include "kits/backend/task.h"
 
 class AdController : public engine::Behaviour {
 public:
@@ -80,8 +82,25 @@ public:
     /// show. No ad network is wired in yet, so the answer is false.
     static bool ShowAnyVideoAd(bool forLCLF);
 
+    /// Walks the activated remote values into the live settings; activates FBAdsGameObject.
+    void ReadRemoteConfig();
+    /// Level events with CurrentSelectedLevel; before the backend is ready only an error line.
+    static void fireLStarted();
+    static void fireLCompleted();
+    static void fireLFail();
+    /// The deep-link handler; reads myDynamicLink, which holds the received link's address.
+    void OnDynamicLink(const void* sender, const kits::backend::DynamicLinkEventArgs& args);
+
     void Awake() override;
+    void Start() override;
+    void Update() override;
+    std::span<const engine::Operation> operations() const override;
 
 private:
+    void delayFireBaseSync();
+    void InitializeFirebaseComponents();
+    static kits::backend::Task<kits::backend::Done> InitializeRemoteConfig();
+
     friend struct AdControllerProbe;  // tests read the private live settings
+    friend class RemoteConfigReader;  // the walk writes every remote-driven setting
 };

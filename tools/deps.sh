@@ -9,6 +9,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev libstb-dev
+  libcurl4-openssl-dev libcpp-httplib-dev locales-all
 )
 
 missing=()

@@ -2,21 +2,36 @@
 
 #include <cstdio>
 #include <mutex>
+#include <thread>
+
+#include "engine/core/statics.h"
 
 namespace engine {
 
 namespace {
 struct LogState {
-    // Backend continuations may log from other threads; recursive so that a sink may log.
+    // Recursive so that a sink may log; the nested line reaches every sink at once.
     std::recursive_mutex mutex;
-    std::vector<std::pair<int, Log::Sink>> sinks;
+    std::vector<std::pair<int, Log::Sink>> sinks;  // a removed sink is null until the dispatch ends
+    int dispatching = 0;
     std::function<double()> clock;
+    std::thread::id clockThread;
+    double lastTime = 0;  // what the clock said last, for lines from other threads
     int nextId = 1;
 };
 
 LogState& state() {
-    static LogState s;
+    static LogState s = [] {
+        Statics::add([] { Log::setClock(nullptr); });
+        return LogState{};
+    }();
     return s;
+}
+
+// The clock reads the game's state, which only its own thread may touch.
+double stamp(LogState& s) {
+    if (s.clock && std::this_thread::get_id() == s.clockThread) s.lastTime = s.clock();
+    return s.lastTime;
 }
 }  // namespace
 
@@ -26,28 +41,44 @@ void Log::error(std::string_view text) { write(LogLevel::Error, text); }
 void Log::write(LogLevel level, std::string_view text) {
     LogState& s = state();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    LogLine line{level, std::string(text), s.clock ? s.clock() : 0.0};
-    for (auto& [id, sink] : s.sinks) sink(line);
+    LogLine line{level, std::string(text), stamp(s)};
+    ++s.dispatching;
+    // By index: a sink may add or remove sinks while it runs.
+    for (std::size_t i = 0; i < s.sinks.size(); ++i) {
+        if (s.sinks[i].second) s.sinks[i].second(line);
+    }
+    if (--s.dispatching == 0) std::erase_if(s.sinks, [](const auto& entry) { return !entry.second; });
 }
 
 int Log::addSink(Sink sink) {
     LogState& s = state();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     int id = s.nextId++;
-    s.sinks.emplace_back(id, std::move(sink));
+    if (sink) s.sinks.emplace_back(id, std::move(sink));
     return id;
 }
 
 void Log::removeSink(int id) {
     LogState& s = state();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
-    std::erase_if(s.sinks, [id](const auto& entry) { return entry.first == id; });
+    for (auto& entry : s.sinks)
+        if (entry.first == id) entry.second = nullptr;
+    if (s.dispatching == 0) std::erase_if(s.sinks, [](const auto& entry) { return !entry.second; });
 }
 
 void Log::setClock(std::function<double()> clock) {
     LogState& s = state();
     std::lock_guard<std::recursive_mutex> lock(s.mutex);
     s.clock = std::move(clock);
+    s.clockThread = std::this_thread::get_id();
+    s.lastTime = 0;
+    stamp(s);
+}
+
+void Log::refreshClock() {
+    LogState& s = state();
+    std::lock_guard<std::recursive_mutex> lock(s.mutex);
+    stamp(s);
 }
 
 std::string Log::format(const LogLine& line) {

@@ -3,6 +3,13 @@
 // prefix; sinks decorate it (the app's stdout sink adds the game clock and the
 // level letter). Lines are delivered to every sink in the order they are
 // written, on the thread that writes them.
+//
+// Any thread may log. Writes are serialised, so a sink sees one line at a time
+// and never two at once; a sink may itself log (its line reaches every sink
+// before the outer line goes on) and may add or remove sinks. A sink must not
+// wait for another thread that logs. The clock is read only on the thread that
+// installed it; a line from another thread carries the time the clock gave
+// last (the host refreshes it once a frame).
 
 #include <functional>
 #include <string>
@@ -27,18 +34,26 @@ public:
     static void error(std::string_view text);
     static void write(LogLevel level, std::string_view text);
 
-    /// Adds a sink; returns an id for removeSink.
+    /// Adds a sink; returns an id for removeSink. Sinks belong to whoever
+    /// added them: Statics::resetAll() leaves them in place.
     static int addSink(Sink sink);
+    /// After it returns the sink gets no further line (except one being
+    /// delivered on another thread, which finishes first: writes are serialised).
     static void removeSink(int id);
 
-    /// Source of the time stamp; defaults to 0 until an engine installs its clock.
+    /// Source of the time stamp, called on the installing thread only; 0 until
+    /// one is installed, and again after Statics::resetAll().
     static void setClock(std::function<double()> clock);
+    /// Reads the clock now (from its own thread), so lines from other threads
+    /// carry this frame's time.
+    static void refreshClock();
 
     /// Formats a line as the app prints it: "[  12.345] I text".
     static std::string format(const LogLine& line);
 };
 
-/// Collects every line written while it lives. Tests read `lines()`.
+/// Collects every line written while it lives. Tests read `lines()` once no
+/// other thread is logging.
 class LogCapture {
 public:
     LogCapture();

@@ -2,11 +2,20 @@
 
 #include <random>
 
+#include "engine/core/statics.h"
+
 namespace engine {
 
 namespace {
+constexpr std::uint64_t kCompiledInSeed = 0x5eed;
+
 std::mt19937_64& generator() {
-    static std::mt19937_64 g{0x5eed};
+    static std::mt19937_64 g = [] {
+        // A reset puts the sequence back at its start, so a test's first draw
+        // does not depend on the tests that ran before it.
+        Statics::add([] { generator().seed(kCompiledInSeed); });
+        return std::mt19937_64{kCompiledInSeed};
+    }();
     return g;
 }
 }  // namespace

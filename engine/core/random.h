@@ -1,6 +1,7 @@
 #pragma once
 // The engine's one random generator. Seeded by the host (`--seed`); game code
 // draws through these functions only, so a seeded run repeats exactly.
+// Statics::resetAll() puts it back to its compiled-in seed. Main thread only.
 
 #include <cstdint>
 

@@ -20,6 +20,12 @@ std::shared_ptr<AsyncOperation> Scenes::loadSceneAsync(int index) {
     load->index = index;
     load->operation = std::make_shared<AsyncOperation>();
     if (m_buildList[index].preparation) load->steps = m_buildList[index].preparation();
+    if (m_pending) {
+        AsyncOperation& replaced = *m_pending->operation;
+        replaced.m_progress = 1;
+        replaced.m_done = true;
+        replaced.m_cancelled = true;
+    }
     m_pending = std::move(load);
     return m_pending->operation;
 }

@@ -7,6 +7,11 @@
 // It stays at 0.9 for one whole frame, and is 1 with isDone() once the scene
 // has been activated at the start of the frame after that. A load takes at
 // least kMinimumLoadFrames preparing frames.
+//
+// A second load requested while one runs replaces it: the first one's
+// operation reports done (and cancelled) at once, so nothing waits on it
+// forever, and only the second scene is activated. Objects created while the
+// old scene is unloaded (by OnDisable or OnDestroy) go with it.
 
 #include <functional>
 #include <memory>
@@ -29,11 +34,14 @@ class AsyncOperation {
 public:
     float progress() const { return m_progress; }
     bool isDone() const { return m_done; }
+    /// A later load replaced this one before it was activated.
+    bool cancelled() const { return m_cancelled; }
 
 private:
     friend class Scenes;
     float m_progress = 0;
     bool m_done = false;
+    bool m_cancelled = false;
 };
 
 class Scenes {
@@ -48,7 +56,7 @@ public:
     int indexOf(std::string_view name) const;
 
     /// Starts loading; nullptr (and an error line) for an unknown index or name.
-    /// A second load requested while one runs replaces it.
+    /// A second load requested while one runs replaces it (see above).
     std::shared_ptr<AsyncOperation> loadSceneAsync(int index);
     std::shared_ptr<AsyncOperation> loadSceneAsync(std::string_view name);
     /// Loads at once (used for the first scene at start-up).

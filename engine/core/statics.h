@@ -4,6 +4,13 @@
 // fixture calls Statics::resetAll(), which puts every registered static back to
 // the value it was declared with.
 //
+// Every piece of process-wide state registers here, not only the game's static
+// fields: the random generator (back to its compiled-in seed), the installed
+// settings store (none: a fresh private in-memory one), the log clock (none),
+// the device state (platform, identifiers, screen, URL opener, local clock) and
+// the kits' backends. Log sinks are not state of the process but of whoever
+// added them, and stay until removed.
+//
 //   static inline engine::Static<std::string> needFBBanner{"yes"};
 //   if (contains(needFBBanner, "gl")) ...      // reads like the plain value
 //   needFBBanner = "gl ls";                     // assigns the plain value
@@ -16,10 +23,16 @@ namespace engine {
 
 class Statics {
 public:
-    /// Registers a reset action; runs in registration order.
+    /// Registers a reset action; runs in registration order. Main thread only.
     static void add(std::function<void()> reset) { registry().push_back(std::move(reset)); }
+    /// Runs every reset action. One that registers another (a lazily made
+    /// static) is fine: the new one runs in the same pass.
     static void resetAll() {
-        for (auto& reset : registry()) reset();
+        auto& r = registry();
+        for (std::size_t i = 0; i < r.size(); ++i) {
+            auto reset = r[i];  // a registration may move the vector
+            reset();
+        }
     }
 
 private:

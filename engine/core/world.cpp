@@ -468,10 +468,12 @@ void World::frame(double seconds) {
 }
 
 void World::notifyScreenResized() {
+    bool rectChangedWithScreen(const GameObject& object);  // engine/ui/rect_transform.cpp
     std::vector<Ref<Behaviour>> targets;
     for (auto& o : m_objects)
-        for (auto& c : o->m_components)
-            if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->m_live) targets.emplace_back(b);
+        if (rectChangedWithScreen(*o))
+            for (auto& c : o->m_components)
+                if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->m_live) targets.emplace_back(b);
     std::sort(targets.begin(), targets.end(),
               [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) { return a.get()->m_sequence < b.get()->m_sequence; });
     for (auto& ref : targets)

@@ -132,7 +132,8 @@ public:
     /// Re-evaluates whether a component is live after its switch changed.
     void refreshComponent(Component& component);
 
-    /// Calls OnRectTransformDimensionsChange on every enabled, active behaviour.
+    /// Calls OnRectTransformDimensionsChange on the live behaviours whose
+    /// rectangle changed with the screen, in creation order.
     void notifyScreenResized();
 
 private:

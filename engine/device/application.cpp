@@ -7,19 +7,17 @@
 #include <cstring>
 #include <thread>
 
-#include "deployment_settings.h"
 #include "engine/core/log.h"
 
-extern char** environ;
-
 #include "engine/core/statics.h"
-#include "engine/core/world.h"
+
+extern char** environ;
 
 namespace engine {
 
 namespace {
 Static<RuntimePlatform> s_platform{RuntimePlatform::Other};
-Static<std::string> s_identifier{deployment::kApplicationIdentifier};
+Static<std::string> s_identifier{};  // given by the host at start-up
 Static<std::function<bool(const std::string&)>> s_urlOpener{};
 }  // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 // The application: the running platform, its identifier, URL opening.
-// Tests and `--platform` set the platform.
+// The host sets the platform (`--platform`, tests) and the identifier (from
+// the game's deployment settings) at start-up; the engine compiles in neither.
 
 #include <functional>
 #include <string>
@@ -14,7 +15,7 @@ public:
     static RuntimePlatform platform();
     static void setPlatform(RuntimePlatform platform);
     static bool isAndroid() { return platform() == RuntimePlatform::Android; }
-    /// "com.studio.game"-style identifier of the application.
+    /// "com.studio.game"-style identifier of the application; empty until the host sets it.
     static const std::string& identifier();
     static void setIdentifier(std::string id);
     /// Opens a URL with the system's handler (desktop: `xdg-open`, spawned with

@@ -1,11 +1,13 @@
 #include "engine/device/local_clock.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 
+#include "engine/core/log.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 
@@ -98,21 +100,58 @@ std::string DateTime::toString() const {
     return buf;
 }
 
-DateTime LocalClock::now() {
+namespace {
+// The calendar DateTime can print: years 1 to 9999.
+const std::int64_t kLastTick = DateTime::fromCivil(9999, 12, 31, 23, 59, 59).ticks;
+
+// Ticks in a double that may lie far outside the calendar, pinned to it.
+std::int64_t pinnedTicks(double ticks) {
+    if (!(ticks > 0)) return 0;
+    if (ticks >= static_cast<double>(kLastTick)) return kLastTick;
+    return std::llround(ticks);
+}
+
+double unscaledRunTicks() {
     World* world = World::currentOrNull();
     double run = world ? world->unscaledTime() : 0.0;
+    return run * static_cast<double>(DateTime::kTicksPerSecond);
+}
+}  // namespace
+
+DateTime LocalClock::now() {
     // Rounded: a sum of many 1/60 s frames lands a hair under whole seconds.
-    auto runTicks = std::llround(run * static_cast<double>(DateTime::kTicksPerSecond));
-    return {s_start->ticks + runTicks + s_offsetTicks};
+    double run = unscaledRunTicks();
+    double sum = static_cast<double>(s_start->ticks) + run + static_cast<double>(s_offsetTicks.get());
+    // Within the calendar the sum is exact to the tick; only its ends need the double.
+    if (sum > 0 && sum < static_cast<double>(kLastTick))
+        return {std::clamp<std::int64_t>(s_start->ticks + std::llround(run) + s_offsetTicks, 0, kLastTick)};
+    return {pinnedTicks(sum)};
 }
 
 void LocalClock::setStart(DateTime start) {
-    s_start = start;
+    s_start = DateTime{std::clamp<std::int64_t>(start.ticks, 0, kLastTick)};
     s_offsetTicks = 0;
 }
 
-void LocalClock::advanceHours(double hours) {
-    s_offsetTicks = s_offsetTicks + std::llround(hours * 3600.0 * DateTime::kTicksPerSecond);
+bool LocalClock::advanceHours(double hours) {
+    char amount[32];
+    std::snprintf(amount, sizeof amount, "%.12g", hours);
+    if (!std::isfinite(hours)) {
+        Log::error(std::string("local clock: cannot move by ") + amount + " hours");
+        return false;
+    }
+    const DateTime from = now();
+    const double target = static_cast<double>(from.ticks) + hours * 3600.0 * DateTime::kTicksPerSecond;
+    const std::int64_t pinned = pinnedTicks(target);
+    // Set so that the clock reads `pinned` now: the offset never holds more
+    // than the calendar's length, and a clock held at an end moves back from it.
+    s_offsetTicks = pinned - s_start->ticks - std::llround(unscaledRunTicks());
+    if (!(target >= 0 && target <= static_cast<double>(kLastTick))) {
+        Log::error(std::string("local clock: moving ") + amount + " hours from " + from.toString() +
+                   " leaves the calendar; it stops at " + DateTime{pinned}.toString());
+        return false;
+    }
+    return true;
 }
 
 DateTime LocalClock::systemNow() {

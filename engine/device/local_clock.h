@@ -36,12 +36,16 @@ struct DateTime {
 
 class LocalClock {
 public:
-    /// The local time now: the start time + unscaled time run + manual offset.
+    /// The local time now: the start time + unscaled time run + manual offset,
+    /// held within the years 1 to 9999.
     static DateTime now();
     /// Sets the local time at unscaled time zero of the current run.
     static void setStart(DateTime start);
     /// Moves the clock by whole or fractional hours (negative moves it back).
-    static void advanceHours(double hours);
+    /// The clock never leaves the years 1 to 9999: a move past either end stops
+    /// there, a move by NaN or infinity is refused; both log an error line and
+    /// return false. However many moves are made, nothing overflows.
+    static bool advanceHours(double hours);
     /// The machine's local time, read once by the host.
     static DateTime systemNow();
 };

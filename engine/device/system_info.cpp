@@ -1,13 +1,13 @@
 #include "engine/device/system_info.h"
 
-#include "deployment_settings.h"
 #include "engine/core/statics.h"
 
 namespace engine {
 
 namespace {
-Static<std::string> s_deviceId{deployment::kDesktopDeviceIdentifier};
-Static<std::string> s_deviceModel{deployment::kDesktopDeviceModel};
+// Given by the host at start-up (on the desktop, from the deployment settings).
+Static<std::string> s_deviceId{};
+Static<std::string> s_deviceModel{};
 }  // namespace
 
 const std::string& SystemInfo::deviceUniqueIdentifier() { return s_deviceId; }

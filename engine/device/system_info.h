@@ -1,5 +1,6 @@
 #pragma once
-// Device identifiers, from the deployment settings on the desktop.
+// Device identifiers. The host sets them at start-up (on the desktop, from the
+// game's deployment settings); empty until then and after Statics::resetAll().
 
 #include <string>
 

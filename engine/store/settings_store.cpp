@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "engine/core/log.h"
+#include "engine/core/statics.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +37,7 @@ constexpr const char* kCreateSql =
     "PRAGMA application_id = 1448365906;"
     "PRAGMA user_version = 1;"
     "COMMIT;";
-static_assert(kApplicationId == 1448365906 && kLayoutVersion == 1, "keep kCreateSql in step");
+static_assert(kApplicationId == 1448365906 && kLayoutVersion == 1, "keep kCreateSql and the write check in step");
 
 // `value` has no declared type on purpose: no affinity, so SQLite keeps
 // exactly the storage class we bind.
@@ -445,6 +446,19 @@ SettingsStore::LoadResult SettingsStore::load(std::string& reason) {
         reason = describe(h, rc);
         return LoadResult::Fatal;
     }
+    // A file that opens but takes no write (a read-only file, a companion that
+    // cannot be made) would let the game run while every setting is lost: only
+    // a committed write proves it. This one rewrites a header field in place.
+    if (sqlite3_db_readonly(h, "main") == 1) {
+        reason = "it is read-only";
+        return LoadResult::Fatal;
+    }
+    if ((rc = sqlite3_exec(h, "BEGIN IMMEDIATE; PRAGMA user_version = 1; COMMIT;", nullptr, nullptr, nullptr)) !=
+        SQLITE_OK) {
+        reason = "it cannot be written: " + describe(h, rc);
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        return LoadResult::Fatal;
+    }
     // Proven good: a clean close may now fold the log back into the file.
     sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     m_values = std::move(values);
@@ -544,21 +558,31 @@ std::vector<SettingsStore::Entry> SettingsStore::entries() const {
 }
 
 namespace {
-SettingsStore* g_installed = nullptr;
+struct Installed {
+    SettingsStore* store = nullptr;
+    std::unique_ptr<SettingsStore> fallback = SettingsStore::inMemory();
+};
 
-std::unique_ptr<SettingsStore>& privateStore() {
-    static std::unique_ptr<SettingsStore> store = SettingsStore::inMemory();
-    return store;
+Installed& installed() {
+    static Installed s = [] {
+        Statics::add([] { Settings::resetForTests(); });
+        return Installed{};
+    }();
+    return s;
 }
 }  // namespace
 
-void Settings::install(SettingsStore* store) { g_installed = store; }
+void Settings::install(SettingsStore* store) { installed().store = store; }
 
-SettingsStore& Settings::store() { return g_installed ? *g_installed : *privateStore(); }
+SettingsStore& Settings::store() {
+    Installed& s = installed();
+    return s.store ? *s.store : *s.fallback;
+}
 
 void Settings::resetForTests() {
-    g_installed = nullptr;
-    privateStore() = SettingsStore::inMemory();
+    Installed& s = installed();
+    s.store = nullptr;
+    s.fallback = SettingsStore::inMemory();
 }
 
 }  // namespace engine

@@ -4,7 +4,9 @@
 //
 // Reads never touch the disk: the whole store is loaded into a hash map at
 // open. Every write goes to the map and is committed to SQLite before it
-// returns, so a crash right after a write keeps it. A file we cannot read is
+// returns, so a crash or kill of the game right after a write keeps it (WAL
+// with synchronous=NORMAL: a power cut or OS crash may lose the last writes,
+// never the file). A file we cannot read is
 // moved aside, never deleted, and the game starts with empty settings.
 //
 // Not thread-safe: use a store from one thread (the game thread).
@@ -43,7 +45,9 @@ public:
     /// names where it went, and the store starts empty. Returns nullptr with
     /// `error` set only when no usable store can be made there (the folder is
     /// unusable, the file is locked by another process, a bad file cannot be
-    /// moved); `error` is empty on success. Never logs the fatal error itself.
+    /// moved, or the file opens but a write to it cannot be committed: a
+    /// read-only file, a -wal or -shm companion that cannot be made); `error`
+    /// is empty on success. Never logs the fatal error itself.
     static std::unique_ptr<SettingsStore> open(const std::filesystem::path& dataDir, std::string& error);
 
     /// A store that lives in memory only (tests, tools). Costs one empty map.
@@ -124,6 +128,7 @@ public:
     static void install(SettingsStore* store);
     static SettingsStore& store();
     /// Uninstalls any store and swaps in a fresh, empty private one.
+    /// Statics::resetAll() does the same.
     static void resetForTests();
 
     static bool setInt(std::string_view key, std::int32_t value) { return store().setInt(key, value); }

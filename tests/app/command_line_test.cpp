@@ -70,6 +70,9 @@ TEST(CommandLine, ValidOptionsReachTheirFields) {
         {{"--seed", "7"}, [](const app::Options& o) { EXPECT_TRUE(o.seeded); EXPECT_EQ(o.seed, 7u); }},
         // Seed 0 is a real seed, not "no seed".
         {{"--seed", "0"}, [](const app::Options& o) { EXPECT_TRUE(o.seeded); EXPECT_EQ(o.seed, 0u); }},
+        {{"--seed", "18446744073709551615"},
+         [](const app::Options& o) { EXPECT_EQ(o.seed, 18446744073709551615u) << "the largest 64-bit seed"; }},
+        {{"--content", "/tmp"}, [](const app::Options& o) { EXPECT_EQ(o.contentDir, "/tmp"); }},
         {{"--fps", "30"}, [](const app::Options& o) { EXPECT_DOUBLE_EQ(o.fps, 30); }},
         {{"--fps", "1"}, [](const app::Options& o) { EXPECT_DOUBLE_EQ(o.fps, 1); }},
         {{"--headless", "--frames", "5", "--platform", "ios", "--seed", "3", "--fps", "120"},
@@ -95,10 +98,24 @@ TEST(CommandLine, HelpListsTheOptions) {
         SCOPED_TRACE(flag);
         auto r = parse({flag});
         ASSERT_EQ(r.status, Status::Help);
-        for (const char* option : {"--headless", "--seconds", "--frames", "--script", "--data-dir", "--platform",
-                                   "--now", "--seed", "--fps"})
+        for (const char* option : {"--headless", "--seconds", "--frames", "--script", "--data-dir", "--content",
+                                   "--platform", "--now", "--seed", "--fps"})
             EXPECT_NE(r.message.find(option), std::string::npos) << option;
     }
+}
+
+// What a newcomer needs from --help alone: what a plain run does, the
+// defaults, the exit codes, the script commands and the key names.
+TEST(CommandLine, HelpSaysWhatARunDoesAndHowToScriptIt) {
+    const std::string help = parse({"--help"}).message;
+    EXPECT_EQ(help.find("opens in a window"), std::string::npos) << "no window opens yet:\n" << help;
+    for (const char* fragment :
+         {"runs headless", "10 s of game time at 60 fps", "~/.local/share/vantoro", "--platform other",
+          "Exit codes: 0", "1 a failed expect", "2 a usage error", "wait S", "frames N", "tap NAME", "call NAME",
+          "key NAME", "hold NAME S", "clock +H", "store set KEY", "dump store", "dump scene", "expect log TEXT",
+          "expect nostore KEY", "expect active NAME", "expect scene NAME", "expect timescale V", "quit",
+          "Key names: A-Z, 0-9, escape", "space", "return", "up", "shift"})
+        EXPECT_NE(help.find(fragment), std::string::npos) << fragment << " in\n" << help;
 }
 
 // Every fragment must appear in the reason, so the player can tell what to fix.
@@ -137,6 +154,14 @@ TEST(CommandLine, BadOptionsAreUsageErrorsWithTheReason) {
         {{"--frames", "-3"}, {"--frames", "-3"}},
         {{"--seed", "x"}, {"--seed", "x"}},
         {{"--script", "/nonexistent/vantoro/script.txt"}, {"--script", "/nonexistent/vantoro/script.txt"}},
+        // An empty folder name would quietly keep the settings in memory only.
+        {{"--data-dir", ""}, {"--data-dir", "empty"}},
+        {{"--content", "/nonexistent/vantoro/content"}, {"--content"}},
+        {{"--seed", "18446744073709551616"}, {"--seed", "18446744073709551616", "64 bits"}},
+        {{"--seed", "99999999999999999999999"}, {"--seed", "64 bits"}},
+        {{"--seed", "-1"}, {"--seed", "-1"}},
+        {{"--seed", "1e3"}, {"--seed", "1e3"}},
+        {{"--seed", ""}, {"--seed"}},
     });
 }
 
@@ -146,9 +171,11 @@ TEST(CommandLine, BadOptionsAreUsageErrorsWithTheReason) {
 TEST(CommandLine, NumbersTheFrameLoopCannotUseAreUsageErrors) {
     expectUsageErrors({
         {{"--fps", "nan"}, {"--fps"}},
-        {{"--seconds", "nan"}, {"--seconds"}},
+        {{"--seconds", "nan"}, {"--seconds", "not a number"}},
         {{"--seconds", "1e300"}, {"--seconds"}},
+        {{"--seconds", "inf"}, {"--seconds"}},
     });
+    EXPECT_EQ(parse({"--seconds", "nan"}).message.find("below 0"), std::string::npos) << "NaN is not below 0";
 }
 
 }  // namespace

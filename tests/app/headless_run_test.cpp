@@ -166,10 +166,12 @@ expect scene Vantoro_scene
     RunResult r = runScript(file);
     ASSERT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(r.err, "");
-    // Unknown operations are error lines on stdout, and the only ones.
+    // Unknown operations are error lines on stdout, and the only ones besides the
+    // service controller's four start-up diagnostics.
     EXPECT_EQ(countLines(r.out, "] E call LoadingCanvas noSuchOperation"), 1) << r.out;
     EXPECT_EQ(countLines(r.out, "] E call Loading_kv noSuchOperation"), 1) << r.out;
-    EXPECT_EQ(countLines(r.out, "] E "), 2) << r.out;
+    EXPECT_EQ(countLines(r.out, "] E database saved..!"), 1) << r.out;
+    EXPECT_EQ(countLines(r.out, "] E "), 6) << r.out;
 }
 
 TEST_F(HeadlessRun, FrameRateSetsWhichFrameWakesTheAdManager) {
@@ -283,6 +285,50 @@ frames 1
     ASSERT_NE(first, std::string::npos) << android.out;
     ASSERT_NE(second, std::string::npos) << android.out;
     EXPECT_LT(first, second);
+}
+
+// A settings file that opens but takes no write would lose every setting of
+// the run: like an unusable folder, it stops the run before anything runs.
+TEST_F(HeadlessRun, SettingsFileThatTakesNoWriteStopsTheRunAtStart) {
+    RunResult first = runScript(script("store.txt", "store set count int 1\n"));
+    ASSERT_EQ(first.exitCode, 0) << describe(first);
+    fs::create_directory(dataDir() / "settings.db-shm");
+
+    RunResult r = runScript(script("again.txt", "store set count int 2\n"));
+    EXPECT_EQ(r.exitCode, 1) << describe(r);
+    EXPECT_NE(r.err.find("cannot open settings store " + (dataDir() / "settings.db").string()), std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+}
+
+TEST_F(HeadlessRun, ClockMovedPastTheCalendarStopsAtItsEnd) {
+    RunResult r = runScript(script("clock.txt", "clock +80000000\nclock +80000000\nframes 2\nclock -24\n"),
+                            {"--now", "2026-01-01T00:00:00"});
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(countLines(r.out, "] E local clock: moving 80000000"), 2) << r.out;
+    EXPECT_EQ(countLines(r.out, "it stops at 9999-12-31T23:59:59"), 2) << r.out;
+}
+
+TEST_F(HeadlessRun, ScriptSavedWithAByteOrderMarkRuns) {
+    RunResult r = runScript(script("bom.txt", "\xEF\xBB\xBFstore set count int 3\nexpect store count 3\n"));
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+}
+
+// The README's first script, exactly as the README gives it.
+TEST_F(HeadlessRun, TheReadmeExamplePasses) {
+    const std::string readme = readFile(fs::path(VANTORO_SOURCE_DIR) / "README.md");
+    const std::string open = "<<'EOF'\n";
+    auto from = readme.find(open);
+    ASSERT_NE(from, std::string::npos) << "the README has a script example";
+    from += open.size();
+    auto to = readme.find("\n    EOF\n", from);
+    ASSERT_NE(to, std::string::npos);
+    std::string example;
+    std::istringstream in(readme.substr(from, to - from + 1));
+    for (std::string line; std::getline(in, line);) example += (line.rfind("    ", 0) == 0 ? line.substr(4) : line) + "\n";
+    ASSERT_NE(example.find("expect"), std::string::npos) << example;
+    RunResult r = runScript(script("first.txt", example));
+    EXPECT_EQ(r.exitCode, 0) << example << describe(r);
 }
 
 }  // namespace

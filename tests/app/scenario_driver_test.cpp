@@ -57,6 +57,10 @@ TEST(ScenarioDriver, FailedExpectationNamesTheLineAndWhatWasFound) {
         {"tap Nobody\n", "line 1: tap Nobody: no active object of that name"},
         {"tap LoadingCanvas\n", "line 1: tap LoadingCanvas: the object has no button"},
         {"call Nobody anything\n", "line 1: call Nobody: no object or class of that name"},
+        {"call Loading_kv:1 hideLoading\n", "line 1: call Loading_kv:1: only 1 live Loading_kv behaviour"},
+        {"expect count Loading_kv 2\n", "line 1: expect count Loading_kv 2: found 1 (LoadingCanvas)"},
+        {"wait 0.3\nexpect field Loading_kv:0 mee AdManager\n",
+         "line 2: expect field Loading_kv:0 mee AdManager: found LoadingCanvas:Loading_kv"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
@@ -64,6 +68,22 @@ TEST(ScenarioDriver, FailedExpectationNamesTheLineAndWhatWasFound) {
         EXPECT_EQ(o.result.status, app::ScenarioResult::Status::Failed);
         EXPECT_EQ(o.result.failure, c.failure);
     }
+}
+
+// Class references on the game's own loading screen, found although its
+// overlay is hidden.
+TEST(ScenarioDriver, ClassReferencesReachTheGamesBehaviours) {
+    Outcome o = runOnFreshGame(
+        "wait 0.3\n"
+        "expect count Loading_kv 1\n"
+        "call Loading_kv:0 hideLoading\n"
+        "expect active LoadingCanvas false\n"
+        "expect count Loading_kv 1\n"
+        "expect field Loading_kv mee LoadingCanvas:Loading_kv\n"
+        "expect field LoadingCanvas filler LoadingCanvas/LoadingBar:Image\n"
+        "call Loading_kv:0 showLoading\n"
+        "expect active LoadingCanvas true\n");
+    EXPECT_EQ(o.result.status, app::ScenarioResult::Status::Completed) << o.result.failure;
 }
 
 TEST(ScenarioDriver, RunStopsAtTheFirstFailureOrAtQuit) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -43,6 +44,7 @@ TEST(ScenarioParse, MalformedLineNamesItsNumberAndTheFault) {
         {"hold escape -1", "'-1' is not a number of seconds"},
         {"clock", "expected 'clock +HOURS'"},
         {"clock later", "'later' is not a number of hours"},
+        {"clock +2.6e11", "'+2.6e11' hours moves the clock past the calendar"},
         {"quit now", "expected 'quit'"},
         {"store", "expected 'store set KEY int|float|string VALUE'"},
         {"store get LU1", "expected 'store set KEY int|float|string VALUE'"},
@@ -72,6 +74,57 @@ TEST(ScenarioParse, MalformedLineNamesItsNumberAndTheFault) {
         {"expect scene Vantoro_scene extra", "expected 'expect scene NAME'"},
         {"expect timescale", "expected 'expect timescale NUMBER'"},
         {"expect timescale fast", "expected 'expect timescale NUMBER'"},
+        {"call", "expected 'call NAME OPERATION [ARG]'"},
+        {"call Strip:x Play", "'Strip:x' is not CLASS:INDEX (a class name and a count from 0)"},
+        {"call Strip: Play", "'Strip:' is not CLASS:INDEX (a class name and a count from 0)"},
+        {"call :3 Play", "':3' is not CLASS:INDEX (a class name and a count from 0)"},
+        {"call Strip:-1 Play", "'Strip:-1' is not CLASS:INDEX (a class name and a count from 0)"},
+        {"call Strip:+1 Play", "'Strip:+1' is not CLASS:INDEX (a class name and a count from 0)"},
+        {"call Strip:1.5 Play", "'Strip:1.5' is not CLASS:INDEX (a class name and a count from 0)"},
+        {"call A:B:1 Play", "'A:B:1' is not CLASS:INDEX (a class name and a count from 0)"},
+        {"call Strip:99999999999999999999 Play",
+         "'Strip:99999999999999999999' is not CLASS:INDEX (a class name and a count from 0)"},
+        {"call Strip:3", "expected 'call NAME OPERATION [ARG]'"},
+        {"call \"Main Camera Play", "unclosed quote in \"Main Camera Play"},
+        {"call \"Main\"Camera Play", "expected a space after the quoted name \"Main\""},
+        {"call \"\" Play", "an empty target"},
+        {"expect near", "expected 'expect near TARGET X Y Z TOL'"},
+        {"expect near Hero 1 2 3", "expected 'expect near TARGET X Y Z TOL'"},
+        {"expect near Hero 1 2 3 0.1 9", "expected 'expect near TARGET X Y Z TOL'"},
+        {"expect near Hero a 2 3 0.1", "'a' is not a number"},
+        {"expect near Hero 1 2 inf 0.1", "'inf' is not a number"},
+        {"expect near Hero 1 2 3 -1", "'-1' is not a tolerance (a number from 0)"},
+        {"expect near Hero 1 2 3 nan", "'nan' is not a tolerance (a number from 0)"},
+        {"expect near Strip:q 1 2 3 1", "'Strip:q' is not CLASS:INDEX (a class name and a count from 0)"},
+        {"expect count", "expected 'expect count CLASS|tag:TAG|name:TEXT N'"},
+        {"expect count Strip", "expected 'expect count CLASS|tag:TAG|name:TEXT N'"},
+        {"expect count Strip many", "'many' is not a count"},
+        {"expect count Strip -1", "'-1' is not a count"},
+        {"expect count Strip +1", "'+1' is not a count"},
+        {"expect count tag: 3", "expected 'expect count CLASS|tag:TAG|name:TEXT N'"},
+        {"expect count name: 3", "expected 'expect count CLASS|tag:TAG|name:TEXT N'"},
+        {"expect count Strip:1 3", "'Strip:1' is not CLASS, tag:TAG or name:TEXT"},
+        {"expect count Two Words 3", "'Two Words' is not CLASS, tag:TAG or name:TEXT"},
+        {"expect text", "expected 'expect text PATH TEXT'"},
+        {"expect text Strip:z x", "'Strip:z' is not CLASS:INDEX (a class name and a count from 0)"},
+        {"expect text \"Canvas/Title x", "unclosed quote in \"Canvas/Title x"},
+        {"expect field", "expected 'expect field TARGET FIELD VALUE'"},
+        {"expect field Hero", "expected 'expect field TARGET FIELD VALUE'"},
+        {"expect field Hero speed", "expected 'expect field TARGET FIELD VALUE'"},
+        {"expect field Strip:1x speed 2", "'Strip:1x' is not CLASS:INDEX (a class name and a count from 0)"},
+        {"dump object", "expected 'dump object TARGET'"},
+        {"dump object Hero extra", "expected 'dump object TARGET'"},
+        {"dump object Strip:", "'Strip:' is not CLASS:INDEX (a class name and a count from 0)"},
+        // Class names are the registered ones, known before anything runs.
+        {"call MissionStripe:5 Play", "no class is named 'MissionStripe'"},
+        {"call text:0 Play", "no class is named 'text'"},
+        {"expect near Ghost:0 0 0 0 1", "no class is named 'Ghost'"},
+        {"expect count Ghost 0", "no class is named 'Ghost'"},
+        {"expect text Ghost:1 x", "no class is named 'Ghost'"},
+        {"dump object Ghost:0", "no class is named 'Ghost'"},
+        {"expect field Text:0 colour red", "Text has no field colour"},
+        {"expect field Text:0 fontSize big", "'big' is not a value of Text.fontSize (int)"},
+        {"expect field Text:0 fontSize 1.5", "'1.5' is not a value of Text.fontSize (int)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -99,6 +152,54 @@ TEST(ScenarioParse, DurationTooLongToCountInFramesIsMalformed) {
         EXPECT_NE(parsed.error.find("line 1: "), std::string::npos) << parsed.error;
         EXPECT_NE(parsed.error.find("1e300"), std::string::npos) << parsed.error;
     }
+}
+
+TEST(ScenarioParse, TargetsAndNumbersOfTheNewerCommands) {
+    struct Want {
+        const char* line;
+        Kind kind;
+        std::vector<std::string> args;
+        const char* className;  // of a CLASS:i target
+        long long classIndex;
+    };
+    const Want want[] = {
+        {"call Button:5 PlayButtonClick", Kind::Call, {"Button:5", "PlayButtonClick"}, "Button", 5},
+        {"call MissionStrip PlayButtonClick", Kind::Call, {"MissionStrip", "PlayButtonClick"}, "", -1},
+        {"call Hud Place 4 0.5 true left side", Kind::Call, {"Hud", "Place", "4 0.5 true left side"}, "", -1},
+        {"call \"Main Camera\" Shake 2", Kind::Call, {"Main Camera", "Shake", "2"}, "", -1},
+        {"call \"Odd:1\" Shake", Kind::Call, {"Odd:1", "Shake"}, "", -1},  // quoted: a name, never a class
+        {"expect near FullPlayer 1 -2.5 +3 0.01", Kind::ExpectNear, {"FullPlayer", "1", "-2.5", "+3", "0.01"}, "", -1},
+        {"expect near Text:0 0 0 0 0", Kind::ExpectNear, {"Text:0", "0", "0", "0", "0"}, "Text", 0},
+        {"expect count Image 31", Kind::ExpectCount, {"Image", "31"}, "", -1},
+        {"expect count tag:Enemy 0", Kind::ExpectCount, {"tag:Enemy", "0"}, "", -1},
+        {"expect count name:Main Camera  1", Kind::ExpectCount, {"name:Main Camera", "1"}, "", -1},
+        {"expect text Canvas/Page/Title Level Completed", Kind::ExpectText,
+         {"Canvas/Page/Title", "Level Completed"}, "", -1},
+        {"expect text \"Canvas/Kill Count\"  12 ", Kind::ExpectText, {"Canvas/Kill Count", "12"}, "", -1},
+        {"expect text Canvas/Empty", Kind::ExpectText, {"Canvas/Empty", ""}, "", -1},
+        {"expect field M_GameManager enemiesCount 2", Kind::ExpectField, {"M_GameManager", "enemiesCount", "2"}, "",
+         -1},
+        {"expect field Text:1 text Two words", Kind::ExpectField, {"Text:1", "text", "Two words"}, "Text", 1},
+        {"expect field Text:1 fontSize 12", Kind::ExpectField, {"Text:1", "fontSize", "12"}, "Text", 1},
+        {"dump object Canvas/Page", Kind::DumpObject, {"Canvas/Page"}, "", -1},
+        {"dump object Button:0", Kind::DumpObject, {"Button:0"}, "Button", 0},
+    };
+    for (const Want& w : want) {
+        SCOPED_TRACE(w.line);
+        app::ParsedScript parsed = app::parseScript(std::string(w.line) + "\n");
+        ASSERT_EQ(parsed.error, "");
+        ASSERT_EQ(parsed.commands.size(), 1u);
+        const app::Command& c = parsed.commands[0];
+        EXPECT_EQ(c.kind, w.kind);
+        EXPECT_EQ(c.args, w.args);
+        EXPECT_EQ(c.className, w.className);
+        EXPECT_EQ(c.classIndex, w.classIndex);
+    }
+    app::ParsedScript near = app::parseScript("expect near FullPlayer 1 -2.5 +3 0.01\nexpect count tag:Enemy 7\n");
+    ASSERT_EQ(near.commands.size(), 2u);
+    EXPECT_EQ(near.commands[0].point, (std::array<double, 3>{1, -2.5, 3}));
+    EXPECT_DOUBLE_EQ(near.commands[0].number, 0.01);
+    EXPECT_EQ(near.commands[1].count, 7);
 }
 
 TEST(ScenarioParse, FirstMalformedLineIsTheOneReported) {
@@ -213,6 +314,21 @@ TEST(ScenarioParse, ValidScriptParsesToItsCommands) {
     EXPECT_DOUBLE_EQ(at(13).number, 24);
     EXPECT_DOUBLE_EQ(at(14).number, -1.5);
     EXPECT_DOUBLE_EQ(at(26).number, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Some editors save UTF-8 with a byte order mark; only at the very start is it one.
+TEST(ScenarioParse, AByteOrderMarkAtTheStartIsNotPartOfTheFirstCommand) {
+    app::ParsedScript parsed = app::parseScript("\xEF\xBB\xBFwait 0.5\nquit\n");
+    EXPECT_EQ(parsed.error, "");
+    ASSERT_EQ(parsed.commands.size(), 2u);
+    EXPECT_EQ(parsed.commands[0].kind, Kind::Wait);
+    EXPECT_EQ(parsed.commands[0].number, 0.5);
+    EXPECT_EQ(parsed.commands[0].line, 1);
+    EXPECT_NE(app::parseScript("wait 0.5\n\xEF\xBB\xBFquit\n").error, "") << "a mark inside the script is text";
 }
 
 }  // namespace

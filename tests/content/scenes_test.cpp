@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <filesystem>
@@ -9,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "content/embedded_files.h"
 #include "content/scenes.h"
 #include "engine/ui/image.h"
 #include "progression/loading_kv.h"
@@ -65,9 +68,16 @@ protected:
         return names;
     }
 
+    /// The service controller's start-up diagnostics, which are error lines by design.
+    static bool isStartUpLine(const engine::LogLine& line) {
+        static const std::vector<std::string> startUp = {"database saved..!", "RemoteConfig done..!",
+                                                         "Activating the fetched remote values", "prostarts"};
+        return std::find(startUp.begin(), startUp.end(), line.text) != startUp.end();
+    }
+    /// Error lines other than the service controller's start-up diagnostics.
     int errorLines() {
         int n = 0;
-        for (const auto& line : log.lines()) n += line.level == engine::LogLevel::Error;
+        for (const auto& line : log.lines()) n += line.level == engine::LogLevel::Error && !isStartUpLine(line);
         return n;
     }
 };
@@ -233,6 +243,10 @@ protected:
         fs::remove_all(m_dir);
         fs::create_directories(m_dir);
         if (GetParam().json) std::ofstream(m_dir / "vantoro_scene.json") << *GetParam().json;
+        // The loading scene is content too; only the main scene's file is broken here.
+        for (const content::EmbeddedFile& f : content::embeddedFiles())
+            if (std::string_view(f.path) == "loading_scene.json")
+                std::ofstream(m_dir / "loading_scene.json", std::ios::binary) << f.text();
         content::setDataDir(m_dir);
         LoadingSceneTest::SetUp();
     }
@@ -253,7 +267,7 @@ TEST_P(BrokenLayoutTest, GivesAnErrorLineAndAnEmptyMainScene) {
     EXPECT_EQ(rootNames(), (std::vector<std::string>{"LoadingCanvas", "AdManager"}));
     ASSERT_EQ(errorLines(), 1);
     for (const auto& line : log.lines()) {
-        if (line.level != engine::LogLevel::Error) continue;
+        if (line.level != engine::LogLevel::Error || isStartUpLine(line)) continue;
         for (const auto& fragment : GetParam().errorNames)
             EXPECT_NE(line.text.find(fragment), std::string::npos) << line.text;
         EXPECT_NE(line.text.find("starts empty"), std::string::npos) << line.text;

@@ -2,11 +2,22 @@
 
 #include <cmath>
 
+#include "app/game_setup.h"
 #include "engine/core/statics.h"
+#include "engine/device/application.h"
+#include "engine/device/system_info.h"
+#include "tests/support/recorder.h"
+#include "kits/backend/task.h"
 
 namespace testing_support {
 
-void resetProcessState() { engine::Statics::resetAll(); }
+void resetProcessState() {
+    engine::Statics::resetAll();
+    const app::Identifiers ids = app::deploymentIdentifiers();
+    engine::Application::setIdentifier(ids.application);
+    engine::SystemInfo::setDeviceUniqueIdentifier(ids.device);
+    engine::SystemInfo::setDeviceModel(ids.deviceModel);
+}
 
 EngineTest::EngineTest() {
     resetProcessState();
@@ -25,9 +36,21 @@ EngineTest::~EngineTest() {
 }
 
 void EngineTest::step(int count, double seconds) {
-    for (int i = 0; i < count; ++i) m_world->frame(seconds);
+    for (int i = 0; i < count; ++i) {
+        m_world->frame(seconds);
+        kits::backend::waitIdle();  // backend results land before the next frame, as in the headless host
+    }
 }
 
 void EngineTest::advance(double seconds) { step(static_cast<int>(std::llround(seconds / kFrame))); }
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+std::vector<std::string>& recorded() {
+    static std::vector<std::string> events;
+    return events;
+}
 
 }  // namespace testing_support

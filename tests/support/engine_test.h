@@ -12,7 +12,9 @@
 
 namespace testing_support {
 
-/// Puts every registered static back to its compiled-in value.
+/// Puts the process in the state a fresh start of the game has: every
+/// registered static back to its compiled-in value (Statics::resetAll), then
+/// the identifiers the host hands the engine at start-up.
 void resetProcessState();
 
 class EngineTest : public ::testing::Test {
@@ -24,7 +26,7 @@ protected:
 
     engine::World& world() { return *m_world; }
     engine::SettingsStore& store() { return *m_store; }
-    /// Runs `count` frames of `seconds` each.
+    /// Runs `count` frames of `seconds` each; backend work started in a frame ends before the next.
     void step(int count = 1, double seconds = kFrame);
     /// Runs frames of kFrame until `seconds` of unscaled frame time have passed.
     void advance(double seconds);

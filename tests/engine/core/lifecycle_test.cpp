@@ -8,42 +8,19 @@
 #include "engine/device/screen.h"
 #include "engine/core/behaviour.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/recorder.h"
 
 namespace {
 
 using testing_support::EngineTest;
 
-std::vector<std::string> g_events;
+std::vector<std::string>& g_events = testing_support::recorded();
 
-class Recorder : public engine::Behaviour {
-public:
-    explicit Recorder(std::string id) : m_id(std::move(id)) {}
-    void Awake() override { note("Awake"); }
-    void OnEnable() override { note("OnEnable"); }
-    void Start() override { note("Start"); }
-    void Update() override { note("Update"); }
-    void LateUpdate() override { note("LateUpdate"); }
-    void FixedUpdate() override { note("FixedUpdate"); }
-    void OnDisable() override { note("OnDisable"); }
-    void OnDestroy() override { note("OnDestroy"); }
-
-private:
-    void note(const char* what) { g_events.push_back(m_id + "." + what); }
-    std::string m_id;
-};
+using testing_support::Recorder;
 
 // Only the entry points that run once, for readable expectations.
-class OnceRecorder : public engine::Behaviour {
-public:
-    explicit OnceRecorder(std::string id) : m_id(std::move(id)) {}
-    void Awake() override { g_events.push_back(m_id + ".Awake"); }
-    void OnEnable() override { g_events.push_back(m_id + ".OnEnable"); }
-    void Start() override { g_events.push_back(m_id + ".Start"); }
-    void OnDisable() override { g_events.push_back(m_id + ".OnDisable"); }
-    void OnDestroy() override { g_events.push_back(m_id + ".OnDestroy"); }
-
-private:
-    std::string m_id;
+struct OnceRecorder : Recorder {
+    explicit OnceRecorder(std::string id) : Recorder(std::move(id), testing_support::kRecordOnce) {}
 };
 
 class LifecycleTest : public EngineTest {

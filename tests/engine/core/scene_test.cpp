@@ -9,23 +9,18 @@
 #include "engine/core/behaviour.h"
 #include "engine/core/statics.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/recorder.h"
 
 namespace {
 
 using testing_support::EngineTest;
 
-std::vector<std::string> g_events;
+std::vector<std::string>& g_events = testing_support::recorded();
 
-class Probe : public engine::Behaviour {
-public:
-    explicit Probe(std::string id) : m_id(std::move(id)) {}
-    void Awake() override { g_events.push_back(m_id + ".Awake"); }
-    void Start() override { g_events.push_back(m_id + ".Start"); }
-    void OnDisable() override { g_events.push_back(m_id + ".OnDisable"); }
-    void OnDestroy() override { g_events.push_back(m_id + ".OnDestroy"); }
-
-private:
-    std::string m_id;
+struct Probe : testing_support::Recorder {
+    explicit Probe(std::string id)
+        : Recorder(std::move(id), testing_support::kAwake | testing_support::kStart | testing_support::kOnDisable |
+                                      testing_support::kOnDestroy) {}
 };
 
 class ScenesTest : public EngineTest {
@@ -137,6 +132,43 @@ TEST_F(ScenesTest, PersistentChildMovesToTheRootKeepingItsPlace) {
     while (!op->isDone()) step();
     EXPECT_NE(world().find("child"), nullptr);
     EXPECT_EQ(world().find("parent"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ScenesTest, ASecondLoadReplacesTheFirstAndTheFirstStillReportsDone) {
+    auto first = world().scenes().loadSceneAsync("second");
+    step();
+    auto again = world().scenes().loadSceneAsync("first");
+    ASSERT_TRUE(first && again);
+    EXPECT_TRUE(first->isDone()) << "nothing may wait forever on a replaced load";
+    EXPECT_TRUE(first->cancelled());
+    for (int i = 0; i < 10 && !again->isDone(); ++i) step();
+    EXPECT_TRUE(again->isDone());
+    EXPECT_FALSE(again->cancelled());
+    EXPECT_EQ(world().scenes().activeSceneName(), "first");
+    EXPECT_EQ(world().find("x"), nullptr) << "the replaced scene was never built";
+}
+
+// A behaviour that leaves something behind while its scene goes.
+class Litterer : public engine::Behaviour {
+public:
+    void OnDisable() override { engine::GameObject::create("left in OnDisable"); }
+    void OnDestroy() override { engine::GameObject::create("left in OnDestroy"); }
+};
+
+TEST_F(ScenesTest, ObjectsCreatedWhileTheOldSceneUnloadsGoWithIt) {
+    engine::GameObject::create("litter").addComponent<Litterer>();
+    step();
+    auto op = world().scenes().loadSceneAsync("second");
+    for (int i = 0; i < 10 && !op->isDone(); ++i) step();
+    ASSERT_TRUE(op->isDone());
+    step();
+    EXPECT_EQ(world().find("left in OnDisable", true), nullptr);
+    EXPECT_EQ(world().find("left in OnDestroy", true), nullptr);
+    EXPECT_NE(world().find("x"), nullptr);
 }
 
 }  // namespace

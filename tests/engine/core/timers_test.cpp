@@ -165,3 +165,34 @@ TEST_F(TimersTest, ManyInvocationsKeepTheirOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_boomRan = 0;
+
+class SelfDestroyer : public engine::Behaviour {
+public:
+    void boom() { ++g_boomRan; }
+    std::span<const engine::Operation> operations() const override {
+        static const engine::Operation ops[] = {engine::op<&SelfDestroyer::boom>("boom")};
+        return ops;
+    }
+    void Update() override {
+        if (destroyNow) gameObject().destroy();
+    }
+    bool destroyNow = false;
+};
+
+TEST_F(TimersTest, AnInvocationDueInTheFrameItsObjectIsDestroyedStillRuns) {
+    g_boomRan = 0;
+    auto& b = engine::GameObject::create("x").addComponent<SelfDestroyer>();
+    step();
+    b.invoke("boom", 0.01);
+    b.destroyNow = true;
+    engine::Ref<SelfDestroyer> ref(b);
+    step();
+    EXPECT_EQ(g_boomRan, 1) << "removal is at the end of the frame, after the timers";
+    EXPECT_FALSE(ref) << "removed at the end of that frame";
+}
+
+}  // namespace

@@ -82,3 +82,51 @@ TEST(Quaternion, EulerRoundTripsAndRotatesVectors) {
 }
 
 }  // namespace
+
+namespace {
+
+using TransformVersionTest = testing_support::EngineTest;
+
+TEST_F(TransformVersionTest, VersionChangesWithOwnAndAncestorMovesOnly) {
+    auto& parent = engine::GameObject::create("parent");
+    auto& child = engine::GameObject::create("child", &parent.transform());
+    auto& other = engine::GameObject::create("other");
+    auto childBefore = child.transform().version();
+    auto otherBefore = other.transform().version();
+    parent.transform().setPosition({1, 2, 3});
+    EXPECT_NE(child.transform().version(), childBefore) << "a parent's move moves the child in the world";
+    EXPECT_EQ(other.transform().version(), otherBefore);
+    auto parentBefore = parent.transform().version();
+    child.transform().setLocalPosition({0, 1, 0});
+    EXPECT_EQ(parent.transform().version(), parentBefore) << "a child's move leaves its parent alone";
+}
+
+TEST_F(TransformVersionTest, CachedMatrixFollowsTheChainAfterEveryKindOfChange) {
+    auto& parent = engine::GameObject::create("parent");
+    auto& child = engine::GameObject::create("child", &parent.transform());
+    child.transform().setLocalPosition({0, 0, 2});
+    parent.transform().setLocalEulerAngles({0, 90, 0});
+    parent.transform().setLocalScale({2, 2, 2});
+    auto check = [&] {
+        engine::Vector3 viaMatrix = child.transform().localToWorldMatrix().multiplyPoint({0, 0, 0});
+        engine::Vector3 direct = child.transform().position();
+        EXPECT_NEAR(viaMatrix.x, direct.x, 1e-4f);
+        EXPECT_NEAR(viaMatrix.y, direct.y, 1e-4f);
+        EXPECT_NEAR(viaMatrix.z, direct.z, 1e-4f);
+    };
+    check();
+    parent.transform().translate({5, 0, 0});
+    check();
+    auto& other = engine::GameObject::create("other");
+    other.transform().setPosition({0, 10, 0});
+    child.transform().setParent(&other.transform(), false);
+    check();
+    engine::Vector3 p = child.transform().position();
+    EXPECT_NEAR(p.y, 10, 1e-4f);
+    engine::Matrix4x4 m = child.transform().localToWorldMatrix();
+    engine::Vector3 back = m.inverse().multiplyPoint(p);
+    EXPECT_NEAR(back.x, 0, 1e-4f);
+    EXPECT_NEAR(back.z, 0, 1e-4f);
+}
+
+}  // namespace

@@ -554,6 +554,67 @@ TEST_F(SettingsFileTest, AFailedWriteReturnsFalseLogsAndKeepsTheValueForThisRun)
     }
 }
 
+// A store that opens but cannot take a write would let the game run while
+// every setting is lost: that is an error at open, and the file stays put.
+TEST_F(SettingsFileTest, AFileThatOpensButTakesNoWriteIsAnErrorAtOpen) {
+    struct Case {
+        const char* name;
+        const char* companionFolder;  // a folder where SQLite must make a file
+    };
+    for (const Case& c : {Case{"shared-memory file is a folder", "-shm"}, Case{"log file is a folder", "-wal"}}) {
+        SCOPED_TRACE(c.name);
+        TempDir caseDir;
+        const fs::path file = caseDir / "settings.db";
+        {
+            auto store = openOk(caseDir.path);
+            ASSERT_NE(store, nullptr);
+            ASSERT_TRUE(store->setInt("kept", 1));
+        }
+        fs::path companion = file;
+        companion += c.companionFolder;
+        fs::create_directory(companion);
+        const std::string bytes = readBytes(file);
+
+        std::string error;
+        EXPECT_EQ(SettingsStore::open(caseDir.path, error), nullptr);
+        EXPECT_NE(error.find("cannot open settings store " + file.string() + ": "), std::string::npos) << error;
+        EXPECT_EQ(readBytes(file), bytes);
+        EXPECT_FALSE(fs::exists(caseDir / "settings.db.unreadable-1")) << "nothing is wrong with the file itself";
+        fs::remove(companion);
+        auto again = openOk(caseDir.path);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->getInt("kept"), 1);
+    }
+}
+
+TEST_F(SettingsFileTest, AReadOnlyFileIsAnErrorAtOpen) {
+    {
+        auto store = openOk(dir.path);
+        ASSERT_NE(store, nullptr);
+        ASSERT_TRUE(store->setInt("kept", 1));
+    }
+    // Only the file is read-only; the folder takes new files.
+    fs::permissions(dir.path, fs::perms::all);
+    fs::permissions(db(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string bytes = readBytes(db());
+    // Root writes through mode bits: open it as nobody, in a child of our own.
+    pid_t child = ::fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) ::_exit(3);
+        std::string error;
+        auto store = SettingsStore::open(dir.path, error);
+        if (store) ::_exit(1);
+        bool clear = error == "cannot open settings store " + db().string() + ": it is read-only";
+        ::_exit(clear ? 0 : 2);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: it opened; 2: another message; 3: cannot drop root";
+    EXPECT_EQ(readBytes(db()), bytes);
+}
+
 TEST_F(SettingsFileTest, AFileThatIsInUseIsLeftAlone) {
     makeRealStore(dir.path);
     const std::string bytes = readBytes(db());

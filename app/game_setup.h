@@ -1,0 +1,67 @@
+#pragma once
+// What the host decides about a run, in one value, applied to the process in
+// one place (`applyGameSetup`, which `Game` calls first). The headless runner
+// fills it from the command line; the windowed player will do the same.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "engine/device/application.h"
+#include "engine/device/local_clock.h"
+#include "kits/backend/backend.h"
+
+namespace app {
+
+struct Options;
+
+/// The identifiers the engine reports for this game and machine.
+struct Identifiers {
+    std::string application;  ///< Application::identifier()
+    std::string device;       ///< SystemInfo::deviceUniqueIdentifier()
+    std::string deviceModel;  ///< SystemInfo::deviceModel()
+};
+
+/// The desktop identifiers compiled in from content/data/deployment.json.
+Identifiers deploymentIdentifiers();
+
+struct GameSetup {
+    enum class Bridge {
+        ForPlatform,     ///< the simulated phone on Android, the desktop bridge elsewhere
+        Desktop,         ///< no Android: every bridge call fails cleanly
+        SimulatedPhone,  ///< the recording bridge with a simulated phone behind it
+    };
+
+    engine::RuntimePlatform platform = engine::RuntimePlatform::Other;
+    /// Local clock at start; nullopt: the machine's local time, read once.
+    std::optional<engine::DateTime> localTime;
+    /// Seed of the random generator; nullopt: the compiled-in seed.
+    std::optional<std::uint64_t> seed;
+    Bridge bridge = Bridge::ForPlatform;
+    Identifiers identifiers = deploymentIdentifiers();
+    /// Folder of settings.db; empty: keep the settings in memory only.
+    std::string dataDir;
+    /// Folder of the content files to read; nullopt leaves the content folder
+    /// as it is (in a fresh process, the compiled-in one).
+    std::optional<std::filesystem::path> contentDir;
+    /// Game time of one frame (the headless runner's fixed step).
+    double frameSeconds = 1.0 / 60.0;
+    /// The backend's sources and answers; its data folder is `dataDir`.
+    kits::backend::BackendSetup backend;
+    /// Backend work started in a frame lands before the next one, so headless
+    /// runs repeat exactly. A window leaves it off: a slow fetch must not
+    /// freeze the picture.
+    bool waitForBackend = true;
+};
+
+/// Puts the process in the state `setup` describes: platform, identifiers,
+/// local clock, random seed, Android bridge and content folder. It does not
+/// reset other statics (a fresh process has them fresh; tests reset them) and
+/// leaves the data folder and frame length to `Game`.
+void applyGameSetup(const GameSetup& setup);
+
+/// The setup the command line asks for.
+GameSetup setupFromOptions(const Options& options);
+
+}  // namespace app

@@ -1,0 +1,28 @@
+# Writes a C++ source holding the bytes of every file under content/data, so the
+# binary carries its content and never reads the source tree.
+# Run as: cmake -DDATA_DIR=... -DOUTPUT=... -P embed.cmake
+file(GLOB_RECURSE files RELATIVE ${DATA_DIR} ${DATA_DIR}/*.json)
+list(SORT files)
+set(body "// Generated from content/data at build time; do not edit.\n#include \"content/embedded_files.h\"\n\nnamespace content {\nnamespace {\n")
+set(table "")
+set(index 0)
+foreach(rel ${files})
+  file(READ ${DATA_DIR}/${rel} hex HEX)
+  string(LENGTH "${hex}" hexLength)
+  math(EXPR size "${hexLength} / 2")
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "0x\\1," bytes "${hex}")
+  string(REGEX REPLACE "(0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,0x..,)" "\\1\n" bytes "${bytes}")
+  string(APPEND body "const unsigned char file${index}[] = {\n${bytes}0};\n")
+  string(APPEND table "    {\"${rel}\", file${index}, ${size}},\n")
+  math(EXPR index "${index} + 1")
+endforeach()
+string(APPEND body "const EmbeddedFile files[] = {\n${table}    {nullptr, nullptr, 0}};\n}  // namespace\n\n")
+string(APPEND body "std::span<const EmbeddedFile> embeddedFiles() { return {files, ${index}}; }\n\n}  // namespace content\n")
+# Only touch the output when it changed, so a rebuild does not recompile it.
+if(EXISTS ${OUTPUT})
+  file(READ ${OUTPUT} old)
+  if(old STREQUAL body)
+    return()
+  endif()
+endif()
+file(WRITE ${OUTPUT} "${body}")

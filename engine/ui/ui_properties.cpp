@@ -1,0 +1,117 @@
+// The interface toolkit's fields in the property registry.
+
+#include "engine/core/property_registry.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+
+namespace engine::detail {
+
+namespace {
+
+FieldType bindingType() {
+    return listOf(recordOf({{"target", componentRefType<Behaviour>()},
+                            {"operation", scalarType(ValueKind::Text)},
+                            {"argument", scalarType(ValueKind::Text)}}));
+}
+
+Value bindingsToValue(const Button& button) {
+    ValueList list;
+    for (const Button::Binding& b : button.onClick) {
+        ObjectReference target;
+        target.target = Ref<Object>(static_cast<Object*>(b.target.get()));
+        list.push_back(ValueRecord{{"target", Value(std::move(target))},
+                                   {"operation", Value(b.operation)},
+                                   {"argument", b.argument ? Value(*b.argument) : Value()}});
+    }
+    return Value(std::move(list));
+}
+
+// A binding's target is the behaviour named by class ("Page:MenuPage"), else the
+// first behaviour of the object that has the operation, else its first behaviour.
+bool valueToBindings(Button& button, const Value& in, std::string& error) {
+    static const FieldType type = bindingType();
+    Value v;
+    if (!convertValue(type, in, v, error)) return false;
+    std::vector<Button::Binding> bindings;
+    for (const Value& item : *v.as<ValueList>()) {
+        const auto& record = *item.as<ValueRecord>();
+        Button::Binding b;
+        if (auto* op = findMember(record, "operation")->as<std::string>()) b.operation = *op;
+        if (b.operation.empty()) {
+            error = "[" + std::to_string(bindings.size()) + "] needs an operation";
+            return false;
+        }
+        if (auto* arg = findMember(record, "argument")->as<std::string>()) b.argument = *arg;
+        const auto* ref = findMember(record, "target")->as<ObjectReference>();
+        Object* target = ref ? ref->target.get() : nullptr;
+        if (ref && !target && !ref->path.empty()) {
+            error = "[" + std::to_string(bindings.size()) + "] target names nothing: " + ref->path;
+            return false;
+        }
+        Behaviour* behaviour = dynamic_cast<Behaviour*>(target);
+        if (auto* object = dynamic_cast<GameObject*>(target)) {
+            if (!ref->component.empty()) {
+                behaviour = dynamic_cast<Behaviour*>(
+                    pickComponent(object, typeid(Behaviour), ref->component,
+                                  [](Object* o) -> Component* { return dynamic_cast<Behaviour*>(o); }));
+            } else {
+                for (Behaviour* candidate : object->getComponents<Behaviour>())
+                    if (candidate->findOperation(b.operation)) {
+                        behaviour = candidate;
+                        break;
+                    }
+                if (!behaviour) behaviour = object->getComponent<Behaviour>();
+            }
+        }
+        if (target && !behaviour) {
+            error = "[" + std::to_string(bindings.size()) + "] target has no behaviour: " + ref->path;
+            return false;
+        }
+        b.target = behaviour;
+        bindings.push_back(std::move(b));
+    }
+    button.onClick = std::move(bindings);
+    return true;
+}
+
+}  // namespace
+
+void registerUiClasses(PropertyRegistry& r) {
+    r.add<RectTransform>("RectTransform", "Transform")
+        .property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition)
+        .property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta);
+    r.add<Graphic>("Graphic", "Behaviour").field("color", &Graphic::color).noFactory();
+    r.add<Image>("Image", "Graphic")
+        .field("type", &Image::type, enumType({"Simple", "Filled"}))
+        .custom(
+            "sprite", assetType("Sprite"),
+            [](const Image& image) {
+                AssetReference a{"Sprite", {}, nullptr};
+                if (image.sprite) {
+                    // Non-owning: the asset table or the sprite's owner keeps it alive.
+                    a.asset = std::shared_ptr<const void>(std::shared_ptr<const void>(), image.sprite);
+                    a.name = AssetTable::global().nameOf("Sprite", image.sprite);
+                    if (a.name.empty()) a.name = image.sprite->name;
+                }
+                return Value(std::move(a));
+            },
+            [](Image& image, const Value& in, std::string& error) {
+                static const FieldType type = assetType("Sprite");
+                Value v;
+                if (!convertValue(type, in, v, error)) return false;
+                image.sprite = static_cast<const Sprite*>(v.as<AssetReference>()->asset.get());
+                return true;
+            })
+        .field("preserveAspect", &Image::preserveAspect)
+        .property("fillAmount", &Image::fillAmount, &Image::setFillAmount);
+    r.add<Text>("Text", "Graphic").field("text", &Text::text).field("fontSize", &Text::fontSize);
+    r.add<Button>("Button", "Behaviour")
+        .field("interactable", &Button::interactable)
+        .custom("onClick", bindingType(), bindingsToValue, valueToBindings);
+    r.add<CanvasGroup>("CanvasGroup", "Behaviour").field("alpha", &CanvasGroup::alpha);
+}
+
+}  // namespace engine::detail

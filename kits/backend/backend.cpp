@@ -1,0 +1,434 @@
+#include "kits/backend/backend.h"
+
+#include <curl/curl.h>
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "engine/core/log.h"
+#include "engine/core/statics.h"
+#include "engine/core/world.h"
+#include "kits/backend/analytics.h"
+#include "kits/backend/dynamic_links.h"
+#include "kits/backend/remote_config.h"
+
+namespace kits::backend {
+
+namespace {
+
+using Values = std::map<std::string, std::string>;
+
+// Workers read the setup and write the fetched set, so both sit behind one lock.
+struct State {
+    std::mutex mutex;
+    BackendSetup setup;
+    Values fetched;
+    Values active;
+    std::vector<AnalyticsEvent> journal;
+    std::map<std::string, std::string> userProperties;
+    std::vector<DynamicLinks::Handler> linkHandlers;
+    std::atomic<int> checks{0};
+    std::atomic<int> fetches{0};
+};
+
+State& state() {
+    static State s;
+    return s;
+}
+
+BackendSetup setupCopy() {
+    std::lock_guard lock(state().mutex);
+    return state().setup;
+}
+
+void resetState() {
+    waitIdle();  // no worker may write into the next process's state
+    State& s = state();
+    std::lock_guard lock(s.mutex);
+    s.setup = BackendSetup{};
+    s.fetched.clear();
+    s.active.clear();
+    s.journal.clear();
+    s.userProperties.clear();
+    s.linkHandlers.clear();
+    s.checks = 0;
+    s.fetches = 0;
+}
+
+[[maybe_unused]] const bool kRegistered = [] {
+    engine::Statics::add(resetState);
+    return true;
+}();
+
+double wallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+double gameTime() {
+    engine::World* world = engine::World::currentOrNull();
+    return world ? world->time() : 0.0;
+}
+
+// ---- remote configuration sources ----
+
+bool isUrl(std::string_view source) {
+    return source.starts_with("http://") || source.starts_with("https://");
+}
+
+bool readFile(const std::filesystem::path& path, std::size_t limit, std::string& out, std::string& reason) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        reason = "\"" + path.string() + "\" is not a readable file";
+        return false;
+    }
+    auto size = std::filesystem::file_size(path, ec);
+    if (ec) {
+        reason = "cannot read \"" + path.string() + "\": " + ec.message();
+        return false;
+    }
+    if (size > limit) {
+        reason = "\"" + path.string() + "\" is larger than " + std::to_string(limit) + " bytes";
+        return false;
+    }
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        reason = "cannot open \"" + path.string() + "\"";
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    out = text.str();
+    return true;
+}
+
+struct Download {
+    std::string body;
+    std::size_t limit;
+    bool tooLarge = false;
+};
+
+std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
+    auto* download = static_cast<Download*>(user);
+    std::size_t n = size * count;
+    if (download->body.size() + n > download->limit) {
+        download->tooLarge = true;
+        return 0;  // aborts the transfer
+    }
+    download->body.append(data, n);
+    return n;
+}
+
+bool readUrl(const std::string& url, const BackendSetup& setup, std::string& out, std::string& reason) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    CURL* curl = curl_easy_init();
+    if (!curl) {
+        reason = "cannot start a web request";
+        return false;
+    }
+    Download download{{}, setup.fetchSizeLimit};
+    long timeoutMs = static_cast<long>(setup.fetchTimeoutSeconds * 1000);
+    std::array<char, CURL_ERROR_SIZE> message{};
+    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
+    // Only web addresses: a configured URL must not reach files or other schemes.
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(setup.fetchSizeLimit));
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message.data());
+    CURLcode code = curl_easy_perform(curl);
+    long status = 0;
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(curl);
+    if (download.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
+        reason = "the answer of " + url + " is larger than " + std::to_string(setup.fetchSizeLimit) + " bytes";
+        return false;
+    }
+    if (code != CURLE_OK) {
+        reason = url + " did not answer: " + (message[0] ? std::string(message.data()) : curl_easy_strerror(code));
+        return false;
+    }
+    if (status >= 400) {
+        reason = url + " answered HTTP " + std::to_string(status);
+        return false;
+    }
+    out = std::move(download.body);
+    return true;
+}
+
+// ---- the cache of the last good set ----
+
+std::filesystem::path cachePath(const BackendSetup& setup) { return setup.dataDir / RemoteConfig::kCacheFileName; }
+
+bool loadCache(const BackendSetup& setup, Values& values, double& fetchedAt) {
+    if (setup.dataDir.empty()) return false;
+    std::string text, reason;
+    if (!readFile(cachePath(setup), setup.fetchSizeLimit * 2, text, reason)) return false;
+    try {
+        auto json = nlohmann::json::parse(text);
+        fetchedAt = json.at("fetchedAt").get<double>();
+        values = json.at("values").get<Values>();
+        return true;
+    } catch (const std::exception&) {
+        engine::Log::error("Remote configuration cache " + cachePath(setup).string() + " is unreadable; ignored");
+        return false;
+    }
+}
+
+void saveCache(const BackendSetup& setup, const Values& values) {
+    if (setup.dataDir.empty()) return;
+    nlohmann::json json{{"fetchedAt", wallSeconds()}, {"values", values}};
+    std::filesystem::path path = cachePath(setup);
+    std::filesystem::path temp = path;
+    temp += ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << json.dump(1) << '\n';
+        if (!out.flush()) {
+            engine::Log::error("Cannot write the remote configuration cache " + temp.string());
+            return;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);  // readers see the old file or the new one, never half
+    if (ec) engine::Log::error("Cannot replace the remote configuration cache " + path.string() + ": " + ec.message());
+}
+
+void appendAnalyticsLine(const nlohmann::json& line) {
+    BackendSetup setup = setupCopy();
+    if (setup.dataDir.empty()) return;
+    std::ofstream out(setup.dataDir / Analytics::kFileName, std::ios::binary | std::ios::app);
+    out << line.dump() << '\n';
+    if (!out) engine::Log::error("Cannot append to " + (setup.dataDir / Analytics::kFileName).string());
+}
+
+nlohmann::json toJson(const Parameter& p) {
+    return std::visit([](const auto& v) { return nlohmann::json(v); }, p.value);
+}
+
+void deliver(const DynamicLinks::Handler& handler, const std::string& url) {
+    auto run = [handler, url] { handler(nullptr, DynamicLinkEventArgs{ReceivedDynamicLink{url}}); };
+    if (engine::World* world = engine::World::currentOrNull())
+        world->mainThreadQueue()->post(run);
+    else
+        run();
+}
+
+}  // namespace
+
+// ---- setup ----
+
+void Backend::configure(BackendSetup setup) {
+    std::lock_guard lock(state().mutex);
+    state().setup = std::move(setup);
+}
+
+const BackendSetup& Backend::setup() { return state().setup; }
+
+// ---- dependency check ----
+
+namespace {
+constexpr std::array<std::pair<DependencyStatus, std::string_view>, 8> kStatusNames{{
+    {DependencyStatus::Available, "Available"},
+    {DependencyStatus::UnavailableDisabled, "Disabled"},
+    {DependencyStatus::UnavailableInvalid, "Invalid"},
+    {DependencyStatus::UnavailableMissingDependencies, "MissingDependencies"},
+    {DependencyStatus::UnavailablePermission, "Permission"},
+    {DependencyStatus::UnavailableUpdating, "Updating"},
+    {DependencyStatus::UnavailableUpdateRequired, "UpdateRequired"},
+    {DependencyStatus::UnavailableOther, "Other"},
+}};
+}  // namespace
+
+std::string_view statusName(DependencyStatus status) {
+    for (auto& [s, name] : kStatusNames)
+        if (s == status) return name;
+    return "Other";
+}
+
+std::optional<DependencyStatus> parseStatus(std::string_view name) {
+    for (auto& [s, n] : kStatusNames)
+        if (n == name) return s;
+    return std::nullopt;
+}
+
+Task<DependencyStatus> App::CheckAndFixDependenciesAsync() {
+    ++state().checks;
+    Task<DependencyStatus> task;
+    std::optional<DependencyStatus> forced = setupCopy().forcedStatus;
+    runOnWorker([task, forced] { task.complete(forced.value_or(DependencyStatus::Available)); });
+    return task;
+}
+
+App& App::DefaultInstance() {
+    static App app;
+    return app;
+}
+
+int App::checksStarted() { return state().checks; }
+
+// ---- remote configuration ----
+
+bool RemoteConfig::parse(std::string_view text, Values& out, std::string& reason) {
+    nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    if (json.is_discarded()) {
+        reason = "not JSON";
+        return false;
+    }
+    if (!json.is_object()) {
+        reason = std::string("a JSON ") + json.type_name() + ", not an object of key and text value";
+        return false;
+    }
+    Values values;
+    for (auto& [key, value] : json.items()) {
+        if (!value.is_string()) {
+            reason = "the value of \"" + key + "\" is a " + value.type_name() + ", not a text";
+            return false;
+        }
+        values[key] = value.get<std::string>();
+    }
+    out = std::move(values);
+    return true;
+}
+
+Task<Done> RemoteConfig::FetchAsync(double cacheExpirySeconds) {
+    ++state().fetches;
+    Task<Done> task;
+    BackendSetup setup = setupCopy();
+    runOnWorker([task, setup, cacheExpirySeconds] {
+        auto keep = [](Values values) {
+            std::lock_guard lock(state().mutex);
+            state().fetched = std::move(values);
+        };
+        if (setup.remoteSource.empty()) {
+            keep({});
+            task.complete(Done{});
+            return;
+        }
+        Values cached;
+        double fetchedAt = 0;
+        bool haveCache = loadCache(setup, cached, fetchedAt);
+        if (haveCache && cacheExpirySeconds > 0 && wallSeconds() - fetchedAt < cacheExpirySeconds) {
+            keep(std::move(cached));
+            task.complete(Done{});
+            return;
+        }
+        std::string text, reason;
+        bool read = isUrl(setup.remoteSource) ? readUrl(setup.remoteSource, setup, text, reason)
+                                              : readFile(setup.remoteSource, setup.fetchSizeLimit, text, reason);
+        Values values;
+        if (read && parse(text, values, reason)) {
+            saveCache(setup, values);
+            keep(std::move(values));
+            task.complete(Done{});
+            return;
+        }
+        if (read) reason = setup.remoteSource + " holds " + reason;
+        engine::Log::error("Remote configuration fetch failed: " + reason);
+        if (haveCache) {
+            engine::Log::info("Remote configuration: the last fetched values stand in");
+            keep(std::move(cached));
+        }
+        task.complete(Done{}, reason);
+    });
+    return task;
+}
+
+bool RemoteConfig::ActivateFetched() {
+    std::lock_guard lock(state().mutex);
+    bool changed = state().active != state().fetched;
+    state().active = state().fetched;
+    return changed;
+}
+
+std::string RemoteConfig::GetValue(std::string_view key) {
+    std::lock_guard lock(state().mutex);
+    const State& s = state();
+    std::string k(key);
+    if (auto it = s.active.find(k); it != s.active.end()) return it->second;
+    if (auto it = s.setup.defaults.find(k); it != s.setup.defaults.end()) return it->second;
+    return {};
+}
+
+int RemoteConfig::fetchesStarted() { return state().fetches; }
+
+// ---- analytics ----
+
+std::string Parameter::text() const {
+    return std::visit(
+        [](const auto& v) -> std::string {
+            using V = std::decay_t<decltype(v)>;
+            if constexpr (std::is_same_v<V, std::string>)
+                return v;
+            else
+                return nlohmann::json(v).dump();
+        },
+        value);
+}
+
+void Analytics::LogEvent(std::string_view name) { LogEvent(name, std::vector<Parameter>{}); }
+
+void Analytics::LogEvent(std::string_view name, const Parameter& parameter) {
+    LogEvent(name, std::vector<Parameter>{parameter});
+}
+
+void Analytics::LogEvent(std::string_view name, const std::vector<Parameter>& parameters) {
+    AnalyticsEvent event{gameTime(), std::string(name), parameters};
+    nlohmann::json params = nlohmann::json::object();
+    for (const auto& p : parameters) params[p.name] = toJson(p);
+    {
+        std::lock_guard lock(state().mutex);
+        state().journal.push_back(event);
+    }
+    appendAnalyticsLine({{"time", event.time}, {"name", event.name}, {"parameters", params}});
+}
+
+void Analytics::SetUserProperty(std::string_view name, std::string_view value) {
+    {
+        std::lock_guard lock(state().mutex);
+        state().userProperties[std::string(name)] = std::string(value);
+    }
+    appendAnalyticsLine({{"time", gameTime()}, {"userProperty", name}, {"value", value}});
+}
+
+std::vector<AnalyticsEvent> Analytics::journal() {
+    std::lock_guard lock(state().mutex);
+    return state().journal;
+}
+
+std::string Analytics::userProperty(std::string_view name) {
+    std::lock_guard lock(state().mutex);
+    auto it = state().userProperties.find(std::string(name));
+    return it == state().userProperties.end() ? std::string() : it->second;
+}
+
+// ---- deep links ----
+
+void DynamicLinks::addDynamicLinkReceived(Handler handler) {
+    std::optional<std::string> link;
+    {
+        std::lock_guard lock(state().mutex);
+        state().linkHandlers.push_back(handler);
+        link = state().setup.deepLink;
+    }
+    if (link) deliver(handler, *link);
+}
+
+std::string DynamicLinks::deliveredLink() {
+    std::lock_guard lock(state().mutex);
+    return state().setup.deepLink.value_or("");
+}
+
+}  // namespace kits::backend

@@ -1,0 +1,56 @@
+#include "kits/backend/task.h"
+
+#include <atomic>
+#include <thread>
+
+namespace kits::backend {
+
+namespace {
+
+struct Workers {
+    std::mutex mutex;
+    std::vector<std::thread> threads;
+    ~Workers() { joinAll(); }
+    void joinAll() {
+        for (;;) {
+            std::vector<std::thread> batch;
+            {
+                std::lock_guard lock(mutex);
+                batch.swap(threads);
+            }
+            if (batch.empty()) return;
+            for (auto& t : batch) t.join();
+        }
+    }
+};
+
+Workers& workers() {
+    static Workers w;
+    return w;
+}
+
+}  // namespace
+
+void runOnWorker(std::function<void()> work) {
+    Workers& w = workers();
+    std::lock_guard lock(w.mutex);
+    w.threads.emplace_back(std::move(work));
+}
+
+void waitIdle() { workers().joinAll(); }
+
+Task<Done> WhenAll(const std::vector<Task<Done>>& tasks) {
+    Task<Done> group;
+    if (tasks.empty()) {
+        group.complete(Done{});
+        return group;
+    }
+    auto left = std::make_shared<std::atomic<std::size_t>>(tasks.size());
+    for (const auto& task : tasks)
+        task.ContinueWith([group, left](Task<Done>) {
+            if (left->fetch_sub(1) == 1) group.complete(Done{});
+        });
+    return group;
+}
+
+}  // namespace kits::backend

@@ -1,0 +1,51 @@
+#pragma once
+// The walk that turns the activated remote values into the live settings of
+// AdController: a fixed list of keys, read in order, each with its own rule.
+// A value that does not parse stops the walk there, for this process.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class RemoteConfigReader {
+public:
+    /// The activated value of a key as text; empty when the service has none.
+    using ValueSource = std::function<std::string(std::string_view key)>;
+    /// Activates the ad object; false when there is none to activate.
+    using ActivateAdObject = std::function<bool()>;
+
+    /// What one step of the walk did.
+    struct Step {
+        int row = 0;           ///< 1..30; 0 for the two steps without a key
+        std::string key;       ///< remote key; empty for the steps without one
+        std::string target;    ///< live setting or "store KEY"
+        std::string text;      ///< the remote text as read
+        bool changed = false;  ///< false: the rule kept the field as it was
+        std::string value;     ///< the target's value after the step, as text
+    };
+
+    struct Report {
+        std::vector<Step> steps;
+        bool completed = false;        ///< reached "READ DONE"
+        bool adObjectActivated = false;
+        int stopRow = 0;               ///< row that stopped the walk; 0 when none did
+        std::string stopKey;
+        std::string stopReason;        ///< also written to the log as an error
+    };
+
+    /// Runs the walk once: writes the live settings and the persistent float
+    /// keys, activates the ad object after the placement identifiers, logs as it goes.
+    static Report walk(const ValueSource& values, const ActivateAdObject& activateAdObject);
+
+    /// A decimal integer: white space and a leading sign around ASCII digits,
+    /// within the 32-bit signed range.
+    static std::optional<int> parseInteger(std::string_view text);
+    /// A decimal number in the process locale's separators: white space, sign,
+    /// group separators in the whole part, decimal separator, exponent.
+    /// Beyond the float range is no number.
+    static std::optional<float> parseNumber(std::string_view text);
+    /// Length in UTF-16 code units of UTF-8 text.
+    static std::size_t utf16Length(std::string_view text);
+};

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "content/content_files.h"
+#include "content/embedded_files.h"
+#include "content/library.h"
+#include "engine/core/template.h"
+#include "engine/ui/button.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "progression/loading_kv.h"
+#include "tests/support/engine_test.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int errorLines(const engine::LogCapture& log) {
+    int n = 0;
+    for (const auto& line : log.lines()) n += line.level == engine::LogLevel::Error;
+    return n;
+}
+
+class ContentFilesTest : public testing_support::EngineTest {};
+
+TEST_F(ContentFilesTest, TheBinaryCarriesEveryContentFileOfTheSourceTree) {
+    std::set<std::string> source, embedded;
+    for (const auto& entry : fs::recursive_directory_iterator(VANTORO_SOURCE_CONTENT_DIR))
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            source.insert(entry.path().lexically_relative(VANTORO_SOURCE_CONTENT_DIR).generic_string());
+    for (const content::EmbeddedFile& f : content::embeddedFiles()) {
+        embedded.insert(f.path);
+        std::ifstream in(fs::path(VANTORO_SOURCE_CONTENT_DIR) / f.path, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(bytes, f.text()) << f.path << " is stale in the binary";
+    }
+    EXPECT_EQ(source, embedded);
+    EXPECT_TRUE(embedded.count("loading_scene.json"));
+    EXPECT_TRUE(embedded.count("vantoro_scene.json"));
+}
+
+// Every file is valid JSON; every object tree packs and builds without one error line.
+TEST_F(ContentFilesTest, EveryContentFileLoadsAndBuildsCleanly) {
+    for (const std::string& file : content::contentFiles()) {
+        std::string text, error;
+        ASSERT_TRUE(content::readContentFile(file, text, error)) << error;
+        auto document = nlohmann::json::parse(text, nullptr, false);
+        ASSERT_FALSE(document.is_discarded()) << file << " is not JSON";
+        if (file.starts_with("templates/")) {
+            std::string name = fs::path(file).stem().string();
+            auto made = content::loadTemplate(name, error);
+            ASSERT_NE(made, nullptr) << error;
+            engine::instantiate(*made);
+        } else if (document.contains("objects")) {
+            auto tree = content::loadTree(file, error);
+            ASSERT_NE(tree, nullptr) << error;
+            engine::buildPacked(*tree);
+        }
+        EXPECT_EQ(errorLines(log), 0) << file << ": " << (log.lines().empty() ? "" : log.lines().back().text);
+        log.clear();
+    }
+}
+
+TEST_F(ContentFilesTest, PathsOutsideTheContentFolderAreRefused) {
+    std::string text, error;
+    for (const char* bad : {"../CMakeLists.txt", "/etc/passwd", "templates/../../x.json", "", "a\\b.json"}) {
+        EXPECT_FALSE(content::readContentFile(bad, text, error)) << bad;
+        EXPECT_NE(error.find("Cannot read"), std::string::npos) << error;
+    }
+    EXPECT_EQ(content::loadTemplate("../vantoro_scene", error), nullptr);
+}
+
+// A --content folder with templates and deliberate mistakes.
+class ContentFolderTest : public testing_support::EngineTest {
+protected:
+    ContentFolderTest() {
+        m_dir = fs::temp_directory_path() / ("vantoro-content-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "templates");
+        content::setDataDir(m_dir);
+    }
+    ~ContentFolderTest() override {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+    void write(const std::string& file, const std::string& text) { std::ofstream(m_dir / file) << text; }
+    std::vector<std::string> errors() const {
+        std::vector<std::string> out;
+        for (const auto& line : log.lines())
+            if (line.level == engine::LogLevel::Error) out.push_back(line.text);
+        return out;
+    }
+    fs::path m_dir;
+};
+
+TEST_F(ContentFolderTest, ScenesPlaceTemplatesAndReferencesResolveInAnyOrder) {
+    write("templates/bar.json", R"({"objects": [
+        {"name": "Bar", "ui": true, "components": [
+            {"class": "RectTransform", "fields": {"sizeDelta": [300, 20]}},
+            {"class": "Image", "fields": {"type": "Filled", "fillAmount": 0.5}}]}]})");
+    write("templates/screen.json", R"({"objects": [
+        {"name": "Screen", "ui": true,
+         "components": [{"class": "Loading_kv", "fields": {"filler": "Screen/Fill"}}],
+         "children": [{"template": "bar", "name": "Fill"}]}]})");
+    write("scene.json", R"({"objects": [
+        {"name": "Menu", "ui": true, "children": [
+            {"name": "Play", "ui": true, "components": [{"class": "Button", "fields": {"onClick": [
+                {"target": "Overlay:Loading_kv", "operation": "hideLoading"}]}}]}]},
+        {"template": "screen", "name": "Overlay", "position": [0, 5, 0], "tag": "Overlay"}]})");
+    std::string error;
+    auto tree = content::loadTree("scene.json", error);
+    ASSERT_NE(tree, nullptr) << error;
+    engine::buildPacked(*tree);
+    EXPECT_TRUE(errors().empty()) << errors().front();
+
+    engine::GameObject* overlay = world().find("Overlay", true);
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_EQ(overlay->tag(), "Overlay");
+    EXPECT_EQ(overlay->transform().localPosition(), (engine::Vector3{0, 5, 0}));
+    auto* screen = overlay->getComponent<Loading_kv>();
+    engine::GameObject* fill = world().find("Overlay/Fill", true);
+    ASSERT_NE(fill, nullptr);
+    EXPECT_EQ(screen->filler.get(), fill->getComponent<engine::Image>());
+    EXPECT_FLOAT_EQ(screen->filler->fillAmount(), 0.5f);
+    EXPECT_EQ(static_cast<engine::RectTransform&>(fill->transform()).sizeDelta(), (engine::Vector2{300, 20}));
+    auto* play = world().find("Menu/Play", true)->getComponent<engine::Button>();
+    ASSERT_EQ(play->onClick.size(), 1u);
+    EXPECT_EQ(play->onClick[0].target.get(), screen) << "a reference to an object built later in the file";
+
+    // Templates are assets by name once loaded.
+    EXPECT_NE(engine::AssetTable::global().find<engine::Template>("screen"), nullptr);
+}
+
+TEST_F(ContentFolderTest, BadContentNamesFileObjectPathAndFieldAndTheRestIsBuilt) {
+    write("templates/loop.json", R"({"objects": [{"name": "Loop", "children": [{"template": "loop"}]}]})");
+    write("scene.json", R"({"objects": [
+        {"name": "A", "children": [{"name": "B", "components": [
+            {"class": "Sparkle"},
+            {"class": "Image", "fields": {"colour": [1, 0, 0], "fillAmount": "full", "type": "Filled"}},
+            {"class": "Loading_kv", "fields": {"filler": "A/Nowhere", "AdManagerObj": "A"}}]}]},
+        {"template": "ghost", "name": "G"},
+        {"template": "loop"},
+        {"name": "C", "colour": 3}]})");
+    std::string error;
+    auto tree = content::loadTree("scene.json", error);
+    ASSERT_NE(tree, nullptr) << error;
+    engine::buildPacked(*tree);
+    std::vector<std::string> expected = {
+        "scene.json: A/B: unknown component Sparkle",
+        "scene.json: A/B: Image.colour: unknown field",
+        "scene.json: A/B: Image.fillAmount expects float, got 'full'",
+        "scene.json: G: template ghost: Cannot read " + (m_dir / "templates/ghost.json").string(),
+        "templates/loop.json: Loop/loop: template loop places itself",
+        "scene.json: C: unknown key 'colour'",
+        "scene.json: A/B: Loading_kv.filler names nothing: A/Nowhere",
+    };
+    EXPECT_EQ(errors(), expected);
+    // What could be built was built.
+    engine::GameObject* b = world().find("A/B", true);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->getComponent<engine::Image>()->type, engine::Image::Type::Filled);
+    EXPECT_EQ(b->getComponent<Loading_kv>()->AdManagerObj.get(), world().find("A", true));
+    EXPECT_NE(world().find("G", true), nullptr);
+    EXPECT_NE(world().find("C", true), nullptr);
+}
+
+TEST_F(ContentFolderTest, AFolderIsReadAgainOnEveryLoad) {
+    write("scene.json", R"({"objects": [{"name": "First"}]})");
+    std::string error;
+    auto first = content::loadTree("scene.json", error);
+    write("scene.json", R"({"objects": [{"name": "Second"}]})");
+    auto second = content::loadTree("scene.json", error);
+    ASSERT_TRUE(first && second) << error;
+    EXPECT_EQ(first->roots[0].name, "First");
+    EXPECT_EQ(second->roots[0].name, "Second");
+    std::string text;
+    EXPECT_FALSE(content::readContentFile("missing.json", text, error));
+    EXPECT_EQ(error, "Cannot read " + (m_dir / "missing.json").string());
+}
+
+}  // namespace

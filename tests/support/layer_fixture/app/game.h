@@ -1,0 +1,3 @@
+#pragma once
+#include "content/c.h"
+#include "engine/core/fine.h"

@@ -1,0 +1,2 @@
+#pragma once
+#include "deployment_settings.h"

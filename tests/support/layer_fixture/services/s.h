@@ -1,0 +1,3 @@
+#pragma once
+#include "deployment_settings.h"
+#include "kits/k.h"

@@ -1,0 +1,65 @@
+# Fails when a source file includes a header of a layer above its own.
+#   cmake -DROOT=<project root> -P tools/check_layers.cmake
+# Layers, bottom up: engine < kits < {game, progression, services, platform}
+# < content < present < app. tests/ and bench/ may include anything.
+# The generated deployment header holds the game's own settings: it sits with
+# the game's layer, so the engine and the kits never see it.
+cmake_minimum_required(VERSION 3.20)
+if(NOT ROOT)
+  message(FATAL_ERROR "usage: cmake -DROOT=<project root> -P check_layers.cmake")
+endif()
+
+set(rank_engine 0)
+set(rank_kits 1)
+set(rank_game 2)
+set(rank_progression 2)
+set(rank_services 2)
+set(rank_platform 2)
+set(rank_content 3)
+set(rank_present 4)
+set(rank_app 5)
+set(generated_deployment_settings.h 2)
+set(layers engine kits game progression services platform content present app)
+
+set(sources)
+foreach(layer ${layers})
+  file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${layer}/*.h ${ROOT}/${layer}/*.hpp ${ROOT}/${layer}/*.cpp
+       ${ROOT}/${layer}/*.inl ${ROOT}/${layer}/*.in)
+  list(APPEND sources ${found})
+endforeach()
+
+set(violations 0)
+foreach(file ${sources})
+  string(REGEX MATCH "^[^/]+" own ${file})
+  set(own_rank ${rank_${own}})
+  get_filename_component(file_dir ${file} DIRECTORY)
+  file(STRINGS ${ROOT}/${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" included "${line}")
+    set(target_rank "")
+    if(DEFINED generated_${included})
+      set(target_rank ${generated_${included}})
+    else()
+      string(REGEX MATCH "^[^/]+" top "${included}")
+      if(NOT DEFINED rank_${top} OR NOT EXISTS ${ROOT}/${included})
+        # Relative to the including file: resolve it against the tree.
+        get_filename_component(resolved ${ROOT}/${file_dir}/${included} ABSOLUTE)
+        file(RELATIVE_PATH resolved ${ROOT} ${resolved})
+        string(REGEX MATCH "^[^/]+" top "${resolved}")
+      endif()
+      if(DEFINED rank_${top})
+        set(target_rank ${rank_${top}})
+      endif()
+    endif()
+    if(NOT target_rank STREQUAL "" AND target_rank GREATER own_rank)
+      message("${file} includes ${included}: a layer above ${own}")
+      math(EXPR violations "${violations} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+list(LENGTH sources checked)
+if(violations GREATER 0)
+  message(FATAL_ERROR "layer check: ${violations} upward include(s) in ${checked} files")
+endif()
+message("layer check: ${checked} files, no upward include")
