@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/log.h"
+#include "engine/render/mesh.h"
 
 namespace engine {
 
@@ -54,5 +55,7 @@ void MeshCollider::setSharedMesh(std::shared_ptr<const CollisionMesh> mesh) {
 void MeshCollider::setMesh(std::vector<Vector3> vertices, std::vector<std::uint32_t> indices) {
     setSharedMesh(std::make_shared<const CollisionMesh>(CollisionMesh{std::move(vertices), std::move(indices)}));
 }
+
+void MeshCollider::setMesh(const Mesh& mesh) { setMesh(mesh.positions(), mesh.indices()); }
 
 }  // namespace engine

@@ -8,6 +8,8 @@
 
 namespace engine {
 
+class Mesh;
+
 /// Triangles for a MeshCollider: vertices in the object's local space and three
 /// indices per triangle. Shared and immutable once given to a collider.
 struct CollisionMesh {
@@ -28,6 +30,8 @@ public:
     const std::shared_ptr<const CollisionMesh>& sharedMesh() const { return m_mesh; }
     void setSharedMesh(std::shared_ptr<const CollisionMesh> mesh);
     void setMesh(std::vector<Vector3> vertices, std::vector<std::uint32_t> indices);
+    /// The positions and triangles of a render mesh (its other channels are not needed).
+    void setMesh(const Mesh& mesh);
     ColliderShape shape() const override { return ColliderShape::Mesh; }
     std::string typeName() const override { return "MeshCollider"; }
 

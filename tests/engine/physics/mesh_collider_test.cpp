@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/render/primitive_meshes.h"
+
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/physics/capsule_collider.h"
@@ -35,6 +37,19 @@ TEST_F(PhysicsTest, AStaticTriangleMeshHoldsBodiesAndABadMeshIsAnErrorLine) {
     EXPECT_TRUE(log.contains("indices are not whole triangles"));
     EXPECT_EQ(broken.sharedMesh(), nullptr);
     fixedSteps(2);
+}
+
+TEST_F(PhysicsTest, ARenderMeshGivesItsShapeToAMeshCollider) {
+    auto& floor = GameObject::create("floor");
+    floor.addComponent<engine::MeshCollider>().setMesh(*engine::primitives::plane());
+    auto& crate = GameObject::create("crate");
+    crate.transform().setPosition({3, 2, 3});
+    auto& hull = crate.addComponent<engine::MeshCollider>();
+    hull.setConvex(true);
+    hull.setMesh(*engine::primitives::box());
+    crate.addComponent<Rigidbody>();
+    fixedSteps(100);
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.05f);
 }
 
 }  // namespace

@@ -101,6 +101,14 @@ TEST_F(AgentTest, ChasesAMovingTargetWithoutRebuildingTheGrid) {
     EXPECT_EQ(world().subsystem<engine::Navigation>().builds(), 1);
 }
 
+TEST_F(AgentTest, AGoalInsideABuildingEndsAtItsNearestFreeSpot) {
+    ASSERT_TRUE(agent->setDestination({3, 0, 0.2f}));  // inside the building
+    walk(300);
+    Vector3 p = at();
+    EXPECT_GT(std::max(std::fabs(p.x) - 5, std::fabs(p.z) - 1), 0.3f);  // outside its walls
+    EXPECT_LT(flat(p, {3, 0, 0.2f}), 2.0f);                            // as near as the walls allow
+}
+
 TEST_F(AgentTest, NoWayMeansNoPathAndNoMove) {
     // Walls all round the goal.
     box("n", {20, 2, 24}, {10, 4, 1});
