@@ -57,10 +57,11 @@ void Navigation::animate(float deltaTime) {
 }
 
 void Navigation::agentJoined(NavMeshAgent& agent) {
+    std::erase_if(m_agents, [&](const Ref<NavMeshAgent>& r) { return !r || (!r->isLive() && r.get() != &agent); });
     Ref<NavMeshAgent> ref(agent);
     if (std::find(m_agents.begin(), m_agents.end(), ref) != m_agents.end()) return;
     auto at = std::upper_bound(m_agents.begin(), m_agents.end(), agent.sequence(),
-                               [](std::uint64_t s, const Ref<NavMeshAgent>& r) { return r && s < r->sequence(); });
+                               [](std::uint64_t s, const Ref<NavMeshAgent>& r) { return s < r->sequence(); });
     m_agents.insert(at, ref);
 }
 
