@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
@@ -317,6 +318,7 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
+    std::unordered_map<const GameObject*, BodyRecord*> bodyOn;  // the first live body on each object
     bool structureDirty = false;
     bool matrixDirty = false;
     std::uint64_t steps = 0;
@@ -382,6 +384,7 @@ struct PhysicsWorld::Impl {
         record->sequence = rigidbody.sequence();
         record->info.owner = record.get();
         rigidbody.m_record = record.get();
+        bodyOn.try_emplace(&rigidbody.gameObject(), record.get());
         bodies.push_back(std::move(record));
         structureDirty = true;
     }
@@ -392,15 +395,24 @@ struct PhysicsWorld::Impl {
             record->body = nullptr;
             rigidbody.m_record = nullptr;
             structureDirty = true;
+            const GameObject* object = &rigidbody.gameObject();
+            auto it = bodyOn.find(object);
+            if (it != bodyOn.end() && it->second == record) {
+                bodyOn.erase(it);
+                for (const auto& component : object->components())
+                    if (auto* other = dynamic_cast<Rigidbody*>(component.get()); other && other->m_record) {
+                        bodyOn.emplace(object, other->m_record);
+                        break;
+                    }
+            }
         }
     }
 
-    static BodyRecord* ownerOf(const Collider& collider) {
+    BodyRecord* ownerOf(const Collider& collider) const {
+        if (bodyOn.empty()) return nullptr;
         for (Transform* t = &collider.transform(); t; t = t->parent()) {
-            for (const auto& component : t->gameObject().components()) {
-                auto* rigidbody = dynamic_cast<Rigidbody*>(component.get());
-                if (rigidbody && rigidbody->m_record) return rigidbody->m_record;
-            }
+            auto it = bodyOn.find(&t->gameObject());
+            if (it != bodyOn.end()) return it->second;
         }
         return nullptr;
     }
