@@ -14,6 +14,7 @@ namespace detail {
 void registerUiClasses(PropertyRegistry& registry);  // engine/ui/ui_properties.cpp
 void registerRectTransformLayout(PropertyRegistry& registry);  // engine/ui/rect_transform.cpp
 void registerRenderClasses(PropertyRegistry& registry);  // engine/render/render_properties.cpp
+void registerPhysicsClasses(PropertyRegistry& registry);  // engine/physics/physics_properties.cpp
 void registerAudioClasses(PropertyRegistry& registry);  // engine/audio/audio_properties.cpp
 void registerAnimationClasses(PropertyRegistry& registry);  // engine/anim/animation_properties.cpp
 }
@@ -118,6 +119,7 @@ PropertyRegistry& PropertyRegistry::global() {
         detail::registerUiClasses(*r);
         detail::registerRectTransformLayout(*r);
         detail::registerRenderClasses(*r);
+        detail::registerPhysicsClasses(*r);
         detail::registerAudioClasses(*r);
         detail::registerAnimationClasses(*r);
         return r;

@@ -13,6 +13,8 @@ namespace {
 std::uint64_t g_nextVersion = 1;
 }  // namespace
 
+std::uint64_t Transform::latestVersion() { return g_nextVersion; }
+
 void Transform::changed() {
     m_version = ++g_nextVersion;
     for (Transform* child : m_children) child->changed();

@@ -42,6 +42,8 @@ public:
     /// own local values, or any ancestor's, or its parent. Physics compares it
     /// with the value it saw last to find the bodies that game code moved.
     std::uint64_t version() const { return m_version; }
+    /// The newest version of any transform: unchanged means no transform changed.
+    static std::uint64_t latestVersion();
     /// Local to world, cached until the next change of this transform or an ancestor.
     const Matrix4x4& localToWorldMatrix() const;
 

@@ -1,0 +1,114 @@
+// Queries: rays, sphere casts and overlaps with layer masks and triggers.
+
+#include "engine/physics/physics.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/engine/physics/physics_fixture.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Physics;
+using engine::RaycastHit;
+using engine::Vector3;
+using physics_testing::PhysicsTest;
+
+class QueryTest : public PhysicsTest {
+protected:
+    // Three walls across the x axis, on layers 1, 2 and 3, and a trigger in front of them.
+    QueryTest() {
+        for (int i = 0; i < 3; ++i) {
+            auto& wall = box("wall" + std::to_string(i + 1), {5.0f + i * 5, 0, 0}, {1, 4, 4});
+            wall.setLayer(i + 1);
+        }
+        box("zone", {2, 0, 0}, {1, 4, 4}, true);
+    }
+};
+
+TEST_F(QueryTest, ARaycastFindsTheClosestColliderOnTheMasksLayers) {
+    struct Case {
+        std::uint32_t mask;
+        bool triggers;
+        const char* expected;  // nullptr: nothing
+        float distance;
+    };
+    const Case cases[] = {
+        {Physics::kAllLayers, false, "wall1", 4.5f},
+        {Physics::kAllLayers, true, "zone", 1.5f},
+        {1u << 2, false, "wall2", 9.5f},
+        {(1u << 3) | (1u << 0), false, "wall3", 14.5f},
+        {1u << 0, false, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        RaycastHit hit;
+        bool found = Physics::Raycast({0, 0, 0}, {1, 0, 0}, 100, c.mask, hit, c.triggers);
+        ASSERT_EQ(found, c.expected != nullptr) << c.mask;
+        if (!found) continue;
+        EXPECT_EQ(hit.collider->name(), c.expected);
+        EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.point.x, c.distance, 1e-3f);
+        EXPECT_NEAR(hit.normal.x, -1, 1e-3f);
+    }
+}
+
+TEST_F(QueryTest, MaxDistanceAndDirectionLengthAreRespected) {
+    RaycastHit hit;
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, 4.4f, Physics::kAllLayers, hit));
+    EXPECT_TRUE(Physics::Raycast({0, 0, 0}, {20, 0, 0}, 4.6f, Physics::kAllLayers, hit));
+    EXPECT_NEAR(hit.distance, 4.5f, 1e-3f);
+    // Bad input finds nothing and does not crash.
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {0, 0, 0}, 10, Physics::kAllLayers, hit));
+    EXPECT_FALSE(Physics::Raycast({std::nanf(""), 0, 0}, {1, 0, 0}, 10, Physics::kAllLayers, hit));
+    EXPECT_FALSE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, -1, Physics::kAllLayers, hit));
+}
+
+TEST_F(QueryTest, RaycastAllListsEveryColliderClosestFirst) {
+    auto hits = Physics::RaycastAll({0, 0, 0}, {1, 0, 0}, 100, Physics::kAllLayers, true);
+    std::vector<std::string> names;
+    for (const RaycastHit& h : hits) names.push_back(h.collider->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"zone", "wall1", "wall2", "wall3"}));
+    EXPECT_EQ(Physics::RaycastAll({0, 0, 0}, {1, 0, 0}, 100, 1u << 2).size(), 1u);
+}
+
+TEST_F(QueryTest, ASphereCastMeetsWhatARayWouldMiss) {
+    RaycastHit hit;
+    // The ray passes above the walls; a sphere of radius 1 clips their tops.
+    EXPECT_FALSE(Physics::Raycast({0, 2.5f, 0}, {1, 0, 0}, hit));
+    ASSERT_TRUE(Physics::SphereCast({0, 2.5f, 0}, 1, {1, 0, 0}, hit));
+    EXPECT_EQ(hit.collider->name(), "wall1");
+    EXPECT_NEAR(hit.point.y, 2, 0.05f);
+    EXPECT_GT(hit.distance, 3.5f);
+    EXPECT_LT(hit.distance, 5.0f);
+}
+
+TEST_F(QueryTest, OverlapSphereListsTouchingCollidersInCreationOrder) {
+    auto found = Physics::OverlapSphere({7.5f, 0, 0}, 3, Physics::kAllLayers);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0]->name(), "wall1");
+    EXPECT_EQ(found[1]->name(), "wall2");
+    EXPECT_EQ(Physics::OverlapSphere({2, 0, 0}, 0.5f).size(), 0u);
+    EXPECT_EQ(Physics::OverlapSphere({2, 0, 0}, 0.5f, Physics::kAllLayers, true).size(), 1u);
+}
+
+TEST_F(QueryTest, QueriesSeeWhatGameCodeJustBuiltOrMoved) {
+    GameObject::find("wall1")->transform().setPosition({5, 10, 0});
+    box("fresh", {3, 0, 0}, {1, 1, 1});
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_EQ(hit.collider->name(), "fresh");
+    ASSERT_TRUE(Physics::Raycast({5, 20, 0}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider->name(), "wall1");
+    EXPECT_NEAR(hit.point.y, 12, 1e-3f);
+}
+
+TEST_F(QueryTest, ADisabledColliderIsNotFound) {
+    GameObject::find("wall1")->getComponent<engine::Collider>()->setEnabled(false);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
+    EXPECT_EQ(hit.collider->name(), "wall2");
+}
+
+}  // namespace
