@@ -45,8 +45,8 @@ public:
     static inline engine::Static<std::string> OnlineMessage{"Coming Soon..!"};
     static inline engine::Static<bool> needWatchForUnlockLevels{true};
     static inline engine::Static<bool> needCloseOnRate{false};
-    static inline engine::Static<std::shared_ptr<engine::Sprite>> StrImgSprite1{};
-    static inline engine::Static<std::shared_ptr<engine::Sprite>> StrImgSprite2{};
+    static inline engine::Static<std::shared_ptr<const engine::Sprite>> StrImgSprite1{};
+    static inline engine::Static<std::shared_ptr<const engine::Sprite>> StrImgSprite2{};
     static inline engine::Static<std::string> LP_AdPlacement_ClickTo{""};
     static inline engine::Static<std::string> RP_AdPlacement_ClickTo{""};
     static inline engine::Static<bool> adOnExit{false};

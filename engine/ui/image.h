@@ -1,6 +1,8 @@
 #pragma once
 // An interface image: sprite, tint, fill amount.
 
+#include <memory>
+
 #include "engine/render/sprite.h"
 #include "engine/ui/graphic.h"
 
@@ -10,7 +12,8 @@ class Image : public Graphic {
 public:
     enum class Type { Simple, Filled };
     Type type = Type::Simple;
-    const Sprite* sprite = nullptr;
+    /// Shared and immutable: many images may show one sprite.
+    std::shared_ptr<const Sprite> sprite;
     bool preserveAspect = false;
 
     float fillAmount() const { return m_fillAmount; }

@@ -91,9 +91,8 @@ void registerUiClasses(PropertyRegistry& r) {
             [](const Image& image) {
                 AssetReference a{"Sprite", {}, nullptr};
                 if (image.sprite) {
-                    // Non-owning: the asset table or the sprite's owner keeps it alive.
-                    a.asset = std::shared_ptr<const void>(std::shared_ptr<const void>(), image.sprite);
-                    a.name = AssetTable::global().nameOf("Sprite", image.sprite);
+                    a.asset = image.sprite;
+                    a.name = AssetTable::global().nameOf("Sprite", image.sprite.get());
                     if (a.name.empty()) a.name = image.sprite->name;
                 }
                 return Value(std::move(a));
@@ -102,7 +101,7 @@ void registerUiClasses(PropertyRegistry& r) {
                 static const FieldType type = assetType("Sprite");
                 Value v;
                 if (!convertValue(type, in, v, error)) return false;
-                image.sprite = static_cast<const Sprite*>(v.as<AssetReference>()->asset.get());
+                image.sprite = std::static_pointer_cast<const Sprite>(v.as<AssetReference>()->asset);
                 return true;
             })
         .field("preserveAspect", &Image::preserveAspect)

@@ -30,6 +30,8 @@ protected:
     void step(int count = 1, double seconds = kFrame);
     /// Runs frames of kFrame until `seconds` of unscaled frame time have passed.
     void advance(double seconds);
+    /// Exactly `count` fixed steps, one frame of fixedDeltaTime each (at time scale 1).
+    void fixedSteps(int count) { step(count, world().fixedDeltaTime()); }
 
     engine::LogCapture log;
 

@@ -228,7 +228,7 @@ TEST_F(PropertyRegistryTest, AssetsComeFromTheTableByName) {
     engine::GameObject& object = engine::createUIObject("Bar");
     auto& image = object.addComponent<engine::Image>();
     setText(image, "sprite", "bar_fill");
-    EXPECT_EQ(image.sprite, sprite.get());
+    EXPECT_EQ(image.sprite.get(), sprite.get());
     EXPECT_EQ(text(image, "sprite"), "bar_fill");
     setText(image, "sprite", "null");
     EXPECT_EQ(image.sprite, nullptr);

@@ -41,8 +41,6 @@ protected:
     static constexpr double kStep = 0.02;
 
     engine::PhysicsWorld& physics() { return world().subsystem<engine::PhysicsWorld>(); }
-    /// Exactly `count` fixed steps (one frame each).
-    void fixedSteps(int count) { step(count, kStep); }
     std::vector<std::string> takeContacts() { return std::exchange(g_contacts, {}); }
 
     /// A static box whose top face is at y = 0.
