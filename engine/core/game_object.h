@@ -1,7 +1,7 @@
 #pragma once
 // Game objects, transforms and components.
 //
-// Lifecycle contract (locked by tests/engine/core/lifecycle_test.cpp):
+// Lifecycle contract (locked by tests/engine/core/game_object_test.cpp):
 //  - An object is active in the hierarchy when it and every parent are active-self.
 //  - Awake runs once per behaviour, the first time its object is active in the
 //    hierarchy: at creation if it is, else at the first activation. OnEnable
