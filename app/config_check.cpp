@@ -253,7 +253,7 @@ void printCheck(std::ostream& out, const std::string& file, const Values& values
                 const ConfigCheck& check) {
     const auto types = settingTypes();
     const auto& report = check.report;
-    out << "Remote configuration " << file << ": " << values.size() << (values.size() == 1 ? " key" : " keys") << "\n";
+    out << "Remote configuration " << quoted(file) << ": " << values.size() << (values.size() == 1 ? " key" : " keys") << "\n";
     char head[64];
     for (const auto& step : report.steps) {
         std::string source;
@@ -355,7 +355,7 @@ int check(const std::string& file, std::ostream& out, std::ostream& err) {
     Values values;
     std::string reason;
     if (!kits::backend::RemoteConfig::parse(text.str(), values, reason)) {
-        err << "vantoro: config check: " << file << " holds " << reason
+        err << "vantoro: config check: " << quoted(file) << " holds " << reason
             << "; the game would count it a failed fetch and keep its last values\n";
         return kCheckUnreadable;
     }
