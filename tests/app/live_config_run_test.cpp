@@ -275,3 +275,38 @@ expect store heatmapstring *
 }
 
 }  // namespace
+
+namespace {
+
+// Every other press asks for the exit video while "exit" stands in needFBAd.
+TEST_F(LiveConfigRun, TheBackKeyTogglesTheExitPageOnlyWhenTheVideoSettingNamesIt) {
+    fs::path remote = file("remote.json", R"({"needFBAd": "exit", "needbanner": "exit2"})");
+    auto r = runScript(R"(wait 1
+expect field AdController needFBAd exit
+key escape
+expect field AdController onExitPage true
+key escape
+expect field AdController onExitPage false
+key escape
+expect field AdController onExitPage true
+)",
+                       {"--remote-config", remote.string()});
+    ASSERT_EQ(r.exitCode, 0) << describe(r);
+
+    fs::path bannerOnly = file("banner_only.json", R"({"needbanner": "exit2"})");
+    fs::remove_all(dataDir());
+    auto none = runScript("wait 1\nkey escape\nexpect field AdController onExitPage false\n",
+                          {"--remote-config", bannerOnly.string()});
+    ASSERT_EQ(none.exitCode, 0) << describe(none);
+}
+
+TEST_F(LiveConfigRun, AnUnknownBackendStatusIsAUsageErrorListingTheNames) {
+    auto r = binary_run::run(scratch.path(), {"--headless", "--backend", "unavailable:Offline"});
+    EXPECT_EQ(r.exitCode, 2) << describe(r);
+    EXPECT_NE(r.err.find("Disabled, Invalid, MissingDependencies, Permission, Updating, UpdateRequired, Other"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "") << "nothing ran";
+}
+
+}  // namespace
