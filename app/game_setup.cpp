@@ -1,7 +1,13 @@
 #include "app/game_setup.h"
 
 #include "app/options.h"
+#include <fstream>
+#include <sstream>
+
+#include "content/embedded_files.h"
 #include "content/scenes.h"
+#include "engine/core/log.h"
+#include "kits/backend/remote_config.h"
 #include "deployment_settings.h"
 #include "engine/core/random.h"
 #include "engine/device/system_info.h"
@@ -32,6 +38,38 @@ void applyGameSetup(const GameSetup& setup) {
     if (setup.contentDir) content::setDataDir(*setup.contentDir);
 }
 
+std::map<std::string, std::string> contentRemoteDefaults(const std::optional<std::filesystem::path>& contentDir) {
+    std::string text;
+    bool found = false;
+    if (contentDir) {
+        std::ifstream in(*contentDir / kRemoteDefaultsFile, std::ios::binary);
+        if (in) {
+            std::stringstream bytes;
+            bytes << in.rdbuf();
+            text = bytes.str();
+            found = true;
+        }
+    } else {
+        for (const content::EmbeddedFile& f : content::embeddedFiles())
+            if (std::string_view(f.path) == kRemoteDefaultsFile) {
+                text.assign(f.text());
+                found = true;
+            }
+    }
+    std::map<std::string, std::string> values;
+    if (!found) return values;
+    std::string reason;
+    if (!kits::backend::RemoteConfig::parse(text, values, reason)) {
+        engine::Log::error(std::string(kRemoteDefaultsFile) + " holds " + reason + "; no default remote values");
+        values.clear();
+    }
+    return values;
+}
+
+std::optional<kits::backend::DependencyStatus> deploymentDependencyStatus() {
+    return kits::backend::parseStatus(deployment::kForcedDependencyStatus);
+}
+
 GameSetup setupFromOptions(const Options& options) {
     GameSetup setup;
     setup.platform = options.platform;
@@ -40,6 +78,12 @@ GameSetup setupFromOptions(const Options& options) {
     setup.dataDir = options.dataDir ? *options.dataDir : defaultDataDir();
     if (options.contentDir) setup.contentDir = *options.contentDir;
     setup.frameSeconds = 1.0 / options.fps;
+    setup.backend.defaults = contentRemoteDefaults(setup.contentDir);
+    if (options.remoteConfig) setup.backend.remoteSource = *options.remoteConfig;
+    setup.backend.forcedStatus = options.backendStatus ? options.backendStatus : deploymentDependencyStatus();
+    // "available" on the command line overrides a deployment's forced failure.
+    if (setup.backend.forcedStatus == kits::backend::DependencyStatus::Available) setup.backend.forcedStatus.reset();
+    setup.backend.deepLink = options.deepLink;
     return setup;
 }
 

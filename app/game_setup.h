@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -48,6 +49,8 @@ struct GameSetup {
     /// Game time of one frame (the headless runner's fixed step).
     double frameSeconds = 1.0 / 60.0;
     /// The backend's sources and answers; its data folder is `dataDir`.
+    /// `setupFromOptions` fills the defaults from the content and the forced
+    /// answer from the command line, else from the deployment.
     kits::backend::BackendSetup backend;
     /// Backend work started in a frame lands before the next one, so headless
     /// runs repeat exactly. A window leaves it off: a slow fetch must not
@@ -60,6 +63,17 @@ struct GameSetup {
 /// reset other statics (a fresh process has them fresh; tests reset them) and
 /// leaves the data folder and frame length to `Game`.
 void applyGameSetup(const GameSetup& setup);
+
+/// The content file of default remote values, read for keys the fetched set lacks.
+inline constexpr const char* kRemoteDefaultsFile = "remote_defaults.json";
+
+/// The default remote values of the content in `contentDir`, or of the
+/// embedded content when nullopt. An absent file holds none; a file that is
+/// not a JSON object of texts is an error line, and none.
+std::map<std::string, std::string> contentRemoteDefaults(const std::optional<std::filesystem::path>& contentDir);
+
+/// The dependency answer content/data/deployment.json forces; nullopt when it forces none.
+std::optional<kits::backend::DependencyStatus> deploymentDependencyStatus();
 
 /// The setup the command line asks for.
 GameSetup setupFromOptions(const Options& options);

@@ -1,9 +1,15 @@
 #include <iostream>
 
+#include <string>
+#include <vector>
+
+#include "app/config_check.h"
 #include "app/headless.h"
 #include "app/options.h"
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == "config")
+        return app::runConfigCommand(std::vector<std::string>(argv + 2, argv + argc), std::cout, std::cerr);
     app::ParseResult parsed = app::parseCommandLine(argc, argv);
     switch (parsed.status) {
         case app::ParseResult::Status::Help:

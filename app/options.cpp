@@ -55,6 +55,67 @@ CLI::Validator nonEmpty(const char* what) {
         "");
 }
 
+bool hasControlCharacter(const std::string& text) {
+    for (unsigned char c : text)
+        if (c < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
+CLI::Validator remoteSource() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (text.empty()) return "expected a file or an http(s) address, got nothing";
+            if (hasControlCharacter(text)) return "a file or address may not hold control characters";
+            auto scheme = text.find("://");
+            if (scheme != std::string::npos && !text.starts_with("http://") && !text.starts_with("https://"))
+                return "'" + text.substr(0, scheme) + "://' addresses are not fetched: only http:// and https://";
+            return {};
+        },
+        "FILE|URL");
+}
+
+CLI::Validator deepLinkText() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (text.empty()) return "expected a link, got nothing";
+            if (hasControlCharacter(text)) return "a link may not hold control characters";
+            return {};
+        },
+        "URL");
+}
+
+std::string failureNames() {
+    std::string names;
+    for (int s = static_cast<int>(kits::backend::DependencyStatus::UnavailableDisabled);
+         s <= static_cast<int>(kits::backend::DependencyStatus::UnavailableOther); ++s)
+        names += (names.empty() ? "" : ", ") +
+                 std::string(kits::backend::statusName(static_cast<kits::backend::DependencyStatus>(s)));
+    return names;
+}
+
+}  // namespace
+
+std::optional<kits::backend::DependencyStatus> parseBackendAnswer(std::string_view text) {
+    if (text == "available") return kits::backend::DependencyStatus::Available;
+    constexpr std::string_view prefix = "unavailable:";
+    if (!text.starts_with(prefix)) return std::nullopt;
+    auto status = kits::backend::parseStatus(text.substr(prefix.size()));
+    if (!status || *status == kits::backend::DependencyStatus::Available) return std::nullopt;
+    return status;
+}
+
+namespace {
+
+CLI::Validator backendAnswer() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (parseBackendAnswer(text)) return {};
+            return "'" + text + "' is not a backend answer: expected available or unavailable:STATUS, STATUS one of " +
+                   failureNames();
+        },
+        "available|unavailable:STATUS");
+}
+
 std::string keyNames() {
     std::string names = "A-Z, 0-9";
     for (int k = static_cast<int>(engine::KeyCode::Escape); k < static_cast<int>(engine::KeyCode::A); ++k)
@@ -70,7 +131,14 @@ std::string footer() {
                        "A run without --script, --seconds or --frames lasts ") + defaults +
            ".\n"
            "Defaults: --platform other, --now the machine's local time, --seed the compiled-in one,\n"
-           "  --data-dir $XDG_DATA_HOME/vantoro (else ~/.local/share/vantoro), --content the built-in content.\n"
+           "  --data-dir $XDG_DATA_HOME/vantoro (else ~/.local/share/vantoro), --content the built-in content,\n"
+           "  --remote-config none (the content's default remote values), --backend the deployment's answer\n"
+           "  (available unless content/data/deployment.json forces one).\n"
+           "\n"
+           "Other commands (neither starts the game or touches the data folder):\n"
+           "  vantoro config check FILE   run the remote-configuration walk on FILE and report it;\n"
+           "                              exit 0 when the walk completes, 1 when it stops, 2 when FILE is unusable\n"
+           "  vantoro config show         print the compiled-in live settings\n"
            "\n"
            "Exit codes: 0 done; 1 a failed expect, or an unusable data folder or settings.db;\n"
            "  2 a usage error or a malformed script.\n"
@@ -84,6 +152,7 @@ std::string footer() {
            "  store set KEY int|float|string VALUE | dump store | dump scene\n"
            "  expect log TEXT | expect nolog TEXT | expect store KEY VALUE | expect nostore KEY\n"
            "  expect active NAME true|false | expect scene NAME | expect timescale V\n"
+           "  expect event NAME [PARAM=VALUE ...]  an analytics event with those parameters was sent\n"
            "  quit\n"
            "Key names: " + keyNames() + " (letters in either case).\n";
 }
@@ -98,7 +167,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     cli.footer(footer());
     double seconds = 0, fps = 60;
     long long frames = 0;
-    std::string script, dataDir, contentDir, platform = "other", now, seed;
+    std::string script, dataDir, contentDir, platform = "other", now, seed, remoteConfig, backend, deepLink;
     cli.add_flag("--headless", o.headless, "Run the frames without a window and print the log");
     auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of frame time")
                            ->check(nonNegative("a number of seconds"));
@@ -119,6 +188,15 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
                        });
     auto* seedOpt = cli.add_option("--seed", seed, "Seed of the random generator, 0 to 18446744073709551615")
                         ->check(seedNumber());
+    auto* remoteOpt = cli.add_option("--remote-config", remoteConfig,
+                                     "Remote configuration: a JSON file or http(s) address of key -> text values")
+                          ->check(remoteSource());
+    auto* backendOpt = cli.add_option("--backend", backend,
+                                      "The backend's dependency check answers available or unavailable:STATUS (" +
+                                          failureNames() + ")")
+                           ->check(backendAnswer());
+    auto* linkOpt = cli.add_option("--deep-link", deepLink, "Deliver the deep link URL at start-up")
+                        ->check(deepLinkText());
     cli.add_option("--fps", fps, "Frames per second of game time when headless, 1 to 1000 (default 60)")
         ->check(CLI::Range(1.0, 1000.0));
 
@@ -148,6 +226,9 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     if (*scriptOpt) o.script = script;
     if (*dataOpt) o.dataDir = dataDir;
     if (*contentOpt) o.contentDir = contentDir;
+    if (*remoteOpt) o.remoteConfig = remoteConfig;
+    if (*backendOpt) o.backendStatus = parseBackendAnswer(backend);
+    if (*linkOpt) o.deepLink = deepLink;
     if (*nowOpt) o.now = engine::DateTime::parse(now);
     if (*seedOpt) {
         std::from_chars(seed.data(), seed.data() + seed.size(), o.seed);

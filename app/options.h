@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/device/application.h"
 #include "engine/device/local_clock.h"
+#include "kits/backend/dependencies.h"
 
 namespace app {
 
@@ -26,6 +28,12 @@ struct Options {
     std::uint64_t seed = 0;
     bool seeded = false;
     double fps = 60;
+    /// A file or an http(s) address holding the remote configuration.
+    std::optional<std::string> remoteConfig;
+    /// The dependency check's answer (`--backend available|unavailable:STATUS`).
+    std::optional<kits::backend::DependencyStatus> backendStatus;
+    /// A deep link delivered at start-up.
+    std::optional<std::string> deepLink;
 };
 
 struct ParseResult {
@@ -36,6 +44,9 @@ struct ParseResult {
 };
 
 ParseResult parseCommandLine(int argc, const char* const* argv);
+
+/// "available", or "unavailable:" and a failure name of statusName; nullopt for anything else.
+std::optional<kits::backend::DependencyStatus> parseBackendAnswer(std::string_view text);
 
 /// $XDG_DATA_HOME/vantoro, else ~/.local/share/vantoro.
 std::string defaultDataDir();

@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "kits/backend/analytics.h"
 
 namespace app {
 
@@ -581,6 +582,17 @@ ParsedScript parseScript(const std::string& source) {
                     }
                     c.kind = Command::Kind::ExpectField;
                     c.args = {target, a[0], a[1]};
+                } else if (what == "event") {
+                    static const char* kUsage = "expected 'expect event NAME [PARAM=VALUE ...]'";
+                    auto a = split(tail, 0);
+                    if (a.empty()) return fail(kUsage);
+                    for (std::size_t i = 1; i < a.size(); ++i) {
+                        auto eq = a[i].find('=');
+                        if (eq == std::string::npos || eq == 0)
+                            return fail("'" + a[i] + "' is not PARAM=VALUE: " + kUsage);
+                    }
+                    c.kind = Command::Kind::ExpectEvent;
+                    c.args = a;
                 } else {
                     return fail("unknown expectation '" + what + "'");
                 }
@@ -667,6 +679,47 @@ void ScenarioDriver::frame() { m_frame(); }
 void ScenarioDriver::frames(long long n) {
     for (long long i = 0; i < n; ++i) frame();
 }
+
+namespace {
+
+std::string describeEvent(const kits::backend::AnalyticsEvent& e) {
+    std::string out = e.name;
+    for (const auto& p : e.parameters) out += " " + p.name + "=" + p.text();
+    return out;
+}
+
+// Events of this process, oldest first; parameters compare as text, so level=3 matches the integer 3.
+std::optional<std::string> expectEvent(const Command& c) {
+    const auto journal = kits::backend::Analytics::journal();
+    std::vector<std::string> sameName;
+    for (const auto& e : journal) {
+        if (e.name != c.args[0]) continue;
+        bool all = true;
+        for (std::size_t i = 1; i < c.args.size() && all; ++i) {
+            auto eq = c.args[i].find('=');
+            std::string name = c.args[i].substr(0, eq), value = c.args[i].substr(eq + 1);
+            bool found = false;
+            for (const auto& p : e.parameters) found = found || (p.name == name && p.text() == value);
+            all = found;
+        }
+        if (all) return std::nullopt;
+        sameName.push_back(describeEvent(e));
+    }
+    std::string head = "expect event";
+    for (const auto& a : c.args) head += " " + a;
+    if (journal.empty()) return head + ": no analytics event was sent";
+    std::string found;
+    if (!sameName.empty()) {
+        for (std::size_t i = 0; i < sameName.size() && i < 5; ++i) found += (i ? ", " : "") + sameName[i];
+        if (sameName.size() > 5) found += ", ...";
+        return head + ": found " + found;
+    }
+    for (std::size_t i = 0; i < journal.size() && i < 5; ++i) found += (i ? ", " : "") + describeEvent(journal[i]);
+    if (journal.size() > 5) found += ", ...";
+    return head + ": no " + c.args[0] + " event among " + std::to_string(journal.size()) + " sent (" + found + ")";
+}
+
+}  // namespace
 
 ScenarioResult ScenarioDriver::run(const std::vector<Command>& commands) {
     engine::LogCapture log;  // for `expect log`: every line since the script started
@@ -863,6 +916,9 @@ std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit)
         case Command::Kind::ExpectField:
         case Command::Kind::DumpObject:
             if (auto failure = fieldCommand(world, c, m_out)) return failure;
+            break;
+        case Command::Kind::ExpectEvent:
+            if (auto failure = expectEvent(c)) return failure;
             break;
         case Command::Kind::Quit: quit = true; break;
     }

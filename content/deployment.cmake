@@ -20,4 +20,12 @@ vantoro_deployment_value(VANTORO_FB_RECT adNetworkA rectanglePlacement)
 vantoro_deployment_value(VANTORO_FB_REWARDED adNetworkA rewardedPlacement)
 vantoro_deployment_value(VANTORO_FB_FULL adNetworkA fullScreenPlacement)
 vantoro_deployment_value(VANTORO_B_GAME_ID adNetworkB gameIdentifier)
+# Optional: a dependency-check answer the deployment forces ("MissingDependencies", …); absent: none.
+string(JSON VANTORO_FORCED_STATUS ERROR_VARIABLE err GET "${VANTORO_DEPLOYMENT_JSON}" backend dependencyStatus)
+if(err)
+  set(VANTORO_FORCED_STATUS "")
+elseif(NOT VANTORO_FORCED_STATUS MATCHES "^(Available|Disabled|Invalid|MissingDependencies|Permission|Updating|UpdateRequired|Other)$")
+  message(FATAL_ERROR "content/data/deployment.json: backend dependencyStatus '${VANTORO_FORCED_STATUS}' is none of "
+                      "Available, Disabled, Invalid, MissingDependencies, Permission, Updating, UpdateRequired, Other")
+endif()
 configure_file(${VANTORO_ROOT}/content/deployment_settings.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/deployment_settings.h @ONLY)

@@ -1,5 +1,7 @@
 #include "services/ad_controller.h"
 
+#include <cstdio>
+
 #include "engine/core/log.h"
 #include "engine/core/property_registry.h"
 #include "engine/device/input.h"
@@ -28,7 +30,79 @@ void sendLevelEvent(bool ready, const char* event, const char* notReadyLine) {
                                         static_cast<std::int64_t>(AdController::CurrentSelectedLevel.get())});
 }
 
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c == '"' || c == '\\') out += '\\', out += static_cast<char>(c);
+        else if (c == '\n') out += "\\n";
+        else if (c == '\t') out += "\\t";
+        else if (c < 0x20 || c == 0x7F) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\u%04x", c);
+            out += hex;
+        } else out += static_cast<char>(c);
+    }
+    return out + "\"";
+}
+
 }  // namespace
+
+std::vector<AdController::LiveSetting> AdController::liveSettings() {
+    auto text = [](const char* name, const std::string& v, const char* key = "") {
+        return LiveSetting{name, "text", quoted(v), key};
+    };
+    auto flag = [](const char* name, bool v, const char* key = "") {
+        return LiveSetting{name, "bool", v ? "true" : "false", key};
+    };
+    auto integer = [](const char* name, int v, const char* key = "") {
+        return LiveSetting{name, "int", std::to_string(v), key};
+    };
+    std::string sdks, levels;
+    for (const std::string& entry : *adsSdkData) sdks += (sdks.empty() ? "" : ", ") + quoted(entry);
+    for (int level : *RatingPopInLevels) levels += (levels.empty() ? "" : ", ") + std::to_string(level);
+    auto sprite = [](const char* name, const std::shared_ptr<engine::Sprite>& v) {
+        return LiveSetting{name, "sprite", v ? "set" : "none", ""};
+    };
+    return {
+        {"instance", "controller", instance->get() ? "set" : "none", ""},
+        text("myDynamicLink", myDynamicLink),
+        flag("tempCounter", tempCounter),
+        flag("loadObjects", loadObjects, "loadObjects"),
+        text("FBBannerID", FBBannerID, "FBBannerID"),
+        text("FBRectID", FBRectID, "FBRectID"),
+        text("FBRewaID", FBRewaID, "FBRewaID"),
+        text("FBFullID", FBFullID, "FBFullID"),
+        text("LOADING_Banners", LOADING_Banners, "loadingBanners"),
+        text("actr", actr, "actr"),
+        integer("actr_rand", actr_rand, "actr_rand"),
+        integer("actr_type", actr_type, "actr_type"),
+        text("needFBBanner", needFBBanner, "needbanner"),
+        text("OnlineMessage", OnlineMessage, "onlineMessage"),
+        flag("needWatchForUnlockLevels", needWatchForUnlockLevels, "needWatchForUnlockLevels"),
+        flag("needCloseOnRate", needCloseOnRate, "needClose"),
+        sprite("StrImgSprite1", StrImgSprite1),
+        sprite("StrImgSprite2", StrImgSprite2),
+        text("LP_AdPlacement_ClickTo", LP_AdPlacement_ClickTo, "PLCL"),
+        text("RP_AdPlacement_ClickTo", RP_AdPlacement_ClickTo, "PRICL"),
+        flag("adOnExit", adOnExit, "adOnExit"),
+        flag("isAutoModeEnable", isAutoModeEnable, "isAutoShoot"),
+        {"adsSdkData", "text array", "[" + sdks + "]", "adsSdks"},
+        {"RatingPopInLevels", "int list", "[" + levels + "]", "rinlevels"},
+        text("RateDesc", RateDesc, "rtdehtml"),
+        text("rateTextForToast", rateTextForToast, "rateTxt"),
+        text("ProLevelStartsDate", ProLevelStartsDate, "prostarts"),
+        flag("firebaseInitialized", firebaseInitialized),
+        flag("isInitDone", isInitDone),
+        text("replyFromDeve", replyFromDeve),
+        flag("canShowAds", canShowAds, "needAds"),
+        integer("AdCounter", AdCounter),
+        flag("firstLevelAlsoAd", firstLevelAlsoAd, "firstLAlsoAd"),
+        flag("needAdOnLCLF", needAdOnLCLF, "needAdOnLCLF"),
+        integer("CurrentSelectedLevel", CurrentSelectedLevel),
+        text("needFBAd", needFBAd, "needFBAd"),
+        flag("needFBAdOnLCLFalso", needFBAdOnLCLFalso, "needFBAd"),
+    };
+}
 
 std::span<const engine::Operation> AdController::operations() const {
     static const engine::Operation ops[] = {

@@ -77,6 +77,16 @@ public:
     static inline engine::Static<std::string> needFBAd{""};
     static inline engine::Static<bool> needFBAdOnLCLFalso{false};
 
+    /// One live setting as `vantoro config show` prints it.
+    struct LiveSetting {
+        std::string name;
+        std::string type;       ///< "bool", "int", "text", "text array", "int list", "sprite", "controller"
+        std::string value;      ///< texts quoted and escaped, lists in brackets
+        std::string remoteKey;  ///< the remote key the walk reads for it; empty when none
+    };
+    /// Every static live setting in declared order, with its current value.
+    static std::vector<LiveSetting> liveSettings();
+
     /// Asks for one full-screen or rewarded video now. `forLCLF` marks a page
     /// video; false marks one the player asked for. True: an ad was asked to
     /// show. No ad network is wired in yet, so the answer is false.

@@ -61,6 +61,16 @@ struct StopWalk {
 
 }  // namespace
 
+const std::vector<std::string_view>& RemoteConfigReader::keys() {
+    static const std::vector<std::string_view> names{
+        "prostarts", "rateTxt", "phcloud", "phcloud_hard", "everyLDamage", "everyLDamage_hard", "needAds",
+        XmlToFirebaseRemote::RateDesc, XmlToFirebaseRemote::RateInLvls, "adsSdks", "isAutoShoot", "adOnExit",
+        "firstLAlsoAd", "needAdOnLCLF", "needFBAd", "needClose", "onlineMessage", "needbanner", "loadingBanners",
+        "actr", "actr_rand", "actr_type", "needWatchForUnlockLevels", XmlToFirebaseRemote::PLCL,
+        XmlToFirebaseRemote::PRICL, "FBBannerID", "FBRectID", "FBRewaID", "FBFullID", "loadObjects"};
+    return names;
+}
+
 std::size_t RemoteConfigReader::utf16Length(std::string_view text) {
     std::size_t units = 0;
     for (unsigned char c : text) {

@@ -35,6 +35,9 @@ public:
         std::string stopReason;        ///< also written to the log as an error
     };
 
+    /// The keys the walk reads, in the order it reads them: row N is keys()[N-1].
+    static const std::vector<std::string_view>& keys();
+
     /// Runs the walk once: writes the live settings and the persistent float
     /// keys, activates the ad object after the placement identifiers, logs as it goes.
     static Report walk(const ValueSource& values, const ActivateAdObject& activateAdObject);

@@ -112,6 +112,7 @@ TEST_F(AdControllerLifecycle, LevelEventsCarryTheCurrentLevelOnceReady) {
 TEST_F(AdControllerLifecycle, FirstRunKeysAreWrittenOnceAndKept) {
     engine::LocalClock::setStart(engine::DateTime::fromCivil(2024, 1, 5, 9));
     wake();
+    kits::backend::waitIdle();  // the dependency check logs from its own thread
     EXPECT_EQ(engine::Settings::getString("HeatMapDate"), "M1D5");
     EXPECT_EQ(engine::Settings::getString("myHeatMapKey"), engine::SystemInfo::deviceUniqueIdentifier());
     EXPECT_EQ(engine::Settings::getString("heatmapstring"), "*");
@@ -124,6 +125,7 @@ TEST_F(AdControllerLifecycle, FirstRunKeysAreWrittenOnceAndKept) {
     engine::Settings::setString("myCountryName", "Germany");
     engine::LocalClock::setStart(engine::DateTime::fromCivil(2024, 8, 22));
     wake();
+    kits::backend::waitIdle();
     EXPECT_EQ(engine::Settings::getString("HeatMapDate"), "M1D5");
     EXPECT_EQ(engine::Settings::getString("heatmapstring"), "edited");
     EXPECT_TRUE(log.has(engine::LogLevel::Info, "alreadyCountry=DE"));

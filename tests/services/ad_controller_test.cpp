@@ -7,6 +7,7 @@
 
 #include "engine/device/application.h"
 
+#include "kits/backend/task.h"
 #include "services/ad_controller.h"
 #include "services/ad_requests.h"
 #include "services/ad_view_scene.h"
@@ -82,11 +83,13 @@ TEST_F(AdControllerTest, ProcessResetRestoresChangedSettings) {
 
 TEST_F(AdControllerTest, FirstControllerRegistersAndASecondOnlySaysAlready) {
     auto& first = engine::GameObject::create("AdManager").addComponent<AdController>();
+    kits::backend::waitIdle();  // the dependency check logs from its own thread
     EXPECT_EQ(AdController::instance->get(), &first);
     EXPECT_TRUE(first.gameObject().persistent());
     EXPECT_FALSE(log.contains("already..!"));
 
     auto& second = engine::GameObject::create("AdManager2").addComponent<AdController>();
+    kits::backend::waitIdle();
     EXPECT_TRUE(log.has(engine::LogLevel::Info, "already..!"));
     EXPECT_EQ(AdController::instance->get(), &first);
     EXPECT_TRUE(second.gameObject().persistent());

@@ -245,3 +245,60 @@ TEST(RemoteConfigParsers, NumbersFollowTheProcessLocaleSeparators) {
 }
 
 }  // namespace
+
+namespace {
+
+// The key list others report from (the config checker) is the list the walk reads.
+TEST_F(RemoteConfigReaderTest, TheKeyListIsTheOrderTheWalkReads) {
+    walk({});
+    std::vector<std::string> listed(RemoteConfigReader::keys().begin(), RemoteConfigReader::keys().end());
+    EXPECT_EQ(reads, listed);
+    ASSERT_EQ(listed.size(), 30u);
+    EXPECT_EQ(listed[8], "rinlevels") << "row 9";
+    EXPECT_EQ(listed[29], "loadObjects") << "row 30";
+}
+
+// What `config show` prints is the state of the fields, in their declared order.
+TEST_F(RemoteConfigReaderTest, LiveSettingsListEveryStaticWithItsValue) {
+    auto find = [](const std::string& name) {
+        for (const auto& s : C::liveSettings())
+            if (s.name == name) return s;
+        ADD_FAILURE() << name << " is not listed";
+        return C::LiveSetting{};
+    };
+    EXPECT_EQ(C::liveSettings().size(), 37u);
+    EXPECT_EQ(C::liveSettings().front().name, "instance");
+    EXPECT_EQ(C::liveSettings().back().name, "needFBAdOnLCLFalso");
+    struct Case {
+        const char* name;
+        const char* type;
+        const char* value;
+        const char* key;
+    };
+    const Case compiledIn[] = {
+        {"needFBBanner", "text", "\"yes\"", "needbanner"},
+        {"rateTextForToast", "text", "\"Please give us good rating,\\n Thank You..!\"", "rateTxt"},
+        {"adsSdkData", "text array", "[\"U\", \"I\", \"iu\"]", "adsSdks"},
+        {"RatingPopInLevels", "int list", "[]", "rinlevels"},
+        {"actr_rand", "int", "-1", "actr_rand"},
+        {"needWatchForUnlockLevels", "bool", "true", "needWatchForUnlockLevels"},
+        {"isAutoModeEnable", "bool", "false", "isAutoShoot"},
+        {"firstLevelAlsoAd", "bool", "false", "firstLAlsoAd"},
+        {"AdCounter", "int", "0", ""},
+        {"StrImgSprite1", "sprite", "none", ""},
+    };
+    for (const Case& c : compiledIn) {
+        SCOPED_TRACE(c.name);
+        auto s = find(c.name);
+        EXPECT_EQ(s.type, c.type);
+        EXPECT_EQ(s.value, c.value);
+        EXPECT_EQ(s.remoteKey, c.key);
+    }
+    walk({{"rinlevels", "4_9"}, {"adsSdks", "U_"}, {"firstLAlsoAd", "x"}});
+    EXPECT_EQ(find("RatingPopInLevels").value, "[4, 9]");
+    EXPECT_EQ(find("adsSdkData").value, "[\"U\", \"\"]");
+    EXPECT_EQ(find("firstLevelAlsoAd").value, "true");
+    EXPECT_EQ(find("needFBBanner").value, "\"\"");
+}
+
+}  // namespace
