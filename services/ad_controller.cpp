@@ -60,7 +60,7 @@ std::vector<AdController::LiveSetting> AdController::liveSettings() {
     std::string sdks, levels;
     for (const std::string& entry : *adsSdkData) sdks += (sdks.empty() ? "" : ", ") + quoted(entry);
     for (int level : *RatingPopInLevels) levels += (levels.empty() ? "" : ", ") + std::to_string(level);
-    auto sprite = [](const char* name, const std::shared_ptr<engine::Sprite>& v) {
+    auto sprite = [](const char* name, const std::shared_ptr<const engine::Sprite>& v) {
         return LiveSetting{name, "sprite", v ? "set" : "none", ""};
     };
     return {

@@ -95,7 +95,9 @@ dump store
     auto at = positions(r.out, states);
     for (std::size_t i = 0; i < states.size(); ++i) {
         ASSERT_NE(at[i], std::string::npos) << states[i] << " in\n" << r.out;
-        if (i) EXPECT_LT(at[i - 1], at[i]) << states[i - 1] << " before " << states[i];
+        if (i) {
+            EXPECT_LT(at[i - 1], at[i]) << states[i - 1] << " before " << states[i];
+        }
         EXPECT_EQ(r.out.find(states[i], at[i] + 1), std::string::npos) << states[i] << " twice";
     }
     // The "no remote values" case: three texts emptied, two flags false, house-ad addresses empty, the rest kept.
