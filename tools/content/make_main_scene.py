@@ -168,7 +168,7 @@ def main():
                                      components=[{"class": "Image", "fields": {"color": [1, 1, 1, 0.8]}}])]),
         {"template": "hud", "name": "HUD", "ui": True, "components": [{"class": "HeroDeathHook"}], "children": [
             button("Pause", "II", MENU, "PauseButtonClick", at=[560, 300], size=(64, 64)),
-            button("SnowStorm", "Snow storm", MANAGER, "SpecialEffect_snowStorm", at=[520, -200], size=(140, 64)),
+            button("Storm", "Snow storm", MANAGER, "SpecialEffect_snowStorm", at=[520, -200], size=(140, 64)),
             button("HealthBoost", "Health", MANAGER, "HealthIncrease", at=[520, -280], size=(140, 64)),
         ]},
         ui("EquipmentWindow", active=False, at=[-480, -260], size=[260, 120], children=[
