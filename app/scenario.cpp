@@ -504,11 +504,16 @@ ParsedScript parseScript(const std::string& source) {
                     c.kind = Command::Kind::ExpectNoStore;
                     c.args = a;
                 } else if (what == "active") {
-                    auto a = split(tail, 3);
-                    if (a.size() != 2 || (a[1] != "true" && a[1] != "false"))
+                    // The name may hold spaces ("Canvas/MenuPage/Levels/Strip 5/Play"): the last word is the state.
+                    std::string t = trimmed(tail);
+                    auto space = t.find_last_of(" \t");
+                    std::string name = space == std::string::npos ? "" : trimmed(std::string_view(t).substr(0, space));
+                    std::string state = space == std::string::npos ? t : t.substr(space + 1);
+                    if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+                    if (name.empty() || (state != "true" && state != "false"))
                         return fail("expected 'expect active NAME true|false'");
                     c.kind = Command::Kind::ExpectActive;
-                    c.args = a;
+                    c.args = {name, state};
                 } else if (what == "scene") {
                     auto a = split(tail, 2);
                     if (a.size() != 1) return fail("expected 'expect scene NAME'");

@@ -3,10 +3,12 @@
 #include "content/library.h"
 #include "content/scenes.h"
 #include "engine/core/log.h"
+#include "game/m_game_manager.h"
 
 namespace content {
 
 engine::SceneDefinition mainSceneDefinition() {
+    M_GameManager::linkSceneClasses();
     auto load = std::make_shared<TreeLoad>("vantoro_scene.json");
     auto failed = std::make_shared<bool>(false);
     engine::SceneDefinition scene;

@@ -46,6 +46,16 @@ struct Packer {
         return true;
     }
 
+    // A field that names a template by text loads it on first use, as placing it would.
+    static void loadNamedTemplates(const engine::FieldType& type, const json& value) {
+        if (type.kind == engine::ValueKind::AssetRef && type.assetKind == "Template" && value.is_string()) {
+            std::string ignored;  // a missing one is reported by the field itself
+            loadTemplate(value.get<std::string>(), ignored);
+        } else if (type.kind == engine::ValueKind::List && type.element && value.is_array()) {
+            for (const auto& element : value) loadNamedTemplates(*type.element, element);
+        }
+    }
+
     void packComponents(const json& list, engine::PackedObject& out, const std::string& path) const {
         auto& registry = engine::PropertyRegistry::global();
         for (std::size_t i = 0; i < list.size(); ++i) {
@@ -74,6 +84,7 @@ struct Packer {
                         problem(path, className + "." + name + ": unknown field");
                         continue;
                     }
+                    loadNamedTemplates(field->type, value);
                     engine::PackedField f;
                     f.field = field;
                     std::string why;

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/content_to_come.h"
+
 extern char** environ;
 
 namespace {
@@ -38,6 +40,16 @@ std::string readFile(const fs::path& file) {
 void writeFile(const fs::path& file, const std::string& text) {
     std::ofstream out(file, std::ios::binary);
     out << text;
+}
+
+// Error lines other than the menu's wait line and lines about content still to come.
+int unexpectedErrorLines(const std::string& text) {
+    int n = 0;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (auto at = line.find("] E "); at != std::string::npos)
+            n += !testing_support::isExpectedMainSceneLine(std::string_view(line).substr(at + 4));
+    return n;
 }
 
 int countLines(const std::string& text, const std::string& fragment) {
@@ -167,11 +179,12 @@ expect scene Vantoro_scene
     ASSERT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(r.err, "");
     // Unknown operations are error lines on stdout, and the only ones besides the
-    // service controller's four start-up diagnostics.
+    // service controller's four start-up diagnostics and the menu's wait line.
     EXPECT_EQ(countLines(r.out, "] E call LoadingCanvas noSuchOperation"), 1) << r.out;
     EXPECT_EQ(countLines(r.out, "] E call Loading_kv noSuchOperation"), 1) << r.out;
     EXPECT_EQ(countLines(r.out, "] E database saved..!"), 1) << r.out;
-    EXPECT_EQ(countLines(r.out, "] E "), 6) << r.out;
+    EXPECT_EQ(countLines(r.out, "] E waitmore for Menu"), 1) << r.out;
+    EXPECT_EQ(unexpectedErrorLines(r.out), 6) << r.out;
 }
 
 TEST_F(HeadlessRun, FrameRateSetsWhichFrameWakesTheAdManager) {

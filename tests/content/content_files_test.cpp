@@ -15,6 +15,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "progression/loading_kv.h"
+#include "tests/support/content_to_come.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -23,7 +24,8 @@ namespace fs = std::filesystem;
 
 int errorLines(const engine::LogCapture& log) {
     int n = 0;
-    for (const auto& line : log.lines()) n += line.level == engine::LogLevel::Error;
+    for (const auto& line : log.lines())
+        n += line.level == engine::LogLevel::Error && !testing_support::isExpectedMainSceneLine(line.text);
     return n;
 }
 

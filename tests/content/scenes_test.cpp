@@ -17,6 +17,7 @@
 #include "progression/loading_kv.h"
 #include "services/ad_controller.h"
 #include "services/ad_requests.h"
+#include "tests/support/content_to_come.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -68,13 +69,16 @@ protected:
         return names;
     }
 
-    /// The service controller's start-up diagnostics, which are error lines by design.
+    /// The service controller's start-up diagnostics and the menu's wait line, which
+    /// are error lines by design, and lines about templates not in the content yet.
     static bool isStartUpLine(const engine::LogLine& line) {
         static const std::vector<std::string> startUp = {"database saved..!", "RemoteConfig done..!",
                                                          "Activating the fetched remote values", "prostarts"};
-        return std::find(startUp.begin(), startUp.end(), line.text) != startUp.end();
+        return std::find(startUp.begin(), startUp.end(), line.text) != startUp.end() ||
+               testing_support::isExpectedMainSceneLine(line.text);
     }
-    /// Error lines other than the service controller's start-up diagnostics.
+    /// Error lines other than the service controller's start-up diagnostics, the
+    /// menu's wait line and lines about content still to come.
     int errorLines() {
         int n = 0;
         for (const auto& line : log.lines()) n += line.level == engine::LogLevel::Error && !isStartUpLine(line);

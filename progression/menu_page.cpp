@@ -1,0 +1,96 @@
+#include "progression/menu_page.h"
+
+#include <string_view>
+
+#include "engine/core/log.h"
+#include "engine/core/property_registry.h"
+#include "engine/core/scene.h"
+#include "engine/core/time.h"
+#include "game/gun_selection.h"
+#include "game/player_controller.h"
+#include "progression/loading_kv.h"
+#include "progression/mission_strip.h"
+#include "services/ad_controller.h"
+#include "services/ad_view_scene.h"
+
+namespace {
+
+bool contains(const std::string& setting, std::string_view token) { return setting.find(token) != std::string::npos; }
+
+void setActive(const engine::Ref<engine::GameObject>& object, bool active) {
+    if (engine::GameObject* o = object.get()) o->setActive(active);
+}
+
+// The equipment window and the aiming point of the running mission.
+void showMissionControls(bool shown) {
+    if (GunSelection* guns = GunSelection::mee->get()) setActive(guns->equipmentWindow, shown);
+    if (PlayerController* player = PlayerController::mee->get()) setActive(player->shooterPoint, shown);
+}
+
+}  // namespace
+
+std::span<const engine::Operation> MenuPage::operations() const {
+    static const engine::Operation ops[] = {
+        engine::op<&MenuPage::ShowBanners>("ShowBanners"),
+        engine::op<&MenuPage::PauseButtonClick>("PauseButtonClick"),
+        engine::op<&MenuPage::ResumeButtonClick>("ResumeButtonClick"),
+        engine::op<&MenuPage::mainmenuInPausePage>("mainmenuInPausePage"),
+    };
+    return ops;
+}
+
+void MenuPage::Awake() {
+    mee = this;
+    setActive(fadeImage, false);
+}
+
+void MenuPage::OnEnable() {
+    const float started = AdViewScene::bannerBiginningTime;
+    double delay = 4;
+    if (started > 0 && engine::Time::time() - started > 5) {
+        delay = 1;
+        engine::Log::error("don't wait for Menu");
+    } else {
+        engine::Log::error("waitmore for Menu");
+    }
+    invoke("ShowBanners", delay);
+}
+
+void MenuPage::ShowBanners() {
+    Loading_kv::hideLoading();
+    AdViewScene::hideAll();
+    if (contains(AdController::needFBBanner, "ls")) AdViewScene::show_Bottom(true);
+    if (contains(AdController::needFBAd, "menu")) AdController::ShowAnyVideoAd(true);
+}
+
+void MenuPage::PauseButtonClick() {
+    setActive(pausePage, true);
+    showMissionControls(false);
+    engine::Time::setTimeScale(0);
+    if (contains(AdController::needFBBanner, "ps")) AdViewScene::show_Bottom(false);
+    if (contains(AdController::needFBAd, "ps")) AdController::ShowAnyVideoAd(true);
+}
+
+void MenuPage::ResumeButtonClick() {
+    engine::Time::setTimeScale(1);
+    setActive(pausePage, false);
+    showMissionControls(true);
+    AdViewScene::hideAll();
+}
+
+void MenuPage::mainmenuInPausePage() {
+    engine::Time::setTimeScale(1);
+    engine::Scenes::LoadSceneAsync("Vantoro_scene");
+}
+
+namespace {
+const bool kRegistered = [] {
+    engine::PropertyRegistry::global()
+        .add<MenuPage>("MenuPage", "Behaviour")
+        .field("fadeImage", &MenuPage::fadeImage)
+        .field("AllLevels", &MenuPage::AllLevels)
+        .field("pausePage", &MenuPage::pausePage)
+        .staticField("mee", MenuPage::mee);
+    return true;
+}();
+}  // namespace

@@ -1,0 +1,181 @@
+// The real main scene: the limits the missions rely on, the level list, the
+// pages and every button binding.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "content/content_files.h"
+#include "content/scenes.h"
+#include "engine/ui/button.h"
+#include "engine/ui/text.h"
+#include "game/enemy_controller.h"
+#include "game/gun_selection.h"
+#include "game/hero_death_hook.h"
+#include "game/m_game_manager.h"
+#include "game/player_controller.h"
+#include "progression/game_over.h"
+#include "progression/menu_page.h"
+#include "progression/mission_strip.h"
+#include "tests/support/content_to_come.h"
+#include "tests/support/engine_test.h"
+
+namespace {
+
+using nlohmann::json;
+
+class MainSceneContentTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        world().scenes().setBuildList(content::buildList());
+        ASSERT_TRUE(world().scenes().loadSceneNow(1));
+        step();
+        manager = M_GameManager::mee->get();
+        ASSERT_NE(manager, nullptr);
+    }
+    engine::GameObject* find(const std::string& path) { return world().find(path, true); }
+    static json sceneFile() {
+        std::string text, error;
+        EXPECT_TRUE(content::readContentFile("vantoro_scene.json", text, error)) << error;
+        return json::parse(text);
+    }
+    static json managerFields() {
+        const json scene = sceneFile();
+        for (const auto& root : scene["objects"]) {
+            if (root.value("name", "") != "GameManager") continue;
+            for (const auto& c : root["components"])
+                if (c["class"] == "M_GameManager") return c["fields"];
+        }
+        ADD_FAILURE() << "no M_GameManager in the scene file";
+        return json::object();
+    }
+    static bool templateExists(const char* name) {
+        std::string text, error;
+        return content::readContentFile(std::string("templates/") + name + ".json", text, error);
+    }
+    M_GameManager* manager = nullptr;
+};
+
+TEST_F(MainSceneContentTest, BuildsWithNoErrorButTheMenuWaitAndContentStillToCome) {
+    for (const auto& line : log.lines()) {
+        if (line.level == engine::LogLevel::Error) {
+            EXPECT_TRUE(testing_support::isExpectedMainSceneLine(line.text)) << line.text;
+        }
+    }
+    EXPECT_TRUE(log.has(engine::LogLevel::Error, "waitmore for Menu"));
+}
+
+TEST_F(MainSceneContentTest, SpawnTablesHoldOnePointPerLevelAndEnoughEnemies) {
+    json fields = managerFields();
+    const auto& heroes = fields["PlayerSpawnPoints"];
+    const auto& lists = fields["_EnemySpawnPoints"];
+    ASSERT_GE(heroes.size(), 10u);
+    ASSERT_EQ(heroes.size(), 100u) << "one hero spawn point per campaign level";
+    ASSERT_EQ(lists.size(), 100u) << "one enemy spawn list per level";
+    std::size_t longest = 0, previous = 0;
+    for (std::size_t level = 0; level < lists.size(); ++level) {
+        std::size_t n = lists[level]["SpwanPoint"].size();
+        EXPECT_GE(n, previous) << "the enemy count grows with the level, level " << level;
+        previous = n;
+        longest = std::max(longest, n);
+    }
+    EXPECT_EQ(lists[0]["SpwanPoint"].size(), 2u);
+    EXPECT_GE(lists[99]["SpwanPoint"].size(), 12u);
+    EXPECT_GE(fields["enemyRagdoll"].size(), longest);
+    EXPECT_EQ(manager->enemyRagdoll.size(), fields["enemyRagdoll"].size());
+    for (const auto& enemy : manager->enemyRagdoll) {
+        ASSERT_TRUE(enemy);
+        EXPECT_NE(enemy->name().find("EnemyAI"), std::string::npos) << enemy->name();
+        EXPECT_NE(enemy->getComponent<EnemyController>(), nullptr) << enemy->name();
+        if (templateExists("enemy")) {
+            EXPECT_EQ(enemy->tag(), "Enemy") << enemy->name();
+        }
+    }
+    EXPECT_EQ(manager->enemyBehaviourCount, static_cast<int>(manager->enemyRagdoll.size())) << "every enemy registered";
+    // Resolved once the city is in the content.
+    if (templateExists("city")) {
+        EXPECT_EQ(manager->PlayerSpawnPoints.size(), heroes.size());
+        ASSERT_EQ(manager->_EnemySpawnPoints.size(), lists.size());
+        for (std::size_t l = 0; l < lists.size(); ++l)
+            EXPECT_EQ(manager->_EnemySpawnPoints[l].SpwanPoint.size(), lists[l]["SpwanPoint"].size()) << l;
+    }
+}
+
+TEST_F(MainSceneContentTest, TheLevelListHoldsEveryStripOnceInOrderEachWithItsOwnTitle) {
+    MenuPage* menu = MenuPage::mee->get();
+    ASSERT_NE(menu, nullptr);
+    int strips = 0;
+    for (const auto& o : world().objects()) strips += o->getComponent<MissionStrip>() != nullptr;
+    ASSERT_GE(menu->AllLevels.size(), 150u);
+    EXPECT_EQ(static_cast<int>(menu->AllLevels.size()), strips);
+    std::set<std::string> titles;
+    for (std::size_t i = 0; i < menu->AllLevels.size(); ++i) {
+        MissionStrip* strip = menu->AllLevels[i].get();
+        ASSERT_NE(strip, nullptr) << i;
+        EXPECT_EQ(strip->myInd, static_cast<int>(i));
+        EXPECT_EQ(strip->gameObject().name(), "Strip " + std::to_string(i));
+        ASSERT_TRUE(strip->MissionThemeText && strip->playButton && strip->watchVideoButton && strip->forAlpha) << i;
+        EXPECT_FALSE(strip->MissionThemeText->text.empty());
+        titles.insert(strip->MissionThemeText->text);
+    }
+    EXPECT_EQ(titles.size(), menu->AllLevels.size()) << "titles are not shared";
+}
+
+TEST_F(MainSceneContentTest, PagesAndPublishedReferencesAreInPlace) {
+    EXPECT_FALSE(find("Canvas/GameOverPage")->activeSelf()) << "the game-over page starts hidden";
+    EXPECT_FALSE(find("Canvas/PausePage")->activeSelf());
+    EXPECT_FALSE(find("Canvas/EquipmentWindow")->activeSelf());
+    EXPECT_FALSE(find("Canvas/FadeImage")->activeSelf()) << "hidden by the menu when created";
+    GameOver* page = manager->GameOverPage.get();
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->TitleText.get(), find("Canvas/GameOverPage/Title")->getComponent<engine::Text>());
+    EXPECT_EQ(page->rewards.get(), find("Canvas/GameOverPage/Rewards")->getComponent<engine::Text>());
+    EXPECT_EQ(page->KilledCount.get(), find("Canvas/GameOverPage/KilledCount")->getComponent<engine::Text>());
+    EXPECT_TRUE(page->aimCanvas);
+    EXPECT_EQ(manager->FullPlayer.get(), find("FullPlayer"));
+    EXPECT_EQ(manager->trainingPage.get(), find("Canvas/TrainingPage"));
+    ASSERT_NE(GunSelection::mee->get(), nullptr);
+    EXPECT_EQ(GunSelection::mee->get()->equipmentWindow.get(), find("Canvas/EquipmentWindow"));
+    EXPECT_NE(PlayerController::mee->get(), nullptr);
+    EXPECT_NE(find("Canvas/HUD")->getComponent<HeroDeathHook>(), nullptr);
+    if (templateExists("hero")) {
+        PlayerController* player = PlayerController::mee->get();
+        EXPECT_TRUE(player->shooterPoint && player->playerFrontPosition && player->ringPosition);
+    }
+    if (templateExists("snow_storm")) {
+        EXPECT_TRUE(manager->snowStormEffect);
+    }
+    if (templateExists("effect_ring")) {
+        EXPECT_TRUE(manager->effectRing);
+    }
+}
+
+TEST_F(MainSceneContentTest, EveryDocumentedPathExistsAndEveryButtonCallsAnOperationItsTargetHas) {
+    for (const char* path : {"Main Camera", "Directional Light", "City", "FullPlayer", "Enemies/EnemyAI 0",
+                             "GameManager", "Canvas/MenuPage", "Canvas/MenuPage/Levels/Strip 0/Play",
+                             "Canvas/MenuPage/Levels/Strip 149/WatchVideo", "Canvas/MenuPage/Levels/Strip 5/Title",
+                             "Canvas/FadeImage", "Canvas/TrainingPage", "Canvas/AimCanvas", "Canvas/HUD/Pause",
+                             "Canvas/HUD/Storm", "Canvas/HUD/HealthBoost", "Canvas/EquipmentWindow",
+                             "Canvas/PausePage/Resume", "Canvas/PausePage/MainMenu", "Canvas/GameOverPage/Title",
+                             "Canvas/GameOverPage/Rewards", "Canvas/GameOverPage/KilledCount",
+                             "Canvas/GameOverPage/Next"})
+        EXPECT_NE(find(path), nullptr) << path;
+    int buttons = 0;
+    for (const auto& o : world().objects())
+        if (auto* button = o->getComponent<engine::Button>()) {
+            ++buttons;
+            ASSERT_FALSE(button->onClick.empty()) << engine::objectPath(*o);
+            for (const auto& binding : button->onClick) {
+                ASSERT_TRUE(binding.target) << engine::objectPath(*o);
+                EXPECT_NE(binding.target->findOperation(binding.operation), nullptr)
+                    << engine::objectPath(*o) << " calls " << binding.operation;
+            }
+        }
+    EXPECT_GE(buttons, 300 + 6);
+}
+
+}  // namespace

@@ -1,0 +1,306 @@
+// Missions from the level list, through the built executable: the menu from a
+// fresh store, playing level 0, pause and resume, the main-menu button, the
+// developer keys and the next button. The runs read the real content from a
+// folder, with a small city of known spawn points (far from each other, so no
+// enemy meets the hero) and stand-ins for the effect templates; the hero, enemy
+// and display templates are the real ones when the content has them.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/content_to_come.h"
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+std::string readFile(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void writeFile(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    std::ofstream out(file, std::ios::binary);
+    out << text;
+}
+
+// Hero spawn point L and enemy spawn point i of level L in the fixture city.
+std::string heroSpawn(int level) { return std::to_string(1000 + level) + " 0 1000"; }
+
+json object(const std::string& name, std::vector<double> position = {}, json children = json::array()) {
+    json o = {{"name", name}};
+    if (!position.empty()) o["position"] = position;
+    if (!children.empty()) o["children"] = children;
+    return o;
+}
+
+// A city holding every spawn point the scene names, and nothing else.
+json fixtureCity(const json& scene) {
+    std::map<int, int> enemiesOfLevel;
+    int heroPoints = 0;
+    for (const auto& root : scene["objects"])
+        if (root.value("name", "") == "GameManager")
+            for (const auto& c : root["components"])
+                if (c["class"] == "M_GameManager") {
+                    heroPoints = static_cast<int>(c["fields"]["PlayerSpawnPoints"].size());
+                    const auto& lists = c["fields"]["_EnemySpawnPoints"];
+                    for (std::size_t l = 0; l < lists.size(); ++l)
+                        enemiesOfLevel[static_cast<int>(l)] = static_cast<int>(lists[l]["SpwanPoint"].size());
+                }
+    json heroes = json::array(), points = json::array();
+    for (int l = 0; l < heroPoints; ++l) heroes.push_back(object(std::to_string(l), {1000.0 + l, 0, 1000}));
+    points.push_back(object("Hero", {}, heroes));
+    for (auto [level, count] : enemiesOfLevel) {
+        json list = json::array();
+        for (int i = 0; i < count; ++i) list.push_back(object("E" + std::to_string(i), {-1000.0 - i, 0, -1000.0 - level}));
+        points.push_back(object("L" + std::to_string(level), {}, list));
+    }
+    return object("City", {}, json::array({object("Ground"), object("SpawnPoints", {}, points)}));
+}
+
+class MissionScript : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        m_dir = fs::temp_directory_path() / ("vantoro-mission-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "data");
+        fs::copy(fs::path(VANTORO_SOURCE_DIR) / "content" / "data", content(), fs::copy_options::recursive);
+        json scene = json::parse(readFile(content() / "vantoro_scene.json"));
+        auto templateFile = [&](const char* name, json root, bool always) {
+            fs::path file = content() / "templates" / (std::string(name) + ".json");
+            if (always || !fs::exists(file)) writeFile(file, json{{"name", name}, {"objects", {root}}}.dump());
+        };
+        templateFile("city", fixtureCity(scene), true);
+        templateFile("snow_storm", object("SnowStorm"), true);
+        templateFile("effect_ring", object("EffectRing"), true);
+        auto standIn = [&](const char* name, json root) { templateFile(name, root, false); };
+        standIn("hero", object("FullPlayer", {}, json::array({object("PlayerFrontPosition", {0, 1, 2}),
+                                                              object("ShooterPoint", {0, 1.5, 8}),
+                                                              object("RingPosition", {0, 0.1, 0})})));
+        standIn("enemy", {{"name", "EnemyAI"}, {"tag", "Enemy"}, {"children", json::array({object("Body")})}});
+        standIn("hud", {{"name", "HUD"}, {"ui", true}});
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::remove_all(m_dir, ignored);
+    }
+    fs::path content() const { return m_dir / "content"; }
+
+    struct Run {
+        int exitCode = -1;
+        std::string out, err;
+    };
+
+    /// Runs the script from a fresh store (unless `keepStore`), after the main scene is up.
+    Run play(const std::string& body) {
+        fs::path file = m_dir / "script.txt";
+        writeFile(file, "wait 0.5\nexpect scene Vantoro_scene\n" + body);
+        std::vector<std::string> args = {VANTORO_BINARY, "--headless", "--script", file.string(), "--data-dir",
+                                         (m_dir / "data").string(), "--content", content().string()};
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        fs::path outFile = m_dir / "stdout.txt", errFile = m_dir / "stderr.txt";
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        pid_t pid = 0;
+        int spawned = posix_spawn(&pid, VANTORO_BINARY, &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        Run r;
+        if (spawned != 0) {
+            ADD_FAILURE() << "cannot start " << VANTORO_BINARY << ": " << std::strerror(spawned);
+            return r;
+        }
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+        if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
+        else if (WIFSIGNALED(status)) r.exitCode = -WTERMSIG(status);
+        r.out = readFile(outFile);
+        r.err = readFile(errFile);
+        return r;
+    }
+
+    /// Error lines other than the service controller's start-up diagnostics, the
+    /// menu's wait line, toasts (which are error lines off Android) and lines about
+    /// assets the content does not hold yet.
+    static int unexpectedErrorLines(const std::string& out) {
+        static const std::set<std::string> byDesign = {"database saved..!", "RemoteConfig done..!",
+                                                       "Activating the fetched remote values", "prostarts",
+                                                       "waitmore for Menu"};
+        int n = 0;
+        std::istringstream in(out);
+        for (std::string line; std::getline(in, line);)
+            if (auto at = line.find("] E "); at != std::string::npos) {
+                std::string text = line.substr(at + 4);
+                n += !byDesign.count(text) && !text.starts_with("Toast=") &&
+                     !testing_support::isContentStillToComeLine(text);
+            }
+        return n;
+    }
+
+    static std::string describe(const Run& r) { return "exit " + std::to_string(r.exitCode) + "\n" + r.err + r.out; }
+
+private:
+    fs::path m_dir;
+};
+
+std::string strip(int i, const std::string& child) {
+    return "Canvas/MenuPage/Levels/Strip " + std::to_string(i) + "/" + child;
+}
+
+TEST_F(MissionScript, AFreshStoreUnlocksOnlyTheFirstStripAndLockedOnesOfferTheirVideo) {
+    std::string body = "expect active " + strip(0, "WatchVideo") + " false\n";
+    for (int i = 1; i < 150; ++i) body += "expect active " + strip(i, "WatchVideo") + " true\n";
+    body += "expect field MissionStrip:149 myInd 149\n"
+            "expect field \"Canvas/MenuPage/Levels/Strip 0\" alpha 1\n";
+    // A locked strip pressed starts nothing and shows its video button again half a second later.
+    body += "call MissionStrip:5 PlayButtonClick\n"
+            "expect log Mission Playclick=5\n"
+            "expect nolog new level play\n"
+            "wait 0.6\n"
+            "expect active " + strip(5, "WatchVideo") + " true\n"
+            // No video yet: a toast, and nothing stored.
+            "tap " + strip(3, "WatchVideo") + "\n"
+            "expect log Toast=Video Not Ready..!\n"
+            "expect nostore LU3\n"
+            "expect nostore breaklevelchain\n"
+            "expect active " + strip(3, "WatchVideo") + " true\n";
+    Run r = play(body);
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(unexpectedErrorLines(r.out), 0) << r.out;
+}
+
+TEST_F(MissionScript, PlayingLevelZeroPlacesTheHeroShowsTheControlsAndHidesTheOverlayTwoSecondsLater) {
+    Run r = play("wait 5\n"  // the menu has hidden the overlay by now
+                 "expect active LoadingCanvas false\n"
+                 "tap " + strip(0, "Play") + "\n"
+                 "expect log Mission Playclick=0\n"
+                 "expect log new level play-----------------0\n"
+                 "expect near FullPlayer " + heroSpawn(0) + " 0.01\n"
+                 "expect active Canvas/FadeImage true\n"
+                 "expect active Canvas/TrainingPage false\n"
+                 "expect active Canvas/EquipmentWindow true\n"
+                 "expect active FullPlayer/ShooterPoint true\n"
+                 "expect active LoadingCanvas true\n"
+                 "wait 1.9\n"
+                 "expect active LoadingCanvas true\n"
+                 "wait 0.2\n"
+                 "expect active LoadingCanvas false\n");
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(unexpectedErrorLines(r.out), 0) << r.out;
+}
+
+TEST_F(MissionScript, PauseHoldsTheOverlayAndTimeResumeThawsMainMenuReloadsAtTimeScaleOne) {
+    Run r = play("wait 5\n"
+                 "tap " + strip(0, "Play") + "\n"
+                 "tap Canvas/HUD/Pause\n"
+                 "expect timescale 0\n"
+                 "expect active Canvas/PausePage true\n"
+                 "expect active Canvas/EquipmentWindow false\n"
+                 "expect active FullPlayer/ShooterPoint false\n"
+                 "wait 5\n"
+                 "expect active LoadingCanvas true\n"
+                 "tap Canvas/PausePage/Resume\n"
+                 "expect timescale 1\n"
+                 "expect active Canvas/PausePage false\n"
+                 "expect active Canvas/EquipmentWindow true\n"
+                 "expect active FullPlayer/ShooterPoint true\n"
+                 "wait 1.9\n"
+                 "expect active LoadingCanvas true\n"
+                 "wait 0.2\n"
+                 "expect active LoadingCanvas false\n"
+                 "tap Canvas/HUD/Pause\n"
+                 "tap Canvas/PausePage/MainMenu\n"
+                 "expect timescale 1\n"
+                 "wait 0.5\n"
+                 "expect scene Vantoro_scene\n"
+                 "expect timescale 1\n"
+                 "expect active Canvas/TrainingPage true\n"
+                 "expect active Canvas/PausePage false\n"
+                 "expect active Canvas/EquipmentWindow false\n");
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(unexpectedErrorLines(r.out), 0) << r.out;
+}
+
+TEST_F(MissionScript, HoldingLForThreeFramesPaysThreeTimesAndNextUnlocksTheSecondStrip) {
+    Run r = play("tap " + strip(0, "Play") + "\n"
+                 "expect field M_GameManager enemiesCount 0\n"
+                 "hold L 0.05\n"
+                 "expect store TotalCoins 15000\n"
+                 "expect store LC0 100\n"
+                 "expect store LU1 100\n"
+                 "expect active Canvas/GameOverPage true\n"
+                 "expect text Canvas/GameOverPage/Title Level Completed\n"
+                 "expect text Canvas/GameOverPage/Rewards 5000\n"
+                 "expect active Canvas/EquipmentWindow false\n"
+                 "tap Canvas/GameOverPage/Next\n"
+                 "wait 0.5\n"
+                 "expect scene Vantoro_scene\n"
+                 "expect active Canvas/GameOverPage false\n"
+                 "expect active " + strip(1, "WatchVideo") + " false\n"
+                 "expect field \"Canvas/MenuPage/Levels/Strip 1\" alpha 1\n"
+                 "expect active " + strip(2, "WatchVideo") + " true\n"
+                 "tap " + strip(1, "Play") + "\n"
+                 "expect log new level play-----------------1\n"
+                 "expect near FullPlayer " + heroSpawn(1) + " 0.01\n");
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(unexpectedErrorLines(r.out), 0) << r.out;
+}
+
+TEST_F(MissionScript, FailingByTheDeveloperKeyShowsZeroAndStoresNoProgress) {
+    Run r = play("tap " + strip(0, "Play") + "\n"
+                 "key F\n"
+                 "expect active Canvas/GameOverPage true\n"
+                 "expect text Canvas/GameOverPage/Title Level Failed\n"
+                 "expect text Canvas/GameOverPage/Rewards 0\n"
+                 "expect nostore TotalCoins\n"
+                 "expect nostore LC0\n"
+                 "expect nostore LU1\n");
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(unexpectedErrorLines(r.out), 0) << r.out;
+}
+
+TEST_F(MissionScript, TheSnowStormButtonMakesTheRingThenTheStorm) {
+    Run r = play("tap " + strip(0, "Play") + "\n"
+                 "tap Canvas/HUD/Storm\n"
+                 "wait 0.55\n"
+                 "expect count name:EffectRing 1\n"
+                 "expect count name:SnowStorm 0\n"
+                 "wait 0.1\n"
+                 "expect count name:SnowStorm 1\n"
+                 "call M_GameManager SpecialEffect_snowStorm\n"
+                 "wait 0.7\n"
+                 "expect count name:EffectRing 2\n"
+                 "expect count name:SnowStorm 2\n");
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(unexpectedErrorLines(r.out), 0) << r.out;
+}
+
+}  // namespace

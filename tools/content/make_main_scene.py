@@ -1,0 +1,218 @@
+#!/usr/bin/env python3
+"""Writes content/data/vantoro_scene.json, the main scene: the city, the hero,
+the enemies, the mission manager and the canvas with the level list, the pause
+page, the game-over page, the heads-up display and the mission's small pages.
+
+The enemy counts per level come from content/data/levels.json when it exists,
+else 2 + level // 8. Run from anywhere: python3 tools/content/make_main_scene.py
+"""
+
+import json
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DATA = os.path.join(ROOT, "content", "data")
+
+CAMPAIGN_LEVELS = 100
+DAILY_LEVELS = 50
+MANAGER = "GameManager:M_GameManager"
+MENU = "Canvas/MenuPage:MenuPage"
+PAGE = "Canvas/GameOverPage:GameOver"
+
+DISTRICTS = ["Harbour", "Old Town", "Rail Yard", "Market", "Foundry", "Canal", "Embassy Row", "Stadium",
+             "Power Plant", "Chinatown", "Financial Mile", "Warehouse Belt", "Bridgehead", "University",
+             "Airfield", "Slums", "Cathedral Square", "Radio Hill", "Shipyard", "Central Station"]
+OPERATIONS = ["Sweep", "Breach", "Night Raid", "Hold the Line", "Extraction", "Ambush", "Cleanup",
+              "Last Stand", "Blackout"]
+DAILY_THEMES = ["Sniper Sunday", "Rush Hour", "Iron Rain", "Cold Front", "Street Fever", "Ghost Patrol",
+                "Red Alert", "Silent Night", "Heatwave", "Storm Warning"]
+
+
+def enemy_count(level, table):
+    if table is not None and level < len(table):
+        return table[level]
+    return 2 + level // 8
+
+
+def counts_from_levels_file():
+    """The enemy count of each level in levels.json, or None when there is no usable table."""
+    path = os.path.join(DATA, "levels.json")
+    if not os.path.exists(path):
+        return None
+    with open(path, encoding="utf-8") as f:
+        doc = json.load(f)
+    levels = doc.get("levels", doc) if isinstance(doc, dict) else doc
+    if not isinstance(levels, list):
+        sys.exit("levels.json: expected a list of levels (or {\"levels\": [...]})")
+    counts = []
+    for i, level in enumerate(levels):
+        n = None
+        if isinstance(level, dict):
+            for key, value in level.items():
+                if "enem" in key.lower():
+                    if isinstance(value, list):
+                        n = len(value)
+                    elif isinstance(value, int):
+                        n = value
+                    break
+        if n is None:
+            sys.exit("levels.json: level %d names no enemy spawn list" % i)
+        counts.append(n)
+    return counts
+
+
+def ui(name, *, components=None, children=None, active=True, at=None, size=None):
+    rect = {"class": "RectTransform", "fields": {}}
+    if at is not None:
+        rect["fields"]["anchoredPosition"] = at
+    if size is not None:
+        rect["fields"]["sizeDelta"] = size
+    o = {"name": name, "ui": True}
+    if not active:
+        o["active"] = False
+    o["components"] = [rect] + (components or [])
+    if children:
+        o["children"] = children
+    return o
+
+
+def label(name, text, *, at=None, size=None, font=18, active=True):
+    return ui(name, at=at, size=size, active=active,
+              components=[{"class": "Text", "fields": {"text": text, "fontSize": font}}])
+
+
+def button(name, text, target, operation, *, at=None, size=(220, 56), interactable=True, active=True):
+    binding = {"target": target, "operation": operation}
+    fields = {"onClick": [binding]}
+    if not interactable:
+        fields["interactable"] = False
+    return ui(name, at=at, size=list(size), active=active,
+              components=[{"class": "Image", "fields": {"color": [0.15, 0.2, 0.3, 0.9]}},
+                          {"class": "Button", "fields": fields},
+                          {"class": "Text", "fields": {"text": text, "fontSize": 18}}])
+
+
+def strip_title(level):
+    if level < CAMPAIGN_LEVELS:
+        district = DISTRICTS[level % len(DISTRICTS)]
+        operation = OPERATIONS[(level // len(DISTRICTS) + level) % len(OPERATIONS)]
+        return "Mission %d: %s %s" % (level + 1, district, operation)
+    day = level - CAMPAIGN_LEVELS
+    return "Daily %d: %s" % (day + 1, DAILY_THEMES[day % len(DAILY_THEMES)])
+
+
+def strip(level):
+    name = "Strip %d" % level
+    path = "Canvas/MenuPage/Levels/" + name
+    return ui(name, at=[0, -90 * level], size=[640, 80], components=[
+        {"class": "Image", "fields": {"color": [0.1, 0.1, 0.12, 0.85]}},
+        {"class": "CanvasGroup", "fields": {"alpha": 0.5}},
+        {"class": "MissionStrip", "fields": {
+            "playButton": path + "/Play",
+            "MissionThemeText": path + "/Title",
+            "forAlpha": path + ":CanvasGroup",
+            "watchVideoButton": path + "/WatchVideo"}},
+    ], children=[
+        label("Title", strip_title(level), at=[-160, 0], size=[300, 60], font=20),
+        button("Play", "Play", path + ":MissionStrip", "PlayButtonClick", at=[120, 0], size=(120, 56),
+               interactable=False),
+        button("WatchVideo", "Watch a video to unlock", path + ":MissionStrip", "watchVideo", at=[250, 0],
+               size=(140, 56)),
+    ])
+
+
+def main():
+    table = counts_from_levels_file()
+    levels = CAMPAIGN_LEVELS
+    counts = [enemy_count(level, table) for level in range(levels)]
+    most = max(counts)
+    strips = CAMPAIGN_LEVELS + DAILY_LEVELS
+
+    enemies = []
+    for i in range(most):
+        # Where each enemy stands until a level places it: a row along the main street.
+        enemies.append({"template": "enemy", "name": "EnemyAI %d" % i, "position": [-30 + 4 * i, 0, 40],
+                        "components": [{"class": "EnemyController",
+                                        "fields": {"enemyMaterialObject": "Enemies/EnemyAI %d/Body" % i}}]})
+
+    manager = {
+        "snowStormEffect": "snow_storm",
+        "IceMaterial": "IceMaterial",
+        "BlackholeMaterial": "BlackholeMaterial",
+        "fireMaterial": "fireMaterial",
+        "GameOverPage": PAGE,
+        "_EnemySpawnPoints": [{"SpwanPoint": ["City/SpawnPoints/L%d/E%d" % (level, i) for i in range(counts[level])]}
+                              for level in range(levels)],
+        "PlayerSpawnPoints": ["City/SpawnPoints/Hero/%d" % level for level in range(levels)],
+        "effectRing": "effect_ring",
+        "normalAnimator": "HumanoidStandard",
+        "powerANimator": "HumanoidCasting",
+        "FullPlayer": "FullPlayer",
+        "enemyRagdoll": ["Enemies/EnemyAI %d" % i for i in range(most)],
+        "trainingPage": "Canvas/TrainingPage",
+        "fastwalk": [],
+    }
+
+    canvas = ui("Canvas", components=[], children=[
+        ui("MenuPage", components=[{"class": "MenuPage", "fields": {
+            "fadeImage": "Canvas/FadeImage",
+            "AllLevels": ["Canvas/MenuPage/Levels/Strip %d:MissionStrip" % i for i in range(strips)],
+            "pausePage": "Canvas/PausePage"}}],
+           children=[label("Heading", "Choose a mission", at=[0, 300], size=[600, 60], font=32),
+                     ui("Levels", at=[0, 200], size=[660, 90 * strips], children=[strip(i) for i in range(strips)])]),
+        ui("FadeImage", size=[4000, 4000], components=[{"class": "Image", "fields": {"color": [0, 0, 0, 1]}}]),
+        label("TrainingPage", "Move with W A S D or the joystick, aim with the mouse, tap to shoot.",
+              at=[0, -250], size=[700, 60]),
+        ui("AimCanvas", children=[ui("Crosshair", size=[24, 24],
+                                     components=[{"class": "Image", "fields": {"color": [1, 1, 1, 0.8]}}])]),
+        {"template": "hud", "name": "HUD", "ui": True, "components": [{"class": "HeroDeathHook"}], "children": [
+            button("Pause", "II", MENU, "PauseButtonClick", at=[560, 300], size=(64, 64)),
+            button("Storm", "Snow storm", MANAGER, "SpecialEffect_snowStorm", at=[520, -200], size=(140, 64)),
+            button("HealthBoost", "Health", MANAGER, "HealthIncrease", at=[520, -280], size=(140, 64)),
+        ]},
+        ui("EquipmentWindow", active=False, at=[-480, -260], size=[260, 120], children=[
+            label("Title", "Equipment", at=[0, 40], size=[240, 30])]),
+        ui("PausePage", active=False, size=[500, 400], components=[
+            {"class": "Image", "fields": {"color": [0, 0, 0, 0.8]}}], children=[
+            label("Title", "Paused", at=[0, 120], size=[400, 60], font=32),
+            button("Resume", "Resume", MENU, "ResumeButtonClick", at=[0, 20]),
+            button("MainMenu", "Main menu", MENU, "mainmenuInPausePage", at=[0, -60])]),
+        ui("GameOverPage", active=False, size=[600, 420], components=[
+            {"class": "Image", "fields": {"color": [0, 0, 0, 0.85]}},
+            {"class": "GameOver", "fields": {
+                "TitleText": "Canvas/GameOverPage/Title",
+                "rewards": "Canvas/GameOverPage/Rewards",
+                "KilledCount": "Canvas/GameOverPage/KilledCount",
+                "aimCanvas": "Canvas/AimCanvas"}}], children=[
+            label("Title", "", at=[0, 140], size=[500, 60], font=36),
+            label("Rewards", "0", at=[0, 60], size=[300, 40], font=24),
+            label("KilledCount", "0", at=[0, 10], size=[300, 40], font=24),
+            button("Next", "Next", PAGE, "NextButtonClick", at=[0, -120])]),
+    ])
+
+    scene = {"name": "Vantoro_scene", "objects": [
+        {"name": "Main Camera", "position": [0, 12, -18], "rotation": [30, 0, 0]},
+        {"name": "Directional Light", "rotation": [50, -30, 0]},
+        {"template": "city", "name": "City"},
+        {"template": "hero", "name": "FullPlayer", "components": [{"class": "PlayerController", "fields": {
+            "playerFrontPosition": "FullPlayer/PlayerFrontPosition",
+            "shooterPoint": "FullPlayer/ShooterPoint",
+            "ringPosition": "FullPlayer/RingPosition"}}]},
+        {"name": "Enemies", "children": enemies},
+        {"name": "GameManager", "components": [
+            {"class": "M_GameManager", "fields": manager},
+            {"class": "GunSelection", "fields": {"equipmentWindow": "Canvas/EquipmentWindow"}}]},
+        canvas,
+    ]}
+
+    out = os.path.join(DATA, "vantoro_scene.json")
+    with open(out, "w", encoding="utf-8") as f:
+        json.dump(scene, f, separators=(",", ":"), ensure_ascii=False)
+        f.write("\n")
+    print("wrote %s: %d strips, %d levels, %d enemies (%s)" %
+          (os.path.relpath(out, ROOT), strips, levels, most, "levels.json" if table else "built-in counts"))
+
+
+if __name__ == "__main__":
+    main()
