@@ -29,7 +29,11 @@ void Loading_kv::Start() {
 }
 
 void Loading_kv::dealyLoadScene() {
-    AdManagerObj->setActive(true);
+    // A scene without the ad manager is broken content; the game still loads.
+    if (engine::GameObject* adManager = AdManagerObj.get())
+        adManager->setActive(true);
+    else
+        engine::Log::error("Loading_kv: the scene has no AdManagerObj; the main scene loads without it");
     startRoutine(loadRoutine());
 }
 

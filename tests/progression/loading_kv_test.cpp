@@ -118,3 +118,16 @@ TEST(ImageFill, ClampsToZeroOne) {
 }
 
 }  // namespace
+
+namespace {
+
+using LoadingWithoutAdManager = testing_support::EngineTest;
+
+TEST_F(LoadingWithoutAdManager, StillLoadsTheMainSceneWithAnErrorLine) {
+    auto& canvas = engine::createUIObject("LoadingCanvas");
+    canvas.addComponent<Loading_kv>();  // AdManagerObj left unset, as broken content would
+    advance(0.2);
+    EXPECT_TRUE(log.contains("the scene has no AdManagerObj"));
+}
+
+}  // namespace
