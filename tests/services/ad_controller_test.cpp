@@ -14,12 +14,7 @@
 #include "services/xml_to_firebase_remote.h"
 #include "tests/support/engine_test.h"
 
-struct AdControllerProbe {
-    static bool tempCounter() { return AdController::tempCounter; }
-    static bool isInitDone() { return AdController::isInitDone; }
-    static bool firstLevelAlsoAd() { return AdController::firstLevelAlsoAd; }
-    static bool needAdOnLCLF() { return AdController::needAdOnLCLF; }
-};
+#include "tests/services/ad_controller_probe.h"
 
 namespace {
 
