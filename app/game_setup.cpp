@@ -36,6 +36,30 @@ void applyGameSetup(const GameSetup& setup) {
     else kits::android::resetBridge();
 
     if (setup.contentDir) content::setDataDir(*setup.contentDir);
+    kits::ads::Simulation::configure(setup.adSimulation);
+}
+
+kits::ads::SimulationSettings contentAdSimulation(const std::optional<std::filesystem::path>& contentDir) {
+    constexpr const char* kFile = "deployment.json";
+    std::string text;
+    if (contentDir) {
+        std::ifstream in(*contentDir / kFile, std::ios::binary);
+        if (!in) return {};  // a content folder may leave the deployment to the build
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        text = bytes.str();
+    } else {
+        for (const content::EmbeddedFile& f : content::embeddedFiles())
+            if (std::string_view(f.path) == kFile) text.assign(f.text());
+        if (text.empty()) return {};
+    }
+    kits::ads::SimulationSettings settings;
+    std::string error;
+    if (!kits::ads::Simulation::parseDeployment(text, settings, error)) {
+        engine::Log::error(std::string(kFile) + ": " + error + "; the ad networks fill every request");
+        return {};
+    }
+    return settings;
 }
 
 std::map<std::string, std::string> contentRemoteDefaults(const std::optional<std::filesystem::path>& contentDir) {
@@ -79,6 +103,7 @@ GameSetup setupFromOptions(const Options& options) {
     if (options.contentDir) setup.contentDir = *options.contentDir;
     setup.frameSeconds = 1.0 / options.fps;
     setup.backend.defaults = contentRemoteDefaults(setup.contentDir);
+    setup.adSimulation = contentAdSimulation(setup.contentDir);
     if (options.remoteConfig) setup.backend.remoteSource = *options.remoteConfig;
     setup.backend.forcedStatus = options.backendStatus ? options.backendStatus : deploymentDependencyStatus();
     // "available" on the command line overrides a deployment's forced failure.

@@ -11,6 +11,7 @@
 
 #include "engine/device/application.h"
 #include "engine/device/local_clock.h"
+#include "kits/ads/simulation.h"
 #include "kits/backend/backend.h"
 
 namespace app {
@@ -56,6 +57,9 @@ struct GameSetup {
     /// runs repeat exactly. A window leaves it off: a slow fetch must not
     /// freeze the picture.
     bool waitForBackend = true;
+    /// How the simulated ad networks fill and time their ads: the content's
+    /// deployment settings ("adSimulation"), else the defaults, which fill.
+    kits::ads::SimulationSettings adSimulation;
 };
 
 /// Puts the process in the state `setup` describes: platform, identifiers,
@@ -71,6 +75,10 @@ inline constexpr const char* kRemoteDefaultsFile = "remote_defaults.json";
 /// embedded content when nullopt. An absent file holds none; a file that is
 /// not a JSON object of texts is an error line, and none.
 std::map<std::string, std::string> contentRemoteDefaults(const std::optional<std::filesystem::path>& contentDir);
+
+/// The ad simulation of the content's deployment.json (embedded when nullopt);
+/// an unreadable or wrong one is an error line, and the defaults.
+kits::ads::SimulationSettings contentAdSimulation(const std::optional<std::filesystem::path>& contentDir);
 
 /// The dependency answer content/data/deployment.json forces; nullopt when it forces none.
 std::optional<kits::backend::DependencyStatus> deploymentDependencyStatus();

@@ -17,6 +17,9 @@
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
 #include "kits/backend/analytics.h"
+#include "kits/ads/ad_screen.h"
+#include "kits/ads/simulation.h"
+#include "engine/device/screen.h"
 
 namespace app {
 
@@ -416,6 +419,53 @@ std::optional<std::string> fieldCommand(engine::World& world, const Command& c, 
     return std::nullopt;
 }
 
+// `ads A banner|interstitial|rewarded fill|nofill|fail TEXT`, `ads B video|rewardedVideo ready|notready`,
+// `ads close`, `ads tap banner 1|2`.
+std::optional<std::string> parseAdsCommand(const std::string& rest, Command& c) {
+    static const char* kUsage =
+        "expected 'ads A banner|interstitial|rewarded fill|nofill|fail TEXT', 'ads B video|rewardedVideo "
+        "ready|notready', 'ads close' or 'ads tap banner 1|2'";
+    auto a = split(rest, 4);
+    c.kind = Command::Kind::Ads;
+    c.args = a;
+    if (a.empty()) return kUsage;
+    kits::ads::Format format;
+    if (a[0] == "A" && a.size() >= 3 && kits::ads::parseFormat(a[1], format)) {
+        if ((a[2] == "fill" || a[2] == "nofill") && a.size() == 3) return std::nullopt;
+        if (a[2] == "fail" && a.size() == 4) return std::nullopt;
+        if (a[2] == "fail") return "'ads A " + a[1] + " fail' needs the error TEXT";
+    } else if (a[0] == "B" && a.size() == 3 && (a[1] == "video" || a[1] == "rewardedVideo") &&
+               (a[2] == "ready" || a[2] == "notready")) {
+        return std::nullopt;
+    } else if (a[0] == "close" && a.size() == 1) {
+        return std::nullopt;
+    } else if (a[0] == "tap" && a.size() == 3 && a[1] == "banner" && (a[2] == "1" || a[2] == "2")) {
+        return std::nullopt;
+    }
+    return kUsage;
+}
+
+std::optional<std::string> runAdsCommand(const Command& c) {
+    using namespace kits::ads;
+    const auto& a = c.args;
+    if (a[0] == "A") {
+        Format format;
+        parseFormat(a[1], format);
+        ForcedOutcome outcome;
+        outcome.kind = a[2] == "fill" ? ForcedOutcome::Kind::Fill
+                       : a[2] == "nofill" ? ForcedOutcome::Kind::NoFill : ForcedOutcome::Kind::Fail;
+        if (a.size() > 3) outcome.failure = a[3];
+        Simulation::force(format, outcome);
+    } else if (a[0] == "B") {
+        Simulation::forcePlacement(a[1], a[2] == "ready");
+    } else if (a[0] == "close") {
+        if (!AdScreen::closeFullScreen()) return std::string("ads close: no full-screen ad is shown");
+    } else if (!AdScreen::tapBanner(a[2] == "1" ? 1 : 2)) {
+        return "ads tap banner " + a[2] + ": banner " + a[2] + " is not on the screen";
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 ParsedScript parseScript(const std::string& source) {
@@ -598,6 +648,13 @@ ParsedScript parseScript(const std::string& source) {
                     }
                     c.kind = Command::Kind::ExpectEvent;
                     c.args = a;
+                } else if (what == "banner") {
+                    auto a = split(tail, 3);
+                    if (a.size() != 2 || (a[0] != "1" && a[0] != "2") ||
+                        (a[1] != "top" && a[1] != "bottom" && a[1] != "hidden"))
+                        return fail("expected 'expect banner 1|2 top|bottom|hidden'");
+                    c.kind = Command::Kind::ExpectBanner;
+                    c.args = a;
                 } else {
                     return fail("unknown expectation '" + what + "'");
                 }
@@ -617,6 +674,25 @@ ParsedScript parseScript(const std::string& source) {
             c.kind = Command::Kind::Call;
             c.args = {target};
             c.args.insert(c.args.end(), a.begin(), a.end());
+            result.commands.push_back(std::move(c));
+            continue;
+        }
+
+        if (word == "ads") {
+            if (auto why = parseAdsCommand(rest, c)) return fail(*why);
+            result.commands.push_back(std::move(c));
+            continue;
+        }
+        if (word == "screen") {
+            auto a = split(rest, 3);
+            long long w = 0, h = 0;
+            if (a.size() != 2 || !parseCount(a[0], w) || !parseCount(a[1], h) || w < 1 || h < 1 ||
+                w > engine::Screen::kMaxSide || h > engine::Screen::kMaxSide)
+                return fail("expected 'screen WIDTH HEIGHT' (whole pixels from 1 to " +
+                            std::to_string(engine::Screen::kMaxSide) + ")");
+            c.kind = Command::Kind::Screen;
+            c.args = a;
+            c.point = {double(w), double(h), 0};
             result.commands.push_back(std::move(c));
             continue;
         }
@@ -924,6 +1000,18 @@ std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit)
             break;
         case Command::Kind::ExpectEvent:
             if (auto failure = expectEvent(c)) return failure;
+            break;
+        case Command::Kind::Ads:
+            if (auto failure = runAdsCommand(c)) return failure;
+            break;
+        case Command::Kind::ExpectBanner: {
+            auto edge = kits::ads::AdScreen::bannerEdge(c.args[0] == "1" ? 1 : 2);
+            std::string found = edge ? kits::ads::edgeName(*edge) : "hidden";
+            if (found != c.args[1]) return "expect banner " + c.args[0] + " " + c.args[1] + ": found " + found;
+            break;
+        }
+        case Command::Kind::Screen:
+            engine::Screen::setSize(static_cast<int>(c.point[0]), static_cast<int>(c.point[1]));
             break;
         case Command::Kind::Quit: quit = true; break;
     }

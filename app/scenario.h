@@ -26,7 +26,8 @@ struct Command {
     enum class Kind {
         Wait, Frames, Tap, Call, Key, Hold, Clock, StoreSet, DumpStore, DumpScene,
         ExpectLog, ExpectNoLog, ExpectStore, ExpectNoStore, ExpectActive, ExpectScene, ExpectTimeScale, Quit,
-        ExpectNear, ExpectCount, ExpectText, ExpectField, DumpObject, ExpectEvent
+        ExpectNear, ExpectCount, ExpectText, ExpectField, DumpObject, ExpectEvent,
+        Ads, ExpectBanner, Screen
     };
     Kind kind;
     int line = 0;

@@ -1,5 +1,6 @@
 #include "services/ad_controller.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/core/log.h"
@@ -14,6 +15,9 @@
 #include "kits/backend/remote_config.h"
 #include "services/ad_requests.h"
 #include "services/ad_view_scene.h"
+#include "services/interstitial_ad_scene.h"
+#include "services/rewarded_video_ad_scene.h"
+#include "engine/device/application.h"
 #include "services/remote_config_reader.h"
 
 namespace {
@@ -110,13 +114,96 @@ std::span<const engine::Operation> AdController::operations() const {
         engine::op<&AdController::fireLStarted>("fireLStarted"),
         engine::op<&AdController::fireLCompleted>("fireLCompleted"),
         engine::op<&AdController::fireLFail>("fireLFail"),
+        engine::op<&AdController::ShowAnyVideoAd>("ShowAnyVideoAd"),
+        engine::op<&AdController::ShowFBNormal>("ShowFBNormal"),
+        engine::op<&AdController::ShowFBReward>("ShowFBReward"),
     };
     return ops;
 }
 
 bool AdController::ShowAnyVideoAd(bool forLCLF) {
     AdRequests::record({AdRequest::Kind::Video, forLCLF});
-    return false;
+    using kits::ads::AdNetworkB;
+    using kits::backend::Analytics;
+    const auto trueFalse = [](bool v) { return std::string(v ? "True" : "False"); };
+    const int level = CurrentSelectedLevel;
+    const bool gateOpen = canShowAds && (level > 0 || firstLevelAlsoAd);
+    if (!gateOpen) {
+        engine::Log::info("No video network is ready");
+    } else if (forLCLF) {
+        const std::vector<int>& rating = RatingPopInLevels;
+        const bool ratingLevel = std::find(rating.begin(), rating.end(), level) != rating.end();
+        if (!needAdOnLCLF || (ratingLevel && engine::Settings::getString("IsRated") != "true")) {
+            engine::Log::info("wait for Ad for LCLF needAdOnLCLF=" + trueFalse(needAdOnLCLF) + ", forLCLF" +
+                              trueFalse(forLCLF));
+            return false;
+        }
+        const auto pageEvents = [level] {
+            Analytics::LogEvent("showAnyVideoLFLC" + std::to_string(level));
+            Analytics::LogEvent("showAnyVideoLFLC");
+        };
+        if (needFBAdOnLCLFalso && ShowFBNormal()) {
+            pageEvents();
+            engine::Log::info("Showing FB on LCLF");
+            return true;
+        }
+        if (!AdNetworkB::IsReady("video")) return false;
+        pageEvents();
+        engine::Log::info("Showing network B normal video on LCLF");
+        AdNetworkB::Show("video");
+        return true;
+    } else {
+        if (AdCounter >= static_cast<int>(adsSdkData->size())) AdCounter = 0;
+        if (ShowFBReward()) {
+            engine::Log::info("FBR is showing..!");
+            Analytics::LogEvent("showAnyVideoR");
+            return true;
+        }
+        if (ShowFBNormal()) {
+            engine::Log::info("FBN is showing..!");
+            Analytics::LogEvent("showAnyVideoR");
+            return true;
+        }
+        const std::string code = adsSdkData->at(static_cast<std::size_t>(AdCounter.get()));
+        engine::Log::info("ShowAnyVideoAd Now " + code);
+        std::vector<const char*> placements;
+        if (code == "I") {
+            engine::Log::info("Code I: network B rewarded video");
+            placements = {"rewardedVideo"};
+        } else if (code == "U") {
+            engine::Log::info("Code U: network B rewarded video, then its normal video");
+            placements = {"rewardedVideo", "video"};
+        } else if (code == "i" || code == "u") {
+            placements = {"video", "rewardedVideo"};
+        }
+        for (const char* placement : placements) {
+            if (!AdNetworkB::IsReady(placement)) continue;
+            Analytics::LogEvent("showAnyVideoR");
+            engine::Log::info(std::string("Showing network B ") +
+                              (std::string_view(placement) == "video" ? "normal video" : "rewarded video"));
+            AdNetworkB::Show(placement);
+            return true;
+        }
+        AdCounter = AdCounter + 1;
+    }
+    if (engine::Application::platform() == engine::RuntimePlatform::Android ||
+        engine::Application::platform() == engine::RuntimePlatform::IPhonePlayer)
+        return false;
+    engine::Log::error("in Editor show video.");
+    return true;
+}
+
+bool AdController::ShowFBNormal() {
+    if (RemoteConfigReader::utf16Length(needFBAd.get()) < 2) return false;
+    // The walk activates the holders after it sets needFBAd; a walk that stopped between leaves none.
+    InterstitialAdScene* holder = InterstitialAdScene::mee->get();
+    return holder && holder->ShowInterstitial();
+}
+
+bool AdController::ShowFBReward() {
+    if (RemoteConfigReader::utf16Length(needFBAd.get()) < 2) return false;
+    RewardedVideoAdScene* holder = RewardedVideoAdScene::mee->get();
+    return holder && holder->ShowRewardedVideo();
 }
 
 void AdController::Awake() {

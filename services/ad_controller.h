@@ -89,8 +89,13 @@ public:
 
     /// Asks for one full-screen or rewarded video now. `forLCLF` marks a page
     /// video; false marks one the player asked for. True: an ad was asked to
-    /// show. No ad network is wired in yet, so the answer is false.
+    /// show, or (off Android and iOS) nothing could be and the editor answer
+    /// stands in. Returns at once; nothing reports whether it was watched.
     static bool ShowAnyVideoAd(bool forLCLF);
+    /// Network A's full-screen ad; false while needFBAd is shorter than 2 characters or no holder exists.
+    static bool ShowFBNormal();
+    /// Network A's rewarded video, on the same terms.
+    static bool ShowFBReward();
 
     /// Walks the activated remote values into the live settings; activates FBAdsGameObject.
     void ReadRemoteConfig();

@@ -179,12 +179,15 @@ expect scene Vantoro_scene
     ASSERT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(r.err, "");
     // Unknown operations are error lines on stdout, and the only ones besides the
-    // service controller's four start-up diagnostics and the menu's wait line.
+    // service controller's four start-up diagnostics, the menu's wait line and
+    // the banner manager's lines for the overlay's hides (the first reloads both slots).
     EXPECT_EQ(countLines(r.out, "] E call LoadingCanvas noSuchOperation"), 1) << r.out;
     EXPECT_EQ(countLines(r.out, "] E call Loading_kv noSuchOperation"), 1) << r.out;
     EXPECT_EQ(countLines(r.out, "] E database saved..!"), 1) << r.out;
     EXPECT_EQ(countLines(r.out, "] E waitmore for Menu"), 1) << r.out;
-    EXPECT_EQ(unexpectedErrorLines(r.out), 6) << r.out;
+    EXPECT_EQ(countLines(r.out, "] E hideAllBanners True,True"), 1) << r.out;
+    EXPECT_EQ(countLines(r.out, "] E hideAll "), 2) << r.out;
+    EXPECT_EQ(unexpectedErrorLines(r.out), 9) << r.out;
 }
 
 TEST_F(HeadlessRun, FrameRateSetsWhichFrameWakesTheAdManager) {

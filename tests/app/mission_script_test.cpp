@@ -115,11 +115,12 @@ protected:
     };
 
     /// Runs the script from a fresh store (unless `keepStore`), after the main scene is up.
-    Run play(const std::string& body) {
+    Run play(const std::string& body, const std::vector<std::string>& extra = {}) {
         fs::path file = m_dir / "script.txt";
         writeFile(file, "wait 0.5\nexpect scene Vantoro_scene\n" + body);
         std::vector<std::string> args = {VANTORO_BINARY, "--headless", "--script", file.string(), "--data-dir",
                                          (m_dir / "data").string(), "--content", content().string()};
+        args.insert(args.end(), extra.begin(), extra.end());
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
@@ -148,12 +149,14 @@ protected:
     }
 
     /// Error lines other than the service controller's start-up diagnostics, the
-    /// menu's wait line, toasts (which are error lines off Android) and lines about
+    /// menu's wait lines, the banner manager's hide lines, toasts (which are error lines off Android) and lines about
     /// assets the content does not hold yet.
     static int unexpectedErrorLines(const std::string& out) {
         static const std::set<std::string> byDesign = {"database saved..!", "RemoteConfig done..!",
                                                        "Activating the fetched remote values", "prostarts",
-                                                       "waitmore for Menu"};
+                                                       "waitmore for Menu", "don't wait for Menu",
+                                                       "hideAllBanners True,True", "hideAll ",
+                                                       "in Editor show video."};
         int n = 0;
         std::istringstream in(out);
         for (std::string line; std::getline(in, line);)
@@ -186,15 +189,26 @@ TEST_F(MissionScript, AFreshStoreUnlocksOnlyTheFirstStripAndLockedOnesOfferTheir
             "expect nolog new level play\n"
             "wait 0.6\n"
             "expect active " + strip(5, "WatchVideo") + " true\n"
-            // No video yet: a toast, and nothing stored.
+            // Off a phone a video request is answered at once ("in Editor show video."): the level unlocks.
             "tap " + strip(3, "WatchVideo") + "\n"
-            "expect log Toast=Video Not Ready..!\n"
-            "expect nostore LU3\n"
-            "expect nostore breaklevelchain\n"
-            "expect active " + strip(3, "WatchVideo") + " true\n";
+            "expect log watch video button click\n"
+            "expect store LU3 100\n"
+            "expect store breaklevelchain 100\n"
+            "expect active " + strip(3, "WatchVideo") + " false\n";
     Run r = play(body);
     EXPECT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(unexpectedErrorLines(r.out), 0) << r.out;
+}
+
+TEST_F(MissionScript, OnAPhoneWithNoVideoReadyTheStripStaysLockedWithAToast) {
+    Run r = play("tap " + strip(3, "WatchVideo") + "\n"
+                 "frames 2\n"  // the phone shows the toast from its UI thread
+                 "expect log Android toast: Video Not Ready..!\n"
+                 "expect nostore LU3\n"
+                 "expect nostore breaklevelchain\n"
+                 "expect active " + strip(3, "WatchVideo") + " true\n",
+                 {"--platform", "android"});
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
 }
 
 TEST_F(MissionScript, PlayingLevelZeroPlacesTheHeroShowsTheControlsAndHidesTheOverlayTwoSecondsLater) {

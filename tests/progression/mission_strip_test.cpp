@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/device/application.h"
+
 #include "tests/game/mission_fixture.h"
 
 namespace {
@@ -86,7 +88,8 @@ TEST_F(MissionStripTest, PlayingALockedLevelStartsNothingAndShowsTheVideoButtonH
     EXPECT_FALSE(videoShown(2));
 }
 
-TEST_F(MissionStripTest, NoVideoMeansAToastAndNothingWritten) {
+TEST_F(MissionStripTest, NoVideoOnAPhoneMeansAToastAndNothingWritten) {
+    engine::Application::setPlatform(engine::RuntimePlatform::IPhonePlayer);  // no ad network answers
     build();
     step();
     auto keys = engine::Settings::store().entries().size();
@@ -95,6 +98,16 @@ TEST_F(MissionStripTest, NoVideoMeansAToastAndNothingWritten) {
     EXPECT_FALSE(log.contains("watch video button click"));
     EXPECT_EQ(engine::Settings::store().entries().size(), keys);
     EXPECT_TRUE(looksLocked(5));
+}
+
+TEST_F(MissionStripTest, AVideoAnswerUnlocksAtOnceAndBreaksTheChain) {
+    build();  // off a phone a video request is answered at once
+    step();
+    strips[5]->watchVideoButton->click();
+    EXPECT_TRUE(log.contains("watch video button click"));
+    EXPECT_EQ(engine::Settings::getInt("LU5"), 100);
+    EXPECT_EQ(engine::Settings::getInt("breaklevelchain"), 100);
+    EXPECT_FALSE(looksLocked(5));
 }
 
 }  // namespace

@@ -14,12 +14,7 @@
 #include "services/xml_to_firebase_remote.h"
 #include "tests/support/engine_test.h"
 
-struct AdControllerProbe {
-    static bool tempCounter() { return AdController::tempCounter; }
-    static bool isInitDone() { return AdController::isInitDone; }
-    static bool firstLevelAlsoAd() { return AdController::firstLevelAlsoAd; }
-    static bool needAdOnLCLF() { return AdController::needAdOnLCLF; }
-};
+#include "tests/services/ad_controller_probe.h"
 
 namespace {
 
@@ -106,8 +101,10 @@ TEST_F(AdControllerTest, RequestsBeforeAnyAdObjectAreHarmless) {
     for (auto platform : {engine::RuntimePlatform::Android, engine::RuntimePlatform::IPhonePlayer,
                           engine::RuntimePlatform::Other}) {
         engine::Application::setPlatform(platform);
-        EXPECT_FALSE(AdController::ShowAnyVideoAd(false));
-        EXPECT_FALSE(AdController::ShowAnyVideoAd(true));
+        // Off Android and iOS the editor answer stands in for the missing ad.
+        const bool editor = platform == engine::RuntimePlatform::Other;
+        EXPECT_EQ(AdController::ShowAnyVideoAd(false), editor);
+        EXPECT_EQ(AdController::ShowAnyVideoAd(true), editor);
         AdViewScene::show_Bottom(true);
         AdViewScene::show_Bottom(false);
         AdViewScene::hideAll();

@@ -12,10 +12,7 @@
 #include "services/remote_config_reader.h"
 #include "tests/support/engine_test.h"
 
-struct AdControllerProbe {
-    static bool firstLevelAlsoAd() { return AdController::firstLevelAlsoAd; }
-    static bool needAdOnLCLF() { return AdController::needAdOnLCLF; }
-};
+#include "tests/services/ad_controller_probe.h"
 
 namespace {
 
