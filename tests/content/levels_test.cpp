@@ -4,7 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,9 +28,20 @@
 #include "engine/render/mesh_renderer.h"
 #include "tests/support/engine_test.h"
 
+extern char** environ;
+
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kCampaignLevels = 100;
+
+std::string fileText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    return buffer.str();
+}
 
 struct Level {
     engine::Vector3 hero;
@@ -194,6 +213,35 @@ TEST_F(LevelsTest, EveryEnemySpawnIsReachableFromItsLevelsHeroSpawnOnTheWalkable
     }
     // One grid served every request: the city does not change under the agents.
     EXPECT_EQ(navigation.builds(), 1);
+}
+
+// The committed city and table are the generator's output: an edit by hand, or to
+// the script without running it, shows here.
+TEST(CityGeneratorTest, TheCommittedCityAndLevelTableAreWhatTheGeneratorWrites) {
+    fs::path data = VANTORO_SOURCE_CONTENT_DIR;
+    fs::path script = data / ".." / ".." / "tools" / "content" / "make_city.py";
+    ASSERT_TRUE(fs::exists(script));
+    fs::path out = fs::temp_directory_path() / ("vantoro_city_" + std::to_string(::getpid()));
+    fs::create_directories(out);
+    std::string scriptArg = script.string(), outArg = out.string();
+    std::vector<char*> argv{const_cast<char*>("python3"), scriptArg.data(), const_cast<char*>("--out"), outArg.data(),
+                            nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    int spawned = posix_spawnp(&child, "python3", &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0) {
+        fs::remove_all(out);
+        GTEST_SKIP() << "python3 is not installed";
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "make_city.py failed";
+    for (const char* file : {"templates/city.json", "levels.json"})
+        EXPECT_TRUE(fileText(out / file) == fileText(data / file)) << file << " differs from what make_city.py writes";
+    fs::remove_all(out);
 }
 
 }  // namespace

@@ -190,13 +190,22 @@ def make_layout(rng):
 
 def open_ground(obstacles):
     """Every lattice point with CLEARANCE to all obstacles, well inside the ground."""
+    # Obstacles by 10 m square, each listed in every square its widened footprint meets.
+    bucket = 10.0
+    near = {}
+    for o in obstacles:
+        for bx in range(int(math.floor((o.x0 - CLEARANCE) / bucket)), int(math.floor((o.x1 + CLEARANCE) / bucket)) + 1):
+            for bz in range(int(math.floor((o.z0 - CLEARANCE) / bucket)),
+                            int(math.floor((o.z1 + CLEARANCE) / bucket)) + 1):
+                near.setdefault((bx, bz), []).append(o)
     points = []
     limit = GROUND / 2 - EDGE
     steps = int(limit // LATTICE)
     for i in range(-steps, steps + 1):
         for j in range(-steps, steps + 1):
             x, z = i * LATTICE, j * LATTICE
-            if all(o.distance(x, z) >= CLEARANCE for o in obstacles):
+            square = near.get((int(math.floor(x / bucket)), int(math.floor(z / bucket))), [])
+            if all(o.distance(x, z) >= CLEARANCE for o in square):
                 points.append((x, z))
     return points
 
@@ -227,12 +236,14 @@ def pick_levels(rng, points):
         near = 14.0
         far = 26.0 + 0.25 * level
         enemies = []
+        band = None
         while len(enemies) < count:
-            ring = [p for p in points
-                    if near <= math.hypot(p[0] - hero[0], p[1] - hero[1]) <= far
-                    and all(math.hypot(p[0] - e[0], p[1] - e[1]) >= ENEMY_GAP for e in enemies)]
+            if band is None:
+                band = [p for p in points if near <= math.hypot(p[0] - hero[0], p[1] - hero[1]) <= far]
+            ring = [p for p in band if all(math.hypot(p[0] - e[0], p[1] - e[1]) >= ENEMY_GAP for e in enemies)]
             if not ring:
                 far += 5.0
+                band = None
                 continue
             enemies.append(ring[rng.below(len(ring))])
         levels.append({"hero": hero, "enemies": enemies})
