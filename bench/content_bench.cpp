@@ -12,6 +12,7 @@
 #include "content/scenes.h"
 #include "engine/core/template.h"
 #include "engine/core/world.h"
+#include "engine/nav/navigation.h"
 
 namespace {
 
@@ -112,5 +113,61 @@ void BM_BuildMainSceneWarm(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BuildMainSceneWarm)->Unit(benchmark::kMicrosecond);
+
+// The city template (ground, streets, buildings, cover, lamps and every spawn
+// point, about 1,100 objects): read, parse and pack once (cold), then copies of
+// the packed template (warm).
+engine::GameObject& buildCity() {
+    std::string error;
+    auto city = content::loadTemplate("city", error);
+    if (!city) throw std::runtime_error(error);
+    return engine::instantiate(*city);
+}
+
+void BM_BuildCityCold(benchmark::State& state) {
+    for (auto _ : state) {
+        content::clearContentCache();
+        auto world = std::make_unique<engine::World>();
+        buildCity();
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildCityCold)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_BuildCityWarm(benchmark::State& state) {
+    {
+        engine::World warmUp;
+        buildCity();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<engine::World>();
+        state.ResumeTiming();
+        buildCity();
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_BuildCityWarm)->Unit(benchmark::kMillisecond);
+
+// The first path asked for in a freshly built city: the colliders join the
+// physics world and the walkable grid is built over them.
+void BM_CityFirstPath(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<engine::World>();
+        buildCity();
+        state.ResumeTiming();
+        auto path = world->subsystem<engine::Navigation>().findPath({-22, 0, -2}, {0, 0, 0});
+        benchmark::DoNotOptimize(path);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CityFirstPath)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <map>
 #include <vector>
 
+#include "content/city_assets.h"
 #include "content/content_files.h"
 #include "content/packer.h"
 #include "engine/core/asset_table.h"
@@ -33,6 +34,9 @@ void clearContentCache() {
 }
 
 bool TreeLoad::read(std::string& error) {
+    // Asset names in fields are looked up while packing, so the shared assets
+    // must be there first; a table emptied since the last load is filled again.
+    registerCityAssets();
     m_tree = nullptr;
     m_text.reset();
     if (embedded())
@@ -83,6 +87,7 @@ std::shared_ptr<const engine::PackedTree> loadTree(std::string_view file, std::s
 }
 
 std::shared_ptr<const engine::Template> loadTemplate(std::string_view name, std::string& error) {
+    registerCityAssets();
     if (embedded())
         if (auto it = templateCache().find(name); it != templateCache().end()) return it->second;
     bool plainName = !name.empty() && name.find('/') == std::string_view::npos &&

@@ -3,6 +3,9 @@
 // once per process and kept; content read from a --content folder is read
 // again on every load, so edits show at the next load.
 //
+// Every load first registers the shared city and effect assets
+// (content/city_assets.h) that its fields may name.
+//
 // Templates live in templates/NAME.json, hold exactly one top-level object, and
 // are added to engine::AssetTable::global() under kind "Template" and their
 // name as they load.

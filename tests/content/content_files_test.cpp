@@ -22,7 +22,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int errorLines(const engine::LogCapture& log) {
+// Error lines other than those a clean main scene shows by design.
+int errorLinesBesidesPendingBehaviours(const engine::LogCapture& log) {
     int n = 0;
     for (const auto& line : log.lines())
         n += line.level == engine::LogLevel::Error && !testing_support::isExpectedMainSceneLine(line.text);
@@ -64,7 +65,7 @@ TEST_F(ContentFilesTest, EveryContentFileLoadsAndBuildsCleanly) {
             ASSERT_NE(tree, nullptr) << error;
             engine::buildPacked(*tree);
         }
-        EXPECT_EQ(errorLines(log), 0) << file << ": " << (log.lines().empty() ? "" : log.lines().back().text);
+        EXPECT_EQ(errorLinesBesidesPendingBehaviours(log), 0) << file << ": " << (log.lines().empty() ? "" : log.lines().back().text);
         log.clear();
     }
 }

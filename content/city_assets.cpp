@@ -1,0 +1,82 @@
+#include "content/city_assets.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/render/mesh.h"
+#include "engine/render/primitive_meshes.h"
+
+namespace content {
+
+namespace {
+
+struct MaterialSpec {
+    const char* name;
+    engine::Color color;
+};
+
+// Flat colours until the art has textures; the hazard ones must read at a glance
+// on an enemy: pale ice, deep purple, burning orange.
+constexpr MaterialSpec kMaterials[] = {
+    {"IceMaterial", {0.70f, 0.88f, 1.00f, 1}},
+    {"BlackholeMaterial", {0.22f, 0.05f, 0.30f, 1}},
+    {"fireMaterial", {1.00f, 0.33f, 0.08f, 1}},
+    {"GroundMaterial", {0.40f, 0.42f, 0.38f, 1}},
+    {"BuildingMaterial", {0.64f, 0.61f, 0.56f, 1}},
+    {"StreetMaterial", {0.17f, 0.17f, 0.19f, 1}},
+    {"PavementMaterial", {0.56f, 0.56f, 0.55f, 1}},
+    {"CoverMaterial", {0.50f, 0.47f, 0.40f, 1}},
+    {"PropMaterial", {0.56f, 0.38f, 0.20f, 1}},
+    {"LampMaterial", {0.20f, 0.20f, 0.22f, 1}},
+    {"LampLightMaterial", {1.00f, 0.95f, 0.72f, 1}},
+    {"SnowMaterial", {0.94f, 0.97f, 1.00f, 0.85f}},
+    {"RingMaterial", {0.45f, 0.90f, 1.00f, 0.80f}},
+    {"HitGreenMaterial", {0.25f, 0.80f, 0.20f, 1}},
+    {"HitRedMaterial", {0.75f, 0.05f, 0.05f, 1}},
+};
+
+struct Made {
+    std::vector<std::shared_ptr<const engine::Material>> materials;
+    std::shared_ptr<const engine::Mesh> box, sphere, cylinder;
+};
+
+// Made once per process: a table emptied and filled again gets the very same
+// assets, so anything still holding one keeps matching its name.
+const Made& made() {
+    static const Made assets = [] {
+        Made m;
+        for (const MaterialSpec& spec : kMaterials)
+            m.materials.push_back(std::make_shared<const engine::Material>(spec.name, spec.color));
+        // Unit shapes, scaled by each object's transform: a 1 m box, a sphere of
+        // 1 m across, a cylinder 1 m across and 2 m tall.
+        m.box = engine::primitives::box();
+        m.sphere = engine::primitives::sphere();
+        m.cylinder = engine::primitives::cylinder();
+        return m;
+    }();
+    return assets;
+}
+
+template <class T>
+void ensure(engine::AssetTable& assets, const std::string& name, const std::shared_ptr<const T>& asset) {
+    if (!assets.find<T>(name)) assets.add<T>(name, asset);
+}
+
+}  // namespace
+
+void registerCityAssets(engine::AssetTable& assets) {
+    const Made& m = made();
+    for (const auto& material : m.materials) ensure(assets, material->name(), material);
+    ensure(assets, "Box", m.box);
+    ensure(assets, "Sphere", m.sphere);
+    ensure(assets, "Cylinder", m.cylinder);
+}
+
+std::vector<std::string> cityMaterialNames() {
+    std::vector<std::string> names;
+    for (const MaterialSpec& m : kMaterials) names.emplace_back(m.name);
+    return names;
+}
+
+}  // namespace content
