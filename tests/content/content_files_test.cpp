@@ -21,9 +21,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A toast off Android is an error line by design (the daily popup announces its
+// day when it is built); it says nothing about the content.
 int errorLines(const engine::LogCapture& log) {
     int n = 0;
-    for (const auto& line : log.lines()) n += line.level == engine::LogLevel::Error;
+    for (const auto& line : log.lines())
+        n += line.level == engine::LogLevel::Error && !line.text.starts_with("Toast=");
     return n;
 }
 
