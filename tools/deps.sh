@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev libstb-dev
   libcurl4-openssl-dev libcpp-httplib-dev locales-all
+  libtweeny-dev
 )
 
 missing=()

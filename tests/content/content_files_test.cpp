@@ -22,11 +22,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Error lines other than those a clean main scene shows by design.
+// Error lines other than those a clean main scene shows by design (a toast off
+// Android is one: the daily popup announces its day when it is built).
 int errorLinesBesidesPendingBehaviours(const engine::LogCapture& log) {
     int n = 0;
     for (const auto& line : log.lines())
-        n += line.level == engine::LogLevel::Error && !testing_support::isExpectedMainSceneLine(line.text);
+        n += line.level == engine::LogLevel::Error && !line.text.starts_with("Toast=") &&
+             !testing_support::isExpectedMainSceneLine(line.text);
     return n;
 }
 
