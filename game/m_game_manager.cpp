@@ -16,10 +16,12 @@
 #include "game/player_controller.h"
 #include "kits/shooter/hero_motor.h"
 #include "progression/game_enum.h"
+#include "progression/daily_missions_kv.h"
 #include "progression/game_over.h"
 #include "progression/loading_kv.h"
 #include "progression/menu_page.h"
 #include "progression/mission_strip.h"
+#include "progression/rate_page.h"
 #include "services/ad_view_scene.h"
 
 namespace {
@@ -59,7 +61,7 @@ void M_GameManager::linkSceneClasses() {
     for (const std::type_info* type :
          {&typeid(M_GameManager), &typeid(PlayerController), &typeid(GunSelection), &typeid(EnemyController),
           &typeid(HeroDeathHook), &typeid(HitCollider), &typeid(GreenBloodDestroy), &typeid(MenuPage),
-          &typeid(MissionStrip), &typeid(GameOver)})
+          &typeid(MissionStrip), &typeid(GameOver), &typeid(DailyMissions_kv), &typeid(RatePage)})
         kept = type;
 }
 

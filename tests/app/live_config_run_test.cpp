@@ -3,6 +3,8 @@
 // on the cached set, a failed dependency check, deep links and the analytics file.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <httplib.h>
 
 #include <atomic>
@@ -109,10 +111,13 @@ dump store
                               "RatingPopInLevels = []\n", "actr_rand = -1\n",
                               "FBBannerID = 480213559801742_480219763134455\n"})
         EXPECT_NE(r.out.find(std::string("static AdController.") + field), std::string::npos) << field << r.out;
-    // Nothing but the first-run keys is stored.
-    int stored = 0;
-    for (std::size_t p = r.out.find("\nstore "); p != std::string::npos; p = r.out.find("\nstore ", p + 1)) ++stored;
-    EXPECT_EQ(stored, 3) << r.out;
+    // Nothing but the first-run keys and the daily popup's first day is stored.
+    std::vector<std::string> stored;
+    for (std::size_t p = r.out.find("\nstore "); p != std::string::npos; p = r.out.find("\nstore ", p + 1))
+        stored.push_back(r.out.substr(p + 7, r.out.find(' ', p + 7) - (p + 7)));
+    std::sort(stored.begin(), stored.end());
+    EXPECT_EQ(stored, (std::vector<std::string>{"HeatMapDate", "LU100", "heatmapstring", "myHeatMapKey", "oldDate"}))
+        << r.out;
     EXPECT_FALSE(fs::exists(dataDir() / "remote_config.json")) << "nothing was fetched, so nothing is cached";
 }
 

@@ -178,9 +178,10 @@ std::string strip(int i, const std::string& child) {
     return "Canvas/MenuPage/Levels/Strip " + std::to_string(i) + "/" + child;
 }
 
-TEST_F(MissionScript, AFreshStoreUnlocksOnlyTheFirstStripAndLockedOnesOfferTheirVideo) {
+TEST_F(MissionScript, AFreshStoreUnlocksTheFirstStripAndTheFirstDailyOneLockedOnesOfferTheirVideo) {
     std::string body = "expect active " + strip(0, "WatchVideo") + " false\n";
-    for (int i = 1; i < 150; ++i) body += "expect active " + strip(i, "WatchVideo") + " true\n";
+    // The daily popup, created with the scene, has unlocked the first daily level (100).
+    for (int i = 1; i < 150; ++i) body += "expect active " + strip(i, "WatchVideo") + (i == 100 ? " false\n" : " true\n");
     body += "expect field MissionStrip:149 myInd 149\n"
             "expect field \"Canvas/MenuPage/Levels/Strip 0\" alpha 1\n";
     // A locked strip pressed starts nothing and shows its video button again half a second later.

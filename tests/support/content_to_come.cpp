@@ -60,6 +60,10 @@ bool isContentStillToComeLine(std::string_view text) {
     return !owner.empty() && templateMissing(owner);
 }
 
-bool isExpectedMainSceneLine(std::string_view text) { return isMenuWaitLine(text) || isContentStillToComeLine(text); }
+bool isToastLine(std::string_view text) { return text.starts_with("Toast="); }
+
+bool isExpectedMainSceneLine(std::string_view text) {
+    return isMenuWaitLine(text) || isToastLine(text) || isContentStillToComeLine(text);
+}
 
 }  // namespace testing_support

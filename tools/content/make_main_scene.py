@@ -19,6 +19,7 @@ DAILY_LEVELS = 50
 MANAGER = "GameManager:M_GameManager"
 MENU = "Canvas/MenuPage:MenuPage"
 PAGE = "Canvas/GameOverPage:GameOver"
+RATE = "Canvas/RatePage:RatePage"
 
 DISTRICTS = ["Harbour", "Old Town", "Rail Yard", "Market", "Foundry", "Canal", "Embassy Row", "Stadium",
              "Power Plant", "Chinatown", "Financial Mile", "Warehouse Belt", "Bridgehead", "University",
@@ -160,6 +161,7 @@ def main():
             "AllLevels": ["Canvas/MenuPage/Levels/Strip %d:MissionStrip" % i for i in range(strips)],
             "pausePage": "Canvas/PausePage"}}],
            children=[label("Heading", "Choose a mission", at=[0, 300], size=[600, 60], font=32),
+                     button("RateUs", "Rate us", RATE, "Open", at=[-520, 300], size=(140, 56)),
                      ui("Levels", at=[0, 200], size=[660, 90 * strips], children=[strip(i) for i in range(strips)])]),
         ui("FadeImage", size=[4000, 4000], components=[{"class": "Image", "fields": {"color": [0, 0, 0, 1]}}]),
         label("TrainingPage", "Move with W A S D or the joystick, aim with the mouse, tap to shoot.",
@@ -188,12 +190,18 @@ def main():
             label("Title", "", at=[0, 140], size=[500, 60], font=36),
             label("Rewards", "0", at=[0, 60], size=[300, 40], font=24),
             label("KilledCount", "0", at=[0, 10], size=[300, 40], font=24),
-            button("Next", "Next", PAGE, "NextButtonClick", at=[0, -120])]),
+            button("Next", "Next", PAGE, "NextButtonClick", at=[0, -120]),
+            button("RateUs", "Rate us", RATE, "Open", at=[0, -190], size=(160, 48))]),
+        # Both start active: the popup checks the day as it is created, the rate page hides itself then.
+        {"template": "daily_popup", "name": "DailyMissionsPopup"},
+        {"template": "rate_page", "name": "RatePage"},
     ])
 
     scene = {"name": "Vantoro_scene", "objects": [
-        {"name": "Main Camera", "position": [0, 12, -18], "rotation": [30, 0, 0]},
-        {"name": "Directional Light", "rotation": [50, -30, 0]},
+        {"name": "Main Camera", "position": [0, 12, -18], "rotation": [30, 0, 0],
+         "components": [{"class": "Camera", "fields": {"fieldOfView": 60}}]},
+        {"name": "Directional Light", "rotation": [50, -30, 0],
+         "components": [{"class": "Light", "fields": {"type": "Directional", "intensity": 1}}]},
         {"template": "city", "name": "City"},
         {"template": "hero", "name": "FullPlayer", "components": [{"class": "PlayerController", "fields": {
             "playerFrontPosition": "FullPlayer/PlayerFrontPosition",
