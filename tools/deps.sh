@@ -10,6 +10,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libbullet-dev libstb-dev
   libcurl4-openssl-dev libcpp-httplib-dev locales-all
+  libglfw3-dev libimgui-dev libegl-dev libgles-dev fonts-dejavu-core
+  libegl-mesa0 libgl1-mesa-dri libglx-mesa0 xvfb xauth
 )
 
 missing=()
