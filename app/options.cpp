@@ -164,8 +164,9 @@ std::string keyNames() {
 std::string footer() {
     char defaults[160];
     std::snprintf(defaults, sizeof defaults, "%g s of game time at 60 fps", kDefaultRunSeconds);
-    return std::string("\nWithout --headless vantoro opens a window (it needs a display; without one it says so\n"
-                       "and exits 2: run with --headless, or under xvfb-run). Escape is the back key.\n"
+    return std::string("\nWithout --headless vantoro plays in a window, which needs a display: without one it says so\n"
+                       "and exits 2 (then --headless runs headless and prints the log, or use xvfb-run).\n"
+                       "In the window escape is the back key; mouse clicks press buttons.\n"
                        "A run without --script, --seconds or --frames lasts ") + defaults +
            ".\n"
            "Defaults: --platform other, --now the machine's local time, --seed the compiled-in one,\n"
