@@ -28,6 +28,8 @@ public:
     /// log clock is refreshed for lines written on other threads.
     void frame();
     double frameSeconds() const { return m_frameSeconds; }
+    /// The length of the next frames (the window's real frame time).
+    void setFrameSeconds(double seconds) { m_frameSeconds = seconds; }
     engine::World& world() { return *m_world; }
     engine::SettingsStore& store() { return *m_store; }
 

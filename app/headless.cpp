@@ -2,15 +2,19 @@
 
 #include "content/content_files.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
 
 #include "app/game.h"
+#include "app/screenshot.h"
 #include "app/scenario.h"
 #include "engine/core/log.h"
+#include "engine/device/screen.h"
 
 namespace app {
 
@@ -47,7 +51,24 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
         return kExitFailed;
     }
 
+    if (options.windowSizeGiven) engine::Screen::setSize(options.windowWidth, options.windowHeight);
+    std::unique_ptr<OffscreenScreenshots> screenshots;
+    bool scriptDraws = std::any_of(script.commands.begin(), script.commands.end(),
+                                   [](const Command& c) { return c.kind == Command::Kind::Screenshot; });
+    if (options.screenshot || scriptDraws) screenshots = std::make_unique<OffscreenScreenshots>();
+    auto finalScreenshot = [&]() -> int {
+        if (!options.screenshot) return kExitOk;
+        if (auto failure = screenshots->take(game.world(), *options.screenshot)) {
+            out.flush();
+            err << "vantoro: --screenshot: " << *failure << "\n";
+            return kExitFailed;
+        }
+        return kExitOk;
+    };
+
     ScenarioDriver driver(game, out);
+    if (screenshots)
+        driver.screenshot = [&](const std::string& file) { return screenshots->take(game.world(), file); };
     if (options.script) {
         ScenarioResult result = driver.run(script.commands);
         if (result.status == ScenarioResult::Status::Failed) {
@@ -55,7 +76,7 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
             err << "vantoro: " << scriptName << ": " << result.failure << "\n";
             return kExitFailed;
         }
-        if (result.status == ScenarioResult::Status::Quit) return kExitOk;
+        if (result.status == ScenarioResult::Status::Quit) return finalScreenshot();
     }
     if (options.frames)
         driver.frames(*options.frames);
@@ -72,7 +93,7 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
         out << summary;
     }
     out.flush();
-    return kExitOk;
+    return finalScreenshot();
 }
 
 }  // namespace app

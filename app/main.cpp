@@ -6,6 +6,7 @@
 #include "app/config_check.h"
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/window_player.h"
 
 int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "config")
@@ -21,7 +22,6 @@ int main(int argc, char** argv) {
         case app::ParseResult::Status::Run:
             break;
     }
-    if (!parsed.options.headless)
-        std::cerr << "vantoro: the windowed player is not built yet; running headless.\n";
+    if (!parsed.options.headless) return app::runWindow(parsed.options, std::cout, std::cerr);
     return app::runHeadless(parsed.options, std::cout, std::cerr);
 }

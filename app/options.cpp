@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
@@ -84,6 +85,28 @@ CLI::Validator deepLinkText() {
         "URL");
 }
 
+CLI::Validator pngPath() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (hasControlCharacter(text)) return "a file name may not hold control characters";
+            auto dot = text.rfind('.');
+            std::string ext = dot == std::string::npos ? "" : text.substr(dot);
+            for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (ext != ".png" || text.size() <= 4 || text.back() == '/')
+                return "'" + text + "' is not a .png file name";
+            return {};
+        },
+        "FILE.png");
+}
+
+CLI::Validator windowSize() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            return parseWindowSize(text) ? "" : "'" + text + "' is not a window size: expected WxH, e.g. 1280x720";
+        },
+        "WxH");
+}
+
 std::string failureNames() {
     std::string names;
     for (int s = static_cast<int>(kits::backend::DependencyStatus::UnavailableDisabled);
@@ -102,6 +125,20 @@ std::optional<kits::backend::DependencyStatus> parseBackendAnswer(std::string_vi
     auto status = kits::backend::parseStatus(text.substr(prefix.size()));
     if (!status || *status == kits::backend::DependencyStatus::Available) return std::nullopt;
     return status;
+}
+
+std::optional<std::pair<int, int>> parseWindowSize(std::string_view text) {
+    auto x = text.find('x');
+    if (x == std::string_view::npos) return std::nullopt;
+    int sides[2] = {0, 0};
+    std::string_view parts[2] = {text.substr(0, x), text.substr(x + 1)};
+    for (int i = 0; i < 2; ++i) {
+        auto [end, ec] = std::from_chars(parts[i].data(), parts[i].data() + parts[i].size(), sides[i]);
+        if (parts[i].empty() || ec != std::errc() || end != parts[i].data() + parts[i].size() || sides[i] < 1 ||
+            sides[i] > 16384)
+            return std::nullopt;
+    }
+    return std::make_pair(sides[0], sides[1]);
 }
 
 namespace {
@@ -127,7 +164,9 @@ std::string keyNames() {
 std::string footer() {
     char defaults[160];
     std::snprintf(defaults, sizeof defaults, "%g s of game time at 60 fps", kDefaultRunSeconds);
-    return std::string("\nWithout --headless vantoro runs headless too, until the windowed player lands.\n"
+    return std::string("\nWithout --headless vantoro plays in a window, which needs a display: without one it says so\n"
+                       "and exits 2 (then --headless runs headless and prints the log, or use xvfb-run).\n"
+                       "In the window escape is the back key; mouse clicks press buttons.\n"
                        "A run without --script, --seconds or --frames lasts ") + defaults +
            ".\n"
            "Defaults: --platform other, --now the machine's local time, --seed the compiled-in one,\n"
@@ -153,6 +192,7 @@ std::string footer() {
            "  expect log TEXT | expect nolog TEXT | expect store KEY VALUE | expect nostore KEY\n"
            "  expect active NAME true|false | expect scene NAME | expect timescale V\n"
            "  expect event NAME [PARAM=VALUE ...]  an analytics event with those parameters was sent\n"
+           "  screenshot FILE.png              draw the current frame into FILE.png\n"
            "  quit\n"
            "Key names: " + keyNames() + " (letters in either case).\n";
 }
@@ -161,13 +201,14 @@ std::string footer() {
 ParseResult parseCommandLine(int argc, const char* const* argv) {
     ParseResult result;
     Options& o = result.options;
-    CLI::App cli{"Vantoro: a third-person action game. The windowed player is not built yet: every run is headless.",
+    CLI::App cli{"Vantoro: a third-person action game. Without --headless it plays in a window.",
                  "vantoro"};
     cli.set_help_flag("-h,--help", "Print this help and exit");
     cli.footer(footer());
     double seconds = 0, fps = 60;
     long long frames = 0;
     std::string script, dataDir, contentDir, platform = "other", now, seed, remoteConfig, backend, deepLink;
+    std::string screenshot, window;
     cli.add_flag("--headless", o.headless, "Run the frames without a window and print the log");
     auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of frame time")
                            ->check(nonNegative("a number of seconds"));
@@ -197,6 +238,12 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
                            ->check(backendAnswer());
     auto* linkOpt = cli.add_option("--deep-link", deepLink, "Deliver the deep link URL at start-up")
                         ->check(deepLinkText());
+    auto* screenshotOpt = cli.add_option("--screenshot", screenshot,
+                                         "Draw the last frame into FILE.png (offscreen when headless)")
+                              ->check(pngPath());
+    auto* windowOpt = cli.add_option("--window", window, "Window size WxH (default 1280x720); headless: the screen size")
+                          ->check(windowSize());
+    cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen on the primary monitor");
     cli.add_option("--fps", fps, "Frames per second of game time when headless, 1 to 1000 (default 60)")
         ->check(CLI::Range(1.0, 1000.0));
 
@@ -229,6 +276,13 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     if (*remoteOpt) o.remoteConfig = remoteConfig;
     if (*backendOpt) o.backendStatus = parseBackendAnswer(backend);
     if (*linkOpt) o.deepLink = deepLink;
+    if (*screenshotOpt) o.screenshot = screenshot;
+    if (*windowOpt) {
+        auto size = parseWindowSize(window);
+        o.windowWidth = size->first;
+        o.windowHeight = size->second;
+        o.windowSizeGiven = true;
+    }
     if (*nowOpt) o.now = engine::DateTime::parse(now);
     if (*seedOpt) {
         std::from_chars(seed.data(), seed.data() + seed.size(), o.seed);

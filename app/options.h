@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/device/application.h"
 #include "engine/device/local_clock.h"
@@ -34,7 +35,17 @@ struct Options {
     std::optional<kits::backend::DependencyStatus> backendStatus;
     /// A deep link delivered at start-up.
     std::optional<std::string> deepLink;
+    /// A PNG file the last frame is drawn into at the end of the run.
+    std::optional<std::string> screenshot;
+    /// The window's size (`--window WxH`), which is also the screen size of a headless run.
+    int windowWidth = 1280;
+    int windowHeight = 720;
+    bool windowSizeGiven = false;
+    bool fullscreen = false;
 };
+
+/// "WxH" with both sides 1..16384; nullopt for anything else.
+std::optional<std::pair<int, int>> parseWindowSize(std::string_view text);
 
 struct ParseResult {
     enum class Status { Run, Help, UsageError };

@@ -1,8 +1,10 @@
 #include "app/scenario.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <iomanip>
 #include <limits>
 #include <ostream>
@@ -477,6 +479,7 @@ ParsedScript parseScript(const std::string& source) {
         {"hold", Command::Kind::Hold, 2, 2, "hold NAME SECONDS"},
         {"clock", Command::Kind::Clock, 1, 1, "clock +HOURS"},
         {"quit", Command::Kind::Quit, 0, 0, "quit"},
+        {"screenshot", Command::Kind::Screenshot, 1, 1, "screenshot FILE.png"},
     };
     ParsedScript result;
     // Some editors start a UTF-8 file with a byte order mark.
@@ -732,6 +735,13 @@ ParsedScript parseScript(const std::string& source) {
                 if (std::fabs(c.number) > kMaxClockHours)
                     return fail("'" + args[0] + "' hours moves the clock past the calendar");
                 break;
+            case Command::Kind::Screenshot: {
+                std::string ext = std::filesystem::path(args[0]).extension().string();
+                for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+                if (ext != ".png" || std::filesystem::path(args[0]).stem().empty())
+                    return fail("'" + args[0] + "' is not a .png file name");
+                break;
+            }
             default:
                 break;
         }
@@ -755,7 +765,10 @@ ScenarioDriver::ScenarioDriver(engine::World& world, engine::SettingsStore& stor
       m_frameSeconds(frameSeconds),
       m_out(out) {}
 
-void ScenarioDriver::frame() { m_frame(); }
+void ScenarioDriver::frame() {
+    m_frame();
+    if (onFrame) onFrame();
+}
 
 void ScenarioDriver::frames(long long n) {
     for (long long i = 0; i < n; ++i) frame();
@@ -1014,6 +1027,10 @@ std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit)
             engine::Screen::setSize(static_cast<int>(c.point[0]), static_cast<int>(c.point[1]));
             break;
         case Command::Kind::Quit: quit = true; break;
+        case Command::Kind::Screenshot:
+            if (!screenshot) return "screenshot " + c.args[0] + ": this run draws no pictures";
+            if (auto failure = screenshot(c.args[0])) return "screenshot " + c.args[0] + ": " + *failure;
+            break;
     }
     return std::nullopt;
 }

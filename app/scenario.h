@@ -27,7 +27,7 @@ struct Command {
         Wait, Frames, Tap, Call, Key, Hold, Clock, StoreSet, DumpStore, DumpScene,
         ExpectLog, ExpectNoLog, ExpectStore, ExpectNoStore, ExpectActive, ExpectScene, ExpectTimeScale, Quit,
         ExpectNear, ExpectCount, ExpectText, ExpectField, DumpObject, ExpectEvent,
-        Ads, ExpectBanner, Screen
+        Ads, ExpectBanner, Screen, Screenshot
     };
     Kind kind;
     int line = 0;
@@ -73,6 +73,12 @@ public:
     ScenarioResult run(const std::vector<Command>& commands);
     /// Runs `n` frames.
     void frames(long long n);
+
+    /// Draws the current frame into a PNG file (`screenshot FILE.png`); the
+    /// reason when it cannot. Unset, the command fails saying so.
+    std::function<std::optional<std::string>(const std::string& file)> screenshot;
+    /// Runs after every frame the driver steps (the window draws and polls there).
+    std::function<void()> onFrame;
 
 private:
     std::optional<std::string> execute(const Command& command, bool& quit);

@@ -1,11 +1,31 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game, and runs it. Arguments go to the
-# game; with none it runs headless for 5 seconds of game time.
+# Installs what is missing, builds the game, and plays it. Arguments go to the
+# game. With none: the window where there is a display; where there is none,
+# a headless run that prints its log and leaves a few screenshots in a folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VANTORO_BUILD_DIR:-$root/build}
 bash "$root/tools/deps.sh"
 cmake -S "$root" -B "$build" >/dev/null
 cmake --build "$build" --target vantoro --parallel "$(nproc)"
-if [ $# -eq 0 ]; then set -- --headless --seconds 5; fi
-exec "$build/vantoro" "$@"
+if [ $# -gt 0 ]; then exec "$build/vantoro" "$@"; fi
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then exec "$build/vantoro"; fi
+
+shots=${VANTORO_SHOTS_DIR:-$(mktemp -d "${TMPDIR:-/tmp}/vantoro-shots.XXXXXX")}
+mkdir -p "$shots"
+script="$shots/play.txt"
+cat > "$script" <<SCRIPT
+frames 2
+screenshot $shots/1-loading.png
+wait 2
+screenshot $shots/2-menu.png
+wait 8
+screenshot $shots/3-later.png
+SCRIPT
+echo "No display here: playing headless for 10 s of game time; screenshots go to $shots"
+"$build/vantoro" --headless --script "$script"
+echo
+echo "Screenshots: $shots"
+ls -1 "$shots"/*.png
+echo "To play in a window, run tools/play.sh on a machine with a display,"
+echo "or here in a virtual one: xvfb-run -s '-screen 0 1280x720x24' $build/vantoro"

@@ -2,6 +2,7 @@
 
 #include "engine/core/property_registry.h"
 #include "engine/ui/button.h"
+#include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -106,6 +107,7 @@ void registerUiClasses(PropertyRegistry& r) {
             })
         .field("preserveAspect", &Image::preserveAspect)
         .property("fillAmount", &Image::fillAmount, &Image::setFillAmount);
+    r.add<Canvas>("Canvas", "Enableable").field("sortingOrder", &Canvas::sortingOrder);
     r.add<Text>("Text", "Graphic").field("text", &Text::text).field("fontSize", &Text::fontSize);
     r.add<Button>("Button", "Behaviour")
         .field("interactable", &Button::interactable)

@@ -1,0 +1,84 @@
+#include "app/screenshot.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/world.h"
+#include "engine/device/screen.h"
+#include "engine/render/texture2d.h"
+#include "present/gl_context.h"
+#include "present/presenter.h"
+
+namespace app {
+
+std::optional<std::string> screenshotPathProblem(const std::string& path) {
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7F) return "a file name may not hold control characters";
+    std::filesystem::path p(path);
+    std::string ext = p.extension().string();
+    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (ext != ".png" || p.stem().empty()) return "'" + path + "' is not a .png file name";
+    std::error_code ec;
+    std::filesystem::path folder = p.parent_path();
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        return "no folder " + folder.string() + " for " + path;
+    if (std::filesystem::is_directory(p, ec)) return path + " is a folder";
+    return std::nullopt;
+}
+
+std::optional<std::string> writePng(const std::string& path, int width, int height,
+                                    const std::vector<std::uint8_t>& rgba) {
+    if (auto problem = screenshotPathProblem(path)) return problem;
+    std::vector<std::uint8_t> png;
+    try {
+        engine::Texture2D picture(width, height);
+        picture.setPixels(rgba);
+        png = picture.encodeToPNG();
+    } catch (const std::exception& e) {
+        return std::string("cannot encode the picture: ") + e.what();
+    }
+    // Written beside the target and renamed, so a reader never sees half a picture.
+    std::string partial = path + ".partial";
+    {
+        std::ofstream out(partial, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(partial, ec);
+            return "cannot write " + path;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(partial, path, ec);
+    if (ec) {
+        std::filesystem::remove(partial, ec);
+        return "cannot write " + path + ": " + ec.message();
+    }
+    return std::nullopt;
+}
+
+OffscreenScreenshots::OffscreenScreenshots() {
+    m_context = present::OffscreenContext::create(engine::Screen::width(), engine::Screen::height(), m_error);
+    if (!m_context) {
+        m_error = "no offscreen GL for screenshots: " + m_error;
+        return;
+    }
+    m_presenter = present::Presenter::create(m_error);
+    if (!m_presenter) m_error = "cannot draw offscreen: " + m_error;
+}
+
+OffscreenScreenshots::~OffscreenScreenshots() {
+    m_presenter.reset();
+    m_context.reset();
+}
+
+std::optional<std::string> OffscreenScreenshots::take(engine::World& world, const std::string& path) {
+    if (auto problem = screenshotPathProblem(path)) return problem;
+    if (!m_presenter) return m_error;
+    int width = engine::Screen::width(), height = engine::Screen::height();
+    m_context->bind(width, height);
+    m_presenter->draw(world, width, height);
+    return writePng(path, width, height, m_context->readPixels());
+}
+
+}  // namespace app

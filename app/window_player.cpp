@@ -1,0 +1,177 @@
+#include "app/window_player.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <vector>
+
+#include "app/game.h"
+#include "app/headless.h"
+#include "app/scenario.h"
+#include "app/screenshot.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/device/screen.h"
+#include "present/gl_context.h"
+#include "present/presenter.h"
+#include "present/window.h"
+
+namespace app {
+
+namespace {
+
+constexpr double kLongestFrame = 0.1;
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
+int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
+    if (!present::Window::displayAvailable()) {
+        err << "vantoro: there is no display to open the window on (DISPLAY is not set).\n"
+               "  Play without a window: vantoro --headless [--seconds S] [--screenshot FILE.png]\n"
+               "  or in a virtual display: xvfb-run -s '-screen 0 1280x720x24' vantoro\n";
+        return kExitUsage;
+    }
+    ParsedScript script;
+    if (options.script) {
+        std::ifstream in(*options.script);
+        if (!in) {
+            err << "vantoro: cannot read script " << *options.script << "\n";
+            return kExitUsage;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        script = parseScript(text.str());
+        if (!script.error.empty()) {
+            err << "vantoro: " << *options.script << ": " << script.error << "\n";
+            return kExitUsage;
+        }
+    }
+
+    std::string error;
+    present::WindowOptions windowOptions;
+    windowOptions.width = options.windowWidth;
+    windowOptions.height = options.windowHeight;
+    windowOptions.fullscreen = options.fullscreen;
+    std::unique_ptr<present::Window> window = present::Window::open(windowOptions, error);
+    if (!window) {
+        err << "vantoro: cannot open the window: " << error << "\n"
+            << "  Play without a window: vantoro --headless [--seconds S] [--screenshot FILE.png]\n";
+        return kExitUsage;
+    }
+    std::unique_ptr<present::Presenter> presenter = present::Presenter::create(error);
+    if (!presenter) {
+        err << "vantoro: cannot draw in the window: " << error << "\n";
+        return kExitFailed;
+    }
+
+    int sink = engine::Log::addSink(
+        [&out](const engine::LogLine& line) { out << engine::Log::format(line) << '\n' << std::flush; });
+    struct SinkGuard {
+        int id;
+        ~SinkGuard() { engine::Log::removeSink(id); }
+    } guard{sink};
+
+    GameSetup setup = setupFromOptions(options);
+    setup.waitForBackend = false;  // a slow fetch must not freeze the picture
+    Game game(setup);
+    if (!game.ok()) {
+        err << "vantoro: " << game.error() << "\n";
+        return kExitFailed;
+    }
+    engine::World& world = game.world();
+    engine::Screen::setSize(window->width(), window->height());
+
+    std::vector<double> frameTimes, drawTimes;
+    auto draw = [&] {
+        auto start = std::chrono::steady_clock::now();
+        presenter->draw(world, window->framebufferWidth(), window->framebufferHeight(), window->pointer());
+        drawTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+    };
+    // Input and size go in before a frame, so its snapshot sees them.
+    auto feed = [&] {
+        window->poll();
+        for (auto [key, down] : window->takeKeys()) down ? world.input().press(key) : world.input().release(key);
+        if (window->width() != engine::Screen::width() || window->height() != engine::Screen::height())
+            engine::Screen::setSize(window->width(), window->height());
+    };
+    auto capture = [&](const std::string& file) -> std::optional<std::string> {
+        if (auto problem = screenshotPathProblem(file)) return problem;
+        draw();
+        int w = window->framebufferWidth(), h = window->framebufferHeight();
+        return writePng(file, w, h, present::readFramebuffer(w, h));
+    };
+
+    long long frameLimit = -1;
+    if (options.frames) frameLimit = *options.frames;
+    double secondsLimit = options.seconds ? *options.seconds : -1;
+    long long framesRun = 0;
+    double played = 0;
+    auto done = [&] {
+        return window->closeRequested() || (frameLimit >= 0 && framesRun >= frameLimit) ||
+               (secondsLimit >= 0 && played >= secondsLimit);
+    };
+
+    if (options.script) {
+        game.setFrameSeconds(1.0 / options.fps);
+        feed();
+        ScenarioDriver driver(game, out);
+        driver.onFrame = [&] {
+            ++framesRun;
+            draw();
+            window->swap();
+            feed();
+        };
+        driver.screenshot = capture;
+        ScenarioResult result = driver.run(script.commands);
+        if (result.status == ScenarioResult::Status::Failed) {
+            err << "vantoro: " << *options.script << ": " << result.failure << "\n";
+            return kExitFailed;
+        }
+        if (result.status == ScenarioResult::Status::Quit) frameLimit = framesRun;
+        // A script with no --frames or --seconds ends the run with it.
+        if (!options.frames && !options.seconds) frameLimit = framesRun;
+    }
+
+    double last = window->seconds();
+    while (!done()) {
+        feed();
+        double now = window->seconds();
+        double dt = std::clamp(now - last, 1e-4, kLongestFrame);
+        last = now;
+        game.setFrameSeconds(dt);
+        game.frame();
+        ++framesRun;
+        played += dt;
+        frameTimes.push_back(dt);
+        draw();
+        if (options.screenshot && done()) {
+            // The last frame: read it before it is shown.
+            int w = window->framebufferWidth(), h = window->framebufferHeight();
+            if (auto failure = writePng(*options.screenshot, w, h, present::readFramebuffer(w, h))) {
+                err << "vantoro: --screenshot: " << *failure << "\n";
+                return kExitFailed;
+            }
+        }
+        window->swap();
+    }
+    char summary[200];
+    std::snprintf(summary, sizeof summary,
+                  "vantoro: %lld frames in the window, median frame %.1f ms, drawing %.2f ms, in scene %s\n",
+                  framesRun, median(frameTimes) * 1000, median(drawTimes) * 1000,
+                  world.scenes().activeSceneName().c_str());
+    out << summary << std::flush;
+    return kExitOk;
+}
+
+}  // namespace app

@@ -1,0 +1,71 @@
+#pragma once
+// Draws the engine's interface toolkit with Dear ImGui's draw lists: every
+// active object with a RectTransform, depth first from the roots in creation
+// order (later siblings over earlier ones), its Image (sprite or colour,
+// filled images by their fill amount) and its Text in DejaVu Sans, each faded
+// by the CanvasGroups above it; then the label pass's records and the current
+// toast. Buttons click as a pointer would: pressed and released over the same
+// topmost interactable button calls Button::click once.
+//
+// Layout is in screen units (engine/device/screen.h); the target may have more
+// pixels than that (a window on a high-density display).
+
+#include <string>
+#include <vector>
+
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+
+namespace engine {
+class World;
+class GameObject;
+class Button;
+}  // namespace engine
+
+struct ImDrawList;
+struct ImFont;
+
+namespace present {
+
+class GpuAssets;
+class Toasts;
+
+/// The pointer in screen units, origin top-left.
+struct PointerState {
+    float x = -1, y = -1;
+    bool down = false;
+};
+
+class UiRenderer {
+public:
+    explicit UiRenderer(GpuAssets& assets) : m_assets(assets) {}
+
+    /// Puts the interface of `world` into `list` and handles the pointer.
+    /// `scale` turns screen units into target pixels; `now` is unscaled game time.
+    void build(engine::World& world, ImDrawList& list, ImFont* font, engine::Vector2 scale,
+               const PointerState& pointer, Toasts& toasts, double now);
+    /// How many buttons clicked since creation (tests).
+    int clicks() const { return m_clicks; }
+
+private:
+    struct Hit {
+        engine::Rect rect;  // target pixels, origin top-left
+        engine::Ref<engine::Button> button;
+    };
+    void visit(engine::GameObject& object, float alpha);
+    void drawImage(engine::GameObject& object, engine::Rect r, float alpha);
+    void drawText(engine::GameObject& object, engine::Rect r, float alpha);
+
+    GpuAssets& m_assets;
+    ImDrawList* m_list = nullptr;
+    ImFont* m_font = nullptr;
+    engine::Vector2 m_scale{1, 1};
+    float m_height = 0;  // target height in pixels
+    std::vector<Hit> m_hits;
+    engine::Ref<engine::Button> m_pressed;
+    bool m_wasDown = false;
+    engine::Vector2 m_pointer{-1, -1};
+    int m_clicks = 0;
+};
+
+}  // namespace present

@@ -1,0 +1,147 @@
+#include "present/window.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+
+#include "present/gl.h"
+
+namespace present {
+
+namespace {
+
+std::string s_lastError;
+
+void rememberError(int, const char* description) { s_lastError = description ? description : "unknown error"; }
+
+}  // namespace
+
+bool Window::displayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* v = std::getenv(name); v && *v) return true;
+    return false;
+}
+
+engine::KeyCode keyFromGlfw(int key) {
+    using engine::KeyCode;
+    if (key >= GLFW_KEY_A && key <= GLFW_KEY_Z)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (key - GLFW_KEY_A));
+    if (key >= GLFW_KEY_0 && key <= GLFW_KEY_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (key - GLFW_KEY_0));
+    switch (key) {
+        case GLFW_KEY_ESCAPE: return KeyCode::Escape;
+        case GLFW_KEY_ENTER:
+        case GLFW_KEY_KP_ENTER: return KeyCode::Return;
+        case GLFW_KEY_SPACE: return KeyCode::Space;
+        case GLFW_KEY_BACKSPACE: return KeyCode::Backspace;
+        case GLFW_KEY_TAB: return KeyCode::Tab;
+        case GLFW_KEY_UP: return KeyCode::UpArrow;
+        case GLFW_KEY_DOWN: return KeyCode::DownArrow;
+        case GLFW_KEY_LEFT: return KeyCode::LeftArrow;
+        case GLFW_KEY_RIGHT: return KeyCode::RightArrow;
+        case GLFW_KEY_LEFT_SHIFT:
+        case GLFW_KEY_RIGHT_SHIFT: return KeyCode::LeftShift;
+        case GLFW_KEY_LEFT_CONTROL:
+        case GLFW_KEY_RIGHT_CONTROL: return KeyCode::LeftControl;
+        default: return KeyCode::None;
+    }
+}
+
+std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& error) {
+    glfwSetErrorCallback(rememberError);
+    if (!glfwInit()) {
+        error = "the window system did not start: " + s_lastError;
+        return nullptr;
+    }
+    GLFWmonitor* monitor = options.fullscreen ? glfwGetPrimaryMonitor() : nullptr;
+    int width = options.width, height = options.height;
+    if (monitor) {
+        if (const GLFWvidmode* mode = glfwGetVideoMode(monitor)) width = mode->width, height = mode->height;
+    }
+    GLFWwindow* window = nullptr;
+    // OpenGL ES 3.0 first, the API the shaders are written for; desktop 3.3 core runs them too.
+    for (int attempt = 0; attempt < 2 && !window; ++attempt) {
+        glfwDefaultWindowHints();
+        glfwWindowHint(GLFW_RESIZABLE, GLFW_TRUE);
+        glfwWindowHint(GLFW_DEPTH_BITS, 24);
+        if (attempt == 0) {
+            glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_ES_API);
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 0);
+        } else {
+            glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+            glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+            glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+            glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+        }
+        window = glfwCreateWindow(width, height, options.title.c_str(), monitor, nullptr);
+    }
+    if (!window) {
+        error = "no window with OpenGL ES 3.0 or OpenGL 3.3: " + s_lastError;
+        glfwTerminate();
+        return nullptr;
+    }
+    std::unique_ptr<Window> made(new Window);
+    made->m_window = window;
+    glfwSetWindowUserPointer(window, made.get());
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(1);
+    glfwSetKeyCallback(window, onKey);
+    glfwSetWindowSizeCallback(window, onSize);
+    glfwGetWindowSize(window, &made->m_width, &made->m_height);
+    return made;
+}
+
+Window::~Window() {
+    if (m_window) glfwDestroyWindow(m_window);
+    glfwTerminate();
+}
+
+void Window::onKey(GLFWwindow* window, int key, int, int action, int) {
+    auto* self = static_cast<Window*>(glfwGetWindowUserPointer(window));
+    engine::KeyCode code = keyFromGlfw(key);
+    if (!self || code == engine::KeyCode::None || action == GLFW_REPEAT) return;
+    self->m_keys.emplace_back(code, action == GLFW_PRESS);
+}
+
+void Window::onSize(GLFWwindow* window, int width, int height) {
+    auto* self = static_cast<Window*>(glfwGetWindowUserPointer(window));
+    // A minimised window reports 0 × 0; the game keeps its last real size.
+    if (self && width > 0 && height > 0) self->m_width = width, self->m_height = height;
+}
+
+void Window::poll() { glfwPollEvents(); }
+bool Window::closeRequested() const { return glfwWindowShouldClose(m_window); }
+void Window::swap() { glfwSwapBuffers(m_window); }
+double Window::seconds() const { return glfwGetTime(); }
+
+int Window::framebufferWidth() const {
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(m_window, &w, &h);
+    return w;
+}
+
+int Window::framebufferHeight() const {
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(m_window, &w, &h);
+    return h;
+}
+
+PointerState Window::pointer() const {
+    PointerState p;
+    double x = -1, y = -1;
+    glfwGetCursorPos(m_window, &x, &y);
+    p.x = static_cast<float>(x);
+    p.y = static_cast<float>(y);
+    p.down = glfwGetMouseButton(m_window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    return p;
+}
+
+std::vector<std::pair<engine::KeyCode, bool>> Window::takeKeys() {
+    std::vector<std::pair<engine::KeyCode, bool>> keys;
+    keys.swap(m_keys);
+    return keys;
+}
+
+}  // namespace present

@@ -1,0 +1,66 @@
+#pragma once
+// The game's window: GLFW with an OpenGL ES 3.0 context (desktop GL 3.3 core
+// where the driver offers no ES), vsync on. It hands the player the pointer,
+// the keys that changed since the last poll (in the engine's key codes) and
+// its size; nothing about GLFW leaves this file pair.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/device/input.h"
+#include "present/ui_renderer.h"
+
+struct GLFWwindow;
+
+namespace present {
+
+struct WindowOptions {
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    std::string title = "Vantoro";
+};
+
+class Window {
+public:
+    /// Whether this process can reach a display server at all (DISPLAY or WAYLAND_DISPLAY set).
+    static bool displayAvailable();
+    /// An open window with its context current, or nullptr with `error`.
+    static std::unique_ptr<Window> open(const WindowOptions& options, std::string& error);
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    /// Handles the window system's events; keys and resizes are gathered.
+    void poll();
+    bool closeRequested() const;
+    void swap();
+    /// Seconds since the window opened, from the window system's clock.
+    double seconds() const;
+
+    /// The size in screen units (the engine's Screen) and in framebuffer pixels.
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int framebufferWidth() const;
+    int framebufferHeight() const;
+    PointerState pointer() const;
+    /// Presses (true) and releases (false) since the last call, in order.
+    std::vector<std::pair<engine::KeyCode, bool>> takeKeys();
+
+private:
+    Window() = default;
+    static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+    static void onSize(GLFWwindow* window, int width, int height);
+
+    GLFWwindow* m_window = nullptr;
+    int m_width = 0, m_height = 0;
+    std::vector<std::pair<engine::KeyCode, bool>> m_keys;
+};
+
+/// The engine's key for a GLFW key, KeyCode::None for keys the game does not read.
+engine::KeyCode keyFromGlfw(int key);
+
+}  // namespace present

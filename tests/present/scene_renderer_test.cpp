@@ -1,0 +1,190 @@
+// The scene as the cameras see it: where the ground, props and the minimap
+// land in the picture, the main texture with its offset, the lights, and the
+// draw calls staying flat as props are added.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "engine/core/game_object.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/primitive_meshes.h"
+#include "tests/present/picture.h"
+
+namespace {
+
+using engine::Color;
+using engine::Color32;
+using engine::GameObject;
+using engine::Vector3;
+using picture_support::near;
+using picture_support::Picture;
+using picture_support::to32;
+
+constexpr Color kSky{0.2f, 0.4f, 0.8f, 1};
+constexpr Color kMapBackground{1, 0, 1, 1};
+
+std::shared_ptr<const engine::Material> flat(Color colour) {
+    return std::make_shared<const engine::Material>("flat", colour);
+}
+
+class SceneRendererTest : public picture_support::PictureTest {
+protected:
+    engine::Camera& camera(Vector3 at, Vector3 lookAt, const char* name = "Main Camera") {
+        auto& object = GameObject::create(name);
+        object.transform().setPosition(at);
+        object.transform().setRotation(engine::Quaternion::lookRotation(lookAt - at));
+        auto& cam = object.addComponent<engine::Camera>();
+        cam.backgroundColor = kSky;
+        return cam;
+    }
+    GameObject& prop(const char* name, std::shared_ptr<const engine::Mesh> mesh,
+                     std::shared_ptr<const engine::Material> material, Vector3 at) {
+        auto& object = GameObject::create(name);
+        object.transform().setPosition(at);
+        object.addComponent<engine::MeshFilter>(std::move(mesh));
+        object.addComponent<engine::MeshRenderer>().setSharedMaterial(std::move(material));
+        return object;
+    }
+    GameObject& ground(Color colour = {0.2f, 0.7f, 0.2f, 1}) {
+        return prop("Ground", engine::primitives::plane(200, 200, 1), flat(colour), {0, 0, 0});
+    }
+    static bool greenish(Color32 p) { return p.g > p.r + 30 && p.g > p.b + 30; }
+    static bool reddish(Color32 p) { return p.r > p.g + 60 && p.r > p.b + 60; }
+};
+
+TEST_F(SceneRendererTest, GroundFillsTheLowerHalfAndSkyTheUpper) {
+    ground();
+    camera({0, 3, -10}, {0, 3, 0});  // looking level: the horizon is the middle row
+    Picture picture = render();
+    const int w = picture.width, h = picture.height;
+    EXPECT_EQ(picture.count(0, 0, w, h / 2 - 4, near(to32(kSky), 3)), w * (h / 2 - 4))
+        << "every pixel above the horizon is sky";
+    // Fog blends the far ground toward the sky near the horizon; the near ground is plain green.
+    EXPECT_EQ(picture.count(0, h * 3 / 4, w, h, greenish), w * (h - h * 3 / 4));
+    EXPECT_EQ(lastStats.cameras, 1);
+    EXPECT_EQ(lastStats.drawCalls, 1);
+}
+
+TEST_F(SceneRendererTest, APropIsDrawnWhereTheCameraProjectsIt) {
+    camera({0, 0, -10}, {0, 0, 0});
+    auto& box = prop("Box", engine::primitives::box({2, 2, 2}), flat({0.9f, 0.1f, 0.1f, 1}), {0, 0, 0});
+    Picture centred = render();
+    EXPECT_TRUE(reddish(centred.at(centred.width / 2, centred.height / 2)));
+    // 2 units at 9 units' distance with a 60° field of view: about a fifth of the height.
+    int rows = centred.count(centred.width / 2, 0, centred.width / 2 + 1, centred.height, reddish);
+    EXPECT_NEAR(rows, centred.height * (2.0 / 9.0) / (2 * std::tan(3.14159265 / 6)), 4);
+
+    // +x is to the right of a camera looking down +z.
+    box.transform().setPosition({4, 0, 0});
+    Picture moved = render();
+    EXPECT_FALSE(reddish(moved.at(moved.width / 2, moved.height / 2)));
+    EXPECT_EQ(moved.count(0, 0, moved.width / 2, moved.height, reddish), 0);
+    EXPECT_GT(moved.count(moved.width / 2, 0, moved.width, moved.height, reddish), 500);
+
+    box.setActive(false);
+    EXPECT_EQ(render().count(reddish), 0) << "an inactive object is not drawn";
+}
+
+TEST_F(SceneRendererTest, TheMinimapCameraDrawsOnlyIntoItsRectangle) {
+    ground();
+    camera({0, 3, -10}, {0, 3, 0});
+    auto& map = camera({0, 50, 0}, {0, 0, 0.001f}, "MinimapCamera");
+    map.depth = 1;
+    map.orthographic = true;
+    map.orthographicSize = 500;  // wider than the ground: the map shows ground and its own background
+    map.backgroundColor = kMapBackground;
+    map.setRect({0.75f, 0.75f, 0.25f, 0.25f});
+    Picture picture = render();
+    const int w = picture.width, h = picture.height;
+    auto magenta = near(to32(kMapBackground), 3);
+    EXPECT_EQ(picture.count(0, h / 4 + 1, w, h, magenta), 0) << "nothing of the map below its rectangle";
+    EXPECT_EQ(picture.count(0, 0, w * 3 / 4 - 1, h, magenta), 0) << "nothing of the map left of it";
+    int inMap = picture.count(w * 3 / 4, 0, w, h / 4, magenta);
+    int groundInMap = picture.count(w * 3 / 4, 0, w, h / 4, greenish);
+    EXPECT_GT(inMap, 0);
+    EXPECT_GT(groundInMap, 0);
+    EXPECT_EQ(inMap + groundInMap, (w / 4) * (h / 4)) << "the map's rectangle is all map";
+    EXPECT_EQ(lastStats.cameras, 2);
+}
+
+TEST_F(SceneRendererTest, TheMainTextureAndItsOffsetColourTheMesh) {
+    // Left half red, right half blue (8 texels, so filtering blurs only near the seam).
+    auto texture = std::make_shared<engine::Texture2D>(8, 1);
+    for (int x = 0; x < 8; ++x) texture->setPixel(x, 0, x < 4 ? Color32{255, 0, 0, 255} : Color32{0, 0, 255, 255});
+    auto material = std::make_shared<engine::Material>("tiles");
+    material->setMainTexture(texture);
+    auto& plane = prop("Plane", engine::primitives::plane(10, 10, 1), material, {0, 0, 0});
+    auto& cam = camera({0, 10, 0}, {0, 0, 0.001f});
+    cam.orthographic = true;
+    cam.orthographicSize = 2;  // the middle of the plane only
+    auto sample = [&](float dx) {
+        Picture p = render();
+        return p.at(p.width / 2 + static_cast<int>(dx * p.width), p.height / 2);
+    };
+    Color32 left = sample(-0.2f), right = sample(0.2f);
+    EXPECT_GT(left.r, 150);
+    EXPECT_LT(left.b, 60);
+    EXPECT_GT(right.b, 150);
+    EXPECT_LT(right.r, 60);
+
+    // Half a texture's offset swaps the halves.
+    engine::Material& own = plane.getComponent<engine::MeshRenderer>()->material();
+    own.setMainTextureOffset({0.5f, 0});
+    Color32 leftShifted = sample(-0.2f), rightShifted = sample(0.2f);
+    EXPECT_GT(leftShifted.b, 150);
+    EXPECT_GT(rightShifted.r, 150);
+
+    own.setColor({0, 1, 0, 1});  // the colour tints the texture: red × green is black
+    EXPECT_LT(sample(0.2f).r, 10);
+}
+
+TEST_F(SceneRendererTest, LightsBrightenTheFacesTheyShineOn) {
+    ground({0.8f, 0.8f, 0.8f, 1});
+    camera({0, 3, -10}, {0, 0, 0});
+    auto& sun = GameObject::create("Sun");
+    sun.transform().setRotation(engine::Quaternion::euler({90, 0, 0}));  // shining straight down
+    auto& light = sun.addComponent<engine::Light>();
+    auto brightness = [&] {
+        Picture p = render();
+        return p.at(p.width / 2, p.height * 7 / 8).g;
+    };
+    int lit = brightness();
+    light.setIntensity(0.2f);
+    int dim = brightness();
+    sun.transform().setRotation(engine::Quaternion::euler({-90, 0, 0}));  // from below: the ground's back
+    light.setIntensity(1);
+    int behind = brightness();
+    EXPECT_GT(lit, dim + 60);
+    EXPECT_LT(behind, dim);
+    EXPECT_GT(behind, 40) << "ambient light still shows the ground";
+}
+
+TEST_F(SceneRendererTest, PropsSharingAMeshAndTextureAreOneDrawCall) {
+    camera({0, 40, -60}, {0, 0, 0});
+    auto mesh = engine::primitives::box();
+    auto texture = std::make_shared<const engine::Texture2D>(4, 4);
+    auto plainMaterial = flat({0.7f, 0.7f, 0.7f, 1});
+    auto texturedMaterial = std::make_shared<engine::Material>("textured");
+    texturedMaterial->setMainTexture(texture);
+    prop("Box", mesh, plainMaterial, {0, 0, 0});
+    render();
+    EXPECT_EQ(lastStats.drawCalls, 1);
+
+    // Colours differ per prop but do not split the batch; the texture does.
+    for (int i = 0; i < 500; ++i) {
+        auto& box = prop("Box", mesh, i % 2 ? plainMaterial : std::shared_ptr<const engine::Material>(texturedMaterial),
+                         {static_cast<float>(i % 25) * 2 - 25, 0, static_cast<float>(i / 25) * 2});
+        if (i % 3 == 0) box.getComponent<engine::MeshRenderer>()->material().setColor({0.1f, 0.2f, 0.9f, 1});
+    }
+    render();
+    EXPECT_EQ(lastStats.instances, 501);
+    EXPECT_EQ(lastStats.drawCalls, 2);
+    EXPECT_EQ(presenter().scene().assets().meshUploads(), 1u) << "a shared mesh is uploaded once";
+}
+
+}  // namespace

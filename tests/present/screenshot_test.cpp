@@ -1,0 +1,127 @@
+// Screenshots as files: the loading screen drawn at the progress the load has
+// reached, `--screenshot` at the end of a headless run, the scenario's
+// `screenshot` command, and the errors for names and folders that cannot take one.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "app/scenario.h"
+#include "app/screenshot.h"
+#include "content/scenes.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "tests/app/binary_run.h"
+#include "tests/present/picture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::Color32;
+using picture_support::near;
+using picture_support::Picture;
+using picture_support::to32;
+
+Picture loadPng(const fs::path& file) {
+    std::string bytes = binary_run::readFile(file);
+    engine::Texture2D texture(1, 1);
+    auto loaded = texture.loadImage({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    EXPECT_TRUE(loaded.ok) << file << ": " << loaded.error;
+    auto px = texture.pixels();
+    return {texture.width(), texture.height(), {px.begin(), px.end()}};
+}
+
+bool offscreenWorks(std::string& why) {
+    return present::OffscreenContext::create(16, 16, why) != nullptr;
+}
+
+class ScreenshotTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!offscreenWorks(why)) GTEST_SKIP() << "no offscreen GL here, screenshots are not checked: " << why;
+        m_dir = fs::temp_directory_path() / ("vantoro-shots-" + std::to_string(::getpid()) + "-" +
+                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override {
+        if (!m_dir.empty()) fs::remove_all(m_dir);
+    }
+    fs::path m_dir;
+};
+
+TEST_F(ScreenshotTest, TheLoadingBarIsDrawnAtTheProgressTheLoadHasReached) {
+    content::registerStaticOperations();
+    world().scenes().setBuildList(content::buildList());
+    world().scenes().loadSceneNow(0);
+    engine::GameObject* bar = world().find("LoadingCanvas/LoadingBar");
+    ASSERT_NE(bar, nullptr);
+    auto* fill = bar->getComponent<engine::Image>();
+    engine::Rect rect = static_cast<engine::RectTransform&>(bar->transform()).screenRect();
+    int row = engine::Screen::height() - static_cast<int>(rect.y + rect.height / 2);
+
+    app::OffscreenScreenshots shots;
+    std::ostringstream out;
+    app::ScenarioDriver driver(world(), store(), kFrame, out);
+    driver.screenshot = [&](const std::string& file) { return shots.take(world(), file); };
+    std::vector<float> seen;
+    for (int shot = 0; shot < 8; ++shot) {
+        fs::path file = m_dir / ("loading" + std::to_string(shot) + ".png");
+        auto script = app::parseScript("frames 1\nscreenshot " + file.string() + "\n");
+        ASSERT_EQ(script.error, "");
+        ASSERT_EQ(driver.run(script.commands).status, app::ScenarioResult::Status::Completed);
+        Picture picture = loadPng(file);
+        ASSERT_EQ(picture.width, engine::Screen::width());
+        int filled = picture.count(0, row, picture.width, row + 1, near(to32(fill->color), 8));
+        EXPECT_NEAR(filled, rect.width * fill->fillAmount(), 3) << "at fill " << fill->fillAmount();
+        seen.push_back(fill->fillAmount());
+    }
+    EXPECT_LT(seen.front(), seen.back()) << "the pictures followed a load in progress";
+}
+
+TEST_F(ScreenshotTest, AHeadlessRunDrawsItsLastFrameIntoTheFile) {
+    fs::path file = m_dir / "last.png";
+    auto r = binary_run::run(m_dir, {"--headless", "--frames", "30", "--data-dir", (m_dir / "data").string(),
+                                     "--window", "960x540", "--screenshot", file.string()});
+    ASSERT_EQ(r.exitCode, 0) << binary_run::describe(r);
+    Picture picture = loadPng(file);
+    EXPECT_EQ(picture.width, 960);
+    EXPECT_EQ(picture.height, 540);
+    // The loading screen's orange bar sits 200 units below the centre, whatever the screen.
+    auto orange = [](Color32 p) { return p.r > 200 && p.g > 100 && p.g < 170 && p.b < 60; };
+    EXPECT_GT(picture.count(0, 270 + 200 - 12, 960, 270 + 200 + 12, orange), 1000);
+    EXPECT_EQ(picture.count(0, 0, 960, 270 + 200 - 14, orange), 0);
+}
+
+TEST_F(ScreenshotTest, NamesAndFoldersThatCannotTakeAPictureAreRefused) {
+    struct Case {
+        std::vector<std::string> args;
+        int exitCode;
+        const char* message;
+    };
+    fs::path script = m_dir / "bad.txt";
+    binary_run::writeFile(script, "screenshot picture.jpg\n");
+    fs::path missingFolder = m_dir / "no" / "such" / "x.png";
+    fs::path partOfScript = m_dir / "mid.txt";
+    binary_run::writeFile(partOfScript, "frames 2\nscreenshot " + missingFolder.string() + "\n");
+    const Case cases[] = {
+        {{"--headless", "--frames", "1", "--screenshot", "picture.jpg"}, 2, "is not a .png file name"},
+        {{"--headless", "--frames", "1", "--screenshot", missingFolder.string()}, 1, "no folder"},
+        {{"--headless", "--script", script.string()}, 2, "line 1: 'picture.jpg' is not a .png file name"},
+        {{"--headless", "--script", partOfScript.string()}, 1, "line 2: screenshot"},
+        {{"--headless", "--window", "640by360"}, 2, "is not a window size"},
+        {{"--headless", "--window", "0x360"}, 2, "is not a window size"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"--data-dir", (m_dir / "data").string()});
+        auto r = binary_run::run(m_dir, args);
+        EXPECT_EQ(r.exitCode, c.exitCode) << binary_run::describe(r);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << binary_run::describe(r);
+    }
+    EXPECT_FALSE(fs::exists(missingFolder));
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// The interface over the scene: the loading bar at its progress, images with
+// sprites, texts, canvas-group fading, buttons under the pointer, the label
+// pass and toasts.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "content/scenes.h"
+#include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/ui/button.h"
+#include "engine/ui/canvas_group.h"
+#include "engine/ui/gui.h"
+#include "engine/ui/image.h"
+#include "engine/ui/rect_transform.h"
+#include "engine/ui/text.h"
+#include "tests/present/picture.h"
+
+namespace {
+
+using engine::Color;
+using engine::Color32;
+using engine::GameObject;
+using picture_support::near;
+using picture_support::Picture;
+using picture_support::to32;
+
+class UiRendererTest : public picture_support::PictureTest {
+protected:
+    /// An object of `size` centred at `centre` (screen units, origin bottom-left).
+    GameObject& box(const char* name, engine::Vector2 centre, engine::Vector2 size, engine::Transform* parent = nullptr) {
+        auto& object = engine::createUIObject(name, parent);
+        auto& rect = static_cast<engine::RectTransform&>(object.transform());
+        rect.setAnchorMin({0, 0});
+        rect.setAnchorMax({0, 0});
+        rect.setAnchoredPosition(centre);
+        rect.setSizeDelta(size);
+        return object;
+    }
+    engine::Image& image(const char* name, engine::Vector2 centre, engine::Vector2 size, Color colour,
+                         engine::Transform* parent = nullptr) {
+        auto& i = box(name, centre, size, parent).addComponent<engine::Image>();
+        i.color = colour;
+        return i;
+    }
+    static bool reddish(Color32 p) { return p.r > 100 && p.g < 60 && p.b < 60; }
+    static bool lit(Color32 p) { return p.r + p.g + p.b > 200; }
+};
+
+TEST_F(UiRendererTest, TheLoadingBarsFilledWidthFollowsItsProgress) {
+    engine::Screen::setSize(1280, 720);
+    content::registerStaticOperations();
+    world().scenes().setBuildList(content::buildList());
+    world().scenes().loadSceneNow(0);
+    GameObject* bar = world().find("LoadingCanvas/LoadingBar");
+    ASSERT_NE(bar, nullptr);
+    auto* fill = bar->getComponent<engine::Image>();
+    auto& rect = static_cast<engine::RectTransform&>(bar->transform());
+    engine::Rect screen = rect.screenRect();
+    int row = 720 - static_cast<int>(screen.y + screen.height / 2);
+    for (float progress : {0.0f, 0.1f, 0.45f, 0.9f, 1.0f}) {
+        fill->setFillAmount(progress);
+        Picture picture = render();
+        int filled = picture.count(0, row, picture.width, row + 1, near(to32(fill->color), 8));
+        EXPECT_NEAR(filled, screen.width * progress, 3) << "at progress " << progress;
+        if (progress > 0) {
+            int left = static_cast<int>(screen.x);
+            EXPECT_TRUE(near(to32(fill->color), 8)(picture.at(left + 1, row))) << "the bar fills from its left end";
+        }
+    }
+}
+
+TEST_F(UiRendererTest, ImagesShowTheirSpriteTintedByTheirColour) {
+    auto texture = std::make_shared<engine::Texture2D>(4, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) texture->setPixel(x, y, {0, 200, 0, 255});
+    auto& shown = image("Icon", {100, 100}, {80, 80}, Color::white());
+    shown.sprite = engine::Sprite::whole(texture);
+    Picture plain = render();
+    // The image covers x 60..140 and y 60..140 from the bottom: rows 220..300 from the top.
+    EXPECT_GT(plain.count(60, 220, 140, 300, near({0, 200, 0, 255}, 4)), 70 * 70);
+    EXPECT_EQ(plain.count(160, 0, plain.width, plain.height, lit), 0);
+    shown.color = {0.5f, 0.5f, 0.5f, 1};
+    EXPECT_GT(render().count(60, 220, 140, 300, near({0, 100, 0, 255}, 4)), 70 * 70);
+}
+
+TEST_F(UiRendererTest, CanvasGroupsFadeTheirWholeSubtree) {
+    auto& panel = box("Panel", {320, 180}, {200, 200});
+    auto& group = panel.addComponent<engine::CanvasGroup>();
+    image("Child", {0, 0}, {100, 100}, {1, 0, 0, 1}, &panel.transform());
+    static_cast<engine::RectTransform&>(world().find("Panel/Child")->transform()).setAnchorMin({0.5f, 0.5f});
+    static_cast<engine::RectTransform&>(world().find("Panel/Child")->transform()).setAnchorMax({0.5f, 0.5f});
+    auto redAt = [&](float alpha) {
+        group.alpha = alpha;
+        return render().at(320, 180).r;
+    };
+    EXPECT_GT(redAt(1), 250);
+    EXPECT_NEAR(redAt(0.5f), 128, 3);
+    EXPECT_EQ(redAt(0), 0);
+    group.setEnabled(false);
+    EXPECT_GT(render().at(320, 180).r, 250) << "a disabled group fades nothing";
+}
+
+TEST_F(UiRendererTest, TextIsDrawnInsideItsRectangle) {
+    auto& label = box("Title", {320, 180}, {300, 60}).addComponent<engine::Text>();
+    label.text = "Mission 1";
+    label.fontSize = 40;
+    Picture picture = render();
+    // Rectangle: x 170..470, rows 150..210 from the top.
+    EXPECT_GT(picture.count(170, 150, 470, 210, lit), 300);
+    EXPECT_EQ(picture.count(0, 0, 170, picture.height, lit), 0);
+    EXPECT_EQ(picture.count(0, 0, picture.width, 148, lit), 0);
+    label.text.clear();
+    EXPECT_EQ(render().count(lit), 0);
+}
+
+TEST_F(UiRendererTest, APressAndReleaseOverTheTopmostButtonClicksItOnce) {
+    int below = 0, above = 0;
+    auto& lower = box("Lower", {320, 180}, {200, 100});
+    lower.addComponent<engine::Image>();
+    lower.addComponent<engine::Button>().listeners.push_back([&] { ++below; });
+    auto& upper = box("Upper", {380, 180}, {100, 100});
+    upper.addComponent<engine::Image>();
+    upper.addComponent<engine::Button>().listeners.push_back([&] { ++above; });
+    auto click = [&](float x, float y, float releaseX, float releaseY) {
+        render({x, y, true});
+        render({releaseX, releaseY, false});
+    };
+    click(250, 180, 250, 180);  // only the lower one is there
+    EXPECT_EQ(below, 1);
+    click(400, 180, 400, 180);  // both are: the later sibling is on top
+    EXPECT_EQ(above, 1);
+    EXPECT_EQ(below, 1);
+    click(250, 180, 600, 20);  // released elsewhere: no click
+    EXPECT_EQ(below, 1);
+    render({250, 180, true});
+    render({250, 180, true});  // held over frames: still one press
+    render({250, 180, false});
+    EXPECT_EQ(below, 2);
+    lower.getComponent<engine::Button>()->interactable = false;
+    click(250, 180, 250, 180);
+    EXPECT_EQ(below, 2);
+}
+
+TEST_F(UiRendererTest, LabelsAndToastsAreDrawnOverTheScene) {
+    engine::GUI::Label({20, 20, 300, 40}, "Kills: 3");
+    Picture labelled = render();
+    EXPECT_GT(labelled.count(20, 20, 320, 60, lit), 50) << "labels are placed from the top-left";
+    EXPECT_EQ(labelled.count(0, 80, labelled.width, labelled.height, lit), 0);
+    engine::GUI::clearLabelDraws();
+
+    engine::Log::error("Toast=Not connected");
+    step();
+    Picture toasted = render();
+    // Near the bottom, centred.
+    EXPECT_GT(toasted.count(220, 250, 420, 340, lit), 50);
+    EXPECT_EQ(toasted.count(0, 0, toasted.width, 200, lit), 0);
+    advance(2);
+    EXPECT_GT(render().count(220, 250, 420, 340, lit), 50) << "still showing after 2 s";
+    advance(2);
+    EXPECT_EQ(render().count(lit), 0) << "gone after 3.5 s";
+}
+
+}  // namespace
