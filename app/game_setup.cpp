@@ -37,6 +37,13 @@ void applyGameSetup(const GameSetup& setup) {
 
     if (setup.contentDir) content::setDataDir(*setup.contentDir);
     kits::ads::Simulation::configure(setup.adSimulation);
+    if (setup.openUrls)
+        engine::Application::setUrlOpener(nullptr);
+    else
+        engine::Application::setUrlOpener([](const std::string& url) {
+            engine::Log::info("Opened URL " + url);
+            return true;
+        });
 }
 
 kits::ads::SimulationSettings contentAdSimulation(const std::optional<std::filesystem::path>& contentDir) {

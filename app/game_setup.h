@@ -57,6 +57,9 @@ struct GameSetup {
     /// runs repeat exactly. A window leaves it off: a slow fetch must not
     /// freeze the picture.
     bool waitForBackend = true;
+    /// Hand URLs to the system (the window). Headless runs are bots and tests:
+    /// they log "Opened URL …" instead of starting a browser.
+    bool openUrls = true;
     /// How the simulated ad networks fill and time their ads: the content's
     /// deployment settings ("adSimulation"), else the defaults, which fill.
     kits::ads::SimulationSettings adSimulation;

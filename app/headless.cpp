@@ -45,7 +45,9 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
         ~SinkGuard() { engine::Log::removeSink(id); }
     } guard{sink};
 
-    Game game(setupFromOptions(options));
+    GameSetup setup = setupFromOptions(options);
+    setup.openUrls = false;
+    Game game(setup);
     if (!game.ok()) {
         err << "vantoro: " << game.error() << "\n";
         return kExitFailed;
