@@ -7,6 +7,7 @@
 #include "engine/device/system_info.h"
 #include "kits/android/bridge.h"
 #include "kits/android/recording_bridge.h"
+#include "kits/shooter/autoplay_bot.h"
 
 namespace app {
 
@@ -30,6 +31,7 @@ void applyGameSetup(const GameSetup& setup) {
     else kits::android::resetBridge();
 
     if (setup.contentDir) content::setDataDir(*setup.contentDir);
+    kits::shooter::AutoplayBot::autoplay = setup.autoplay;
 }
 
 GameSetup setupFromOptions(const Options& options) {
@@ -40,6 +42,7 @@ GameSetup setupFromOptions(const Options& options) {
     setup.dataDir = options.dataDir ? *options.dataDir : defaultDataDir();
     if (options.contentDir) setup.contentDir = *options.contentDir;
     setup.frameSeconds = 1.0 / options.fps;
+    setup.autoplay = options.autoplay;
     return setup;
 }
 

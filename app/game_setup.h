@@ -53,6 +53,8 @@ struct GameSetup {
     /// runs repeat exactly. A window leaves it off: a slow fetch must not
     /// freeze the picture.
     bool waitForBackend = true;
+    /// The bot plays the hero (kits::shooter::AutoplayBot) from the hero's first frame on.
+    bool autoplay = false;
 };
 
 /// Puts the process in the state `setup` describes: platform, identifiers,

@@ -84,6 +84,7 @@ std::string footer() {
            "  store set KEY int|float|string VALUE | dump store | dump scene\n"
            "  expect log TEXT | expect nolog TEXT | expect store KEY VALUE | expect nostore KEY\n"
            "  expect active NAME true|false | expect scene NAME | expect timescale V\n"
+           "  autoplay on|off                  the bot plays the hero through the player's own inputs\n"
            "  quit\n"
            "Key names: " + keyNames() + " (letters in either case).\n";
 }
@@ -100,6 +101,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     long long frames = 0;
     std::string script, dataDir, contentDir, platform = "other", now, seed;
     cli.add_flag("--headless", o.headless, "Run the frames without a window and print the log");
+    cli.add_flag("--autoplay", o.autoplay, "Let the bot play the hero through the player's own inputs");
     auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of frame time")
                            ->check(nonNegative("a number of seconds"));
     auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")

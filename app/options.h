@@ -26,6 +26,8 @@ struct Options {
     std::uint64_t seed = 0;
     bool seeded = false;
     double fps = 60;
+    /// The bot plays the hero once the main scene is up.
+    bool autoplay = false;
 };
 
 struct ParseResult {

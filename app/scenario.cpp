@@ -16,6 +16,7 @@
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/text.h"
+#include "kits/shooter/autoplay_bot.h"
 
 namespace app {
 
@@ -426,6 +427,7 @@ ParsedScript parseScript(const std::string& source) {
         {"hold", Command::Kind::Hold, 2, 2, "hold NAME SECONDS"},
         {"clock", Command::Kind::Clock, 1, 1, "clock +HOURS"},
         {"quit", Command::Kind::Quit, 0, 0, "quit"},
+        {"autoplay", Command::Kind::Autoplay, 1, 1, "autoplay on|off"},
     };
     ParsedScript result;
     // Some editors start a UTF-8 file with a byte order mark.
@@ -632,6 +634,9 @@ ParsedScript parseScript(const std::string& source) {
                     return fail("'" + args[1] + "' seconds is longer than a run can be");
                 break;
             }
+            case Command::Kind::Autoplay:
+                if (args[0] != "on" && args[0] != "off") return fail("expected 'autoplay on|off', got '" + args[0] + "'");
+                break;
             case Command::Kind::Clock:
                 if ((args[0].empty() || !parseDouble(args[0], c.number)))
                     return fail("'" + args[0] + "' is not a number of hours");
@@ -747,6 +752,7 @@ std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit)
             world.input().release(c.key);
             break;
         case Command::Kind::Clock: engine::LocalClock::advanceHours(c.number); break;
+        case Command::Kind::Autoplay: kits::shooter::AutoplayBot::setAutoplay(c.args[0] == "on"); break;
         case Command::Kind::StoreSet: {
             const std::string& key = c.args[0];
             const std::string& type = c.args[1];

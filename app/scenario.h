@@ -26,7 +26,7 @@ struct Command {
     enum class Kind {
         Wait, Frames, Tap, Call, Key, Hold, Clock, StoreSet, DumpStore, DumpScene,
         ExpectLog, ExpectNoLog, ExpectStore, ExpectNoStore, ExpectActive, ExpectScene, ExpectTimeScale, Quit,
-        ExpectNear, ExpectCount, ExpectText, ExpectField, DumpObject
+        ExpectNear, ExpectCount, ExpectText, ExpectField, DumpObject, Autoplay
     };
     Kind kind;
     int line = 0;
