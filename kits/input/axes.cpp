@@ -41,6 +41,7 @@ struct State {
     std::map<std::pair<std::string, std::string>, bool, std::less<>> buttons;
     std::vector<std::pair<std::string, engine::Vector3>> aims;  // most recent last
     float pendingX = 0, pendingY = 0;  // pointer movement queued for the next frame
+    long long pendingFor = 0;          // the frame that reads it
     float frameX = 0, frameY = 0;      // the movement the current frame reads
     long long pointerFrame = -1;
     float sensitivity = 0.2f;
@@ -65,6 +66,8 @@ void takePointerFrame() {
     State& s = g_state;
     if (frame == s.pointerFrame) return;
     s.pointerFrame = frame;
+    s.frameX = s.frameY = 0;
+    if (frame < s.pendingFor) return;
     s.frameX = std::exchange(s.pendingX, 0.0f);
     s.frameY = std::exchange(s.pendingY, 0.0f);
 }
@@ -140,6 +143,9 @@ void Buttons::setVirtual(std::string_view source, std::string_view button, bool 
 
 void Pointer::move(float dx, float dy) {
     if (!std::isfinite(dx) || !std::isfinite(dy)) return;
+    engine::World* world = engine::World::currentOrNull();
+    // Between frames the count is the last frame's: the next one reads it plus one.
+    g_state->pendingFor = (world ? world->frameCount() : 0) + 1;
     g_state->pendingX += dx;
     g_state->pendingY += dy;
 }

@@ -90,9 +90,10 @@ void HeroMotor::Update() {
     engine::Vector3 input = moveRight() * Axes::get("Horizontal") + moveForward() * Axes::get("Vertical");
     if (input.magnitude() > 1) input = input.normalized();
     bool moving = input.magnitude() > 0.01f;
-    m_running = moving && Buttons::get("Run") && m_stamina > 0;
+    bool runHeld = Buttons::get("Run");
+    m_running = moving && runHeld && m_stamina > 0;
     if (m_running) m_stamina = std::max(0.0f, m_stamina - staminaDrain * dt);
-    else m_stamina = std::min(maxStamina, m_stamina + staminaRegen * dt);
+    else if (!runHeld) m_stamina = std::min(maxStamina, m_stamina + staminaRegen * dt);
     engine::Vector3 velocity = input * (m_running ? runSpeed : walkSpeed);
 
     bool jump = Buttons::get("Jump");

@@ -4,8 +4,8 @@
 //  - "Horizontal"/"Vertical" move the hero relative to the camera's yaw
 //    (`cameraTransform`), or to the hero's own facing when no camera is set;
 //    "Run" held while moving runs at `runSpeed` and spends stamina, which
-//    comes back at `staminaRegen` per second when not running; with no stamina
-//    left the hero walks.
+//    comes back at `staminaRegen` per second while "Run" is not held; with no
+//    stamina left the hero walks.
 //  - "Jump" pressed while grounded jumps; gravity pulls at `gravity` m/s².
 //  - Aim: with an aim point standing (Pointer::setAimPoint) the hero turns to
 //    face it and shots go toward it; otherwise "MouseX" turns the hero and
