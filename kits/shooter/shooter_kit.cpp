@@ -28,7 +28,8 @@ void registerClasses() {
     using engine::ValueKind;
     const auto rejects = [](const char* field) {
         return [field](auto&, const engine::Value&, std::string& error) {
-            error = std::string(field) + " is read-only";
+            (void)field;
+            error = "is read-only";
             return false;
         };
     };
@@ -151,12 +152,12 @@ void registerAssets() {
     if (!assets.find<engine::Mesh>("Capsule")) assets.add("Capsule", capsule);
     if (!assets.find<engine::Mesh>("Cylinder")) assets.add("Cylinder", cylinder);
     if (!assets.find<engine::Mesh>("Plane")) assets.add("Plane", plane);
-    if (!assets.find<engine::Material>("HeroMaterial"))
-        assets.add("HeroMaterial", std::make_shared<const engine::Material>(
-                                       "HeroMaterial", engine::Color{0.2f, 0.45f, 0.85f, 1}));
-    if (!assets.find<engine::Material>("EnemyMaterial"))
-        assets.add("EnemyMaterial", std::make_shared<const engine::Material>(
-                                        "EnemyMaterial", engine::Color{0.75f, 0.2f, 0.15f, 1}));
+    static const auto hero =
+        std::make_shared<const engine::Material>("HeroMaterial", engine::Color{0.2f, 0.45f, 0.85f, 1});
+    static const auto enemy =
+        std::make_shared<const engine::Material>("EnemyMaterial", engine::Color{0.75f, 0.2f, 0.15f, 1});
+    if (!assets.find<engine::Material>("HeroMaterial")) assets.add("HeroMaterial", hero);
+    if (!assets.find<engine::Material>("EnemyMaterial")) assets.add("EnemyMaterial", enemy);
 }
 
 }  // namespace

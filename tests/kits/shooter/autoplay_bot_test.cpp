@@ -8,7 +8,15 @@ namespace {
 using kits::shooter::AutoplayBot;
 using kits::shooter::EnemyAI;
 
-class AutoplayBotTest : public ShooterTest {};
+class AutoplayBotTest : public ShooterTest {
+protected:
+    /// An enemy the bot cannot kill within the test.
+    engine::GameObject& tough(engine::GameObject& e) {
+        health(e).maxHealth = 1e6f;
+        health(e).revive();
+        return e;
+    }
+};
 
 TEST_F(AutoplayBotTest, ClearsThreeEnemiesSpreadAroundWalls) {
     floor();
@@ -30,9 +38,48 @@ TEST_F(AutoplayBotTest, ClearsThreeEnemiesSpreadAroundWalls) {
         elapsed += 0.5;
     }
     EXPECT_TRUE(cleared()) << "after " << elapsed << " s";
-    std::printf("cleared after %.1f s, hero health %.0f at (%.1f %.1f %.1f)\n", elapsed, health(h).current(), h.transform().position().x, h.transform().position().y, h.transform().position().z);
     EXPECT_FALSE(health(h).isDead());
     EXPECT_EQ(EnemyAI::defeats, 3);
+}
+
+TEST_F(AutoplayBotTest, TakesCoverBehindAWallWhenHurt) {
+    floor();
+    auto& cover = wall({3, 0, 0}, {1, 3, 4}, "Cover");
+    (void)cover;
+    auto& h = hero({0, 0, 0});
+    auto& e = tough(enemy({-14, 0, 0}));
+    ai(e).hitChance = 0;  // the test does the hurting
+    AutoplayBot::setAutoplay(true);
+    run(0.3);
+    auto* bot = h.getComponent<AutoplayBot>();
+    ASSERT_NE(bot, nullptr);
+    EXPECT_EQ(bot->target(), &ai(e));
+    health(h).takeDamage(bot->coverAfterDamage);
+    run(0.1);
+    ASSERT_TRUE(bot->inCover());
+    ASSERT_TRUE(bot->coverPoint());
+    EXPECT_GT(bot->coverPoint()->x, 3.5f) << "the far side of the wall from the enemy";
+    run(2.5);
+    EXPECT_GT(h.transform().position().x, 3.5f);
+    EXPECT_FALSE(ai(e).heroInSight());
+    run(1);
+    EXPECT_FALSE(bot->inCover()) << "it comes out again";
+}
+
+TEST_F(AutoplayBotTest, TurningAutoplayOffHandsTheInputBack) {
+    floor();
+    auto& h = hero({0, 0, 0});
+    tough(enemy({0, 0, 30}));
+    AutoplayBot::setAutoplay(true);
+    run(0.5);
+    EXPECT_NE(kits::input::Axes::get("Vertical"), 0) << "walking toward the enemy";
+    AutoplayBot::setAutoplay(false);
+    step(2);
+    EXPECT_EQ(kits::input::Axes::get("Vertical"), 0);
+    EXPECT_FALSE(kits::input::Pointer::aimPoint());
+    engine::Vector3 at = h.transform().position();
+    run(0.5);
+    EXPECT_EQ(h.transform().position(), at);
 }
 
 }  // namespace
