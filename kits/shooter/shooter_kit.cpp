@@ -168,4 +168,10 @@ void registerShooterKit() {
     registerAssets();
 }
 
+namespace {
+// Scripts name the kit's classes before any content loads (they are checked as
+// they are parsed), so the classes are known from start-up on.
+[[maybe_unused]] const bool kRegisteredAtStart = (registerShooterKit(), true);
+}  // namespace
+
 }  // namespace kits::shooter

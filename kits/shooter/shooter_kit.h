@@ -1,7 +1,8 @@
 #pragma once
 // The shooter kit's start-up: its classes in the property registry and its
-// shared assets in the asset table. Content loading calls it before it packs
-// a file; calling it again only puts back assets a test cleared.
+// shared assets in the asset table. It runs at start-up, and content loading
+// calls it again before it reads a file, which only puts back assets a test
+// cleared.
 //
 // Registry classes: "Health", "HeroMotor", "EnemyAI", "Weapon",
 // "WeaponHolder", "ShooterHUD", "VirtualJoystick", "AutoplayBot".

@@ -66,6 +66,18 @@ TEST_F(AutoplayBotTest, TakesCoverBehindAWallWhenHurt) {
     EXPECT_FALSE(bot->inCover()) << "it comes out again";
 }
 
+TEST_F(AutoplayBotTest, AHeroMadeWhileAutoplayIsOnGetsTheBotWhenItStarts) {
+    AutoplayBot::autoplay = true;  // --autoplay, before the main scene is built
+    floor();
+    auto& h = hero();
+    EXPECT_EQ(h.getComponent<AutoplayBot>(), nullptr);
+    step();
+    ASSERT_NE(h.getComponent<AutoplayBot>(), nullptr);
+    EXPECT_EQ(h.getComponents<AutoplayBot>().size(), 1u);
+    AutoplayBot::setAutoplay(true);
+    EXPECT_EQ(h.getComponents<AutoplayBot>().size(), 1u) << "one bot per hero";
+}
+
 TEST_F(AutoplayBotTest, TurningAutoplayOffHandsTheInputBack) {
     floor();
     auto& h = hero({0, 0, 0});
