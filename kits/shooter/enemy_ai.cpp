@@ -155,6 +155,8 @@ void EnemyAI::afterDeath() {
         agent->setIsStopped(true);
         agent->resetPath();
     }
+    // The fallen neither block the way nor stop bullets meant for the living.
+    if (auto* capsule = gameObject().getComponent<engine::CapsuleCollider>()) capsule->setEnabled(false);
     switch (deathMode) {
         case DeathMode::Ragdoll:
             goLimp();

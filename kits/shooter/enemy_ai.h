@@ -16,7 +16,8 @@
 // the animator animates even off screen; in the death modes with an animation
 // the animator bool "isDead" takes the dead state of the enemy's health (false
 // for a defeat by a hazard); every DefeatListener on the enemy's object is
-// told; then the kit's own further death handling: the enemy stops moving;
+// told; then the kit's own further death handling: the enemy stops moving
+// and its capsule collider is switched off;
 // it goes limp (the rigid bodies of its bone colliders turn dynamic, its
 // animator and its own capsule stop) at once for a ragdoll death, after the
 // death animation (`deathAnimationSeconds`) for an animation with ragdoll;

@@ -47,7 +47,14 @@ void ShooterHUD::show(engine::Ref<engine::Text>& label, const std::string& text)
 }
 
 void ShooterHUD::LateUpdate() {
-    if (Health* health = heroHealth.get()) show(healthLabel, std::to_string(static_cast<int>(std::ceil(health->current()))));
+    if (Health* health = heroHealth.get()) {
+        show(healthLabel, std::to_string(static_cast<int>(std::ceil(health->current()))));
+        // A hero brought back (the motor's re-initialise) is not dead any more.
+        if (!health->isDead() && m_message == kDeathMessage) {
+            m_message.clear();
+            show(messageLabel, m_message);
+        }
+    }
     std::string ammo = "-";
     if (WeaponHolder* holder = heroWeapons.get())
         if (Weapon* w = holder->current()) {

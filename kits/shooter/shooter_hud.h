@@ -8,6 +8,7 @@
 // the hero's health rounded up ("100"), the rounds in the magazine of the gun
 // in hand, with the reserve when it is limited ("12" or "12/48", "-" without
 // a gun), and the enemies defeated since the display started ("0", "1" …).
+// The death message goes again once the hero lives again (re-initialised).
 
 #include <string>
 

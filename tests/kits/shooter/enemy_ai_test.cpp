@@ -95,6 +95,7 @@ TEST_F(EnemyAITest, TheDeathStepRunsOnceThoughDamageContinues) {
     EXPECT_EQ(ai(e).state(), EnemyAI::State::Dead);
     EXPECT_TRUE(animator->GetBool("isDead"));
     EXPECT_EQ(animator->cullingMode(), engine::Animator::CullingMode::AlwaysAnimate);
+    EXPECT_FALSE(e.getComponent<engine::CapsuleCollider>()->enabled()) << "the fallen stop no bullets";
 }
 
 TEST_F(EnemyAITest, AHazardDefeatLeavesIsDeadFalseAndLaterShotsCountNothing) {

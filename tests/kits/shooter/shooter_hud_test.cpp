@@ -69,6 +69,14 @@ TEST_F(ShooterHUDTest, TheHeroDeathShowsTheMessageThenTellsTheListenersOnce) {
     EXPECT_EQ(g_heard, (std::vector<std::string>{"You are Dead!"}));
     EXPECT_EQ(label("Message"), "You are Dead!");
     EXPECT_EQ(hud->message(), "You are Dead!");
+    step();
+    EXPECT_EQ(label("Message"), "You are Dead!") << "it stays while the hero is dead";
+    h->getComponent<kits::shooter::HeroMotor>()->reinitialise();
+    step();
+    EXPECT_EQ(label("Message"), "");
+    EXPECT_EQ(label("Health"), "100");
+    health(*h).takeDamage(100);
+    EXPECT_EQ(g_heard.size(), 2u) << "a second death is told again";
 }
 
 TEST_F(ShooterHUDTest, ARemovedDisplayHearsNothingMore) {
