@@ -42,6 +42,25 @@ TEST_F(AutoplayBotTest, ClearsThreeEnemiesSpreadAroundWalls) {
     EXPECT_EQ(EnemyAI::defeats, 3);
 }
 
+TEST_F(AutoplayBotTest, HuntsDownEnemiesHiddenAcrossABlockOfBuildings) {
+    floor(160);
+    // A grid of houses with streets between them; the enemies stand out of sight, far off.
+    for (int x = -2; x <= 2; ++x)
+        for (int z = -2; z <= 2; ++z)
+            if (x != 0 || z != 0) wall({x * 14.0f, 0, z * 14.0f}, {8, 6, 8}, "House");
+    auto& h = hero({7, 0, 7});
+    engine::GameObject* enemies[] = {&enemy({-35, 0, 21}), &enemy({35, 0, -35})};
+    for (auto* e : enemies) ai(*e).noticeRange = 15;
+    AutoplayBot::setAutoplay(true);
+    double elapsed = 0;
+    while ((!health(*enemies[0]).isDead() || !health(*enemies[1]).isDead()) && elapsed < 60) {
+        run(1);
+        elapsed += 1;
+    }
+    EXPECT_TRUE(health(*enemies[0]).isDead() && health(*enemies[1]).isDead()) << "after " << elapsed << " s";
+    EXPECT_FALSE(health(h).isDead());
+}
+
 TEST_F(AutoplayBotTest, TakesCoverBehindAWallWhenHurt) {
     floor();
     auto& cover = wall({3, 0, 0}, {1, 3, 4}, "Cover");
