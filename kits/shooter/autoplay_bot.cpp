@@ -114,6 +114,20 @@ void AutoplayBot::steerTo(engine::Vector3 goal, bool run) {
     while (m_path.size() > 1 && engine::Vector3::distance(flat(m_path.front()), flat(here)) < 0.4f)
         m_path.erase(m_path.begin());
     engine::Vector3 to = flat(m_path.front() - here);
+    // Wedged against something the path does not know (another character):
+    // side-step for a moment, to alternate sides.
+    if (engine::Vector3::distance(flat(here), flat(m_progressFrom)) > 0.5f || to.magnitude() <= 0.3f) {
+        m_progressFrom = here;
+        m_progressSince = m_now;
+    } else if (m_now - m_progressSince > 1.5 && m_sidestepUntil < m_now) {
+        m_sidestepUntil = m_now + 0.6;
+        m_sidestepLeft = !m_sidestepLeft;
+        m_progressSince = m_now;
+    }
+    if (m_sidestepUntil > m_now) {
+        engine::Vector3 d = to.normalized();
+        to = m_sidestepLeft ? engine::Vector3{-d.z, 0, d.x} : engine::Vector3{d.z, 0, -d.x};
+    }
     float h = 0, v = 0;
     if (to.magnitude() > 0.3f && motor) {
         engine::Vector3 d = to.normalized();

@@ -12,7 +12,8 @@
 // toward the nearest living one. Hurt (`coverAfterDamage` health lost since
 // it last took cover), it runs for `coverSeconds` to the far side of the
 // nearest static box collider from the enemy that threatens it, where that
-// enemy's line of sight is blocked, and reloads there.
+// enemy's line of sight is blocked, and reloads there. Held up for 1.5 s
+// on its way, it side-steps for 0.6 s, to alternate sides.
 
 #include <optional>
 #include <vector>
@@ -68,6 +69,10 @@ private:
     std::vector<engine::Vector3> m_path;
     engine::Vector3 m_pathGoal;
     double m_nextPlan = 0;
+    engine::Vector3 m_progressFrom;
+    double m_progressSince = 0;
+    double m_sidestepUntil = -1;
+    bool m_sidestepLeft = false;
     bool m_driving = false;
 };
 

@@ -1,5 +1,6 @@
 #include "kits/shooter/autoplay_bot.h"
 
+#include "engine/nav/nav_mesh_agent.h"
 #include "tests/kits/shooter/shooter_fixture.h"
 
 namespace shooter_testing {
@@ -59,6 +60,21 @@ TEST_F(AutoplayBotTest, HuntsDownEnemiesHiddenAcrossABlockOfBuildings) {
     }
     EXPECT_TRUE(health(*enemies[0]).isDead() && health(*enemies[1]).isDead()) << "after " << elapsed << " s";
     EXPECT_FALSE(health(h).isDead());
+}
+
+TEST_F(AutoplayBotTest, SideStepsWhatThePathDoesNotKnow) {
+    floor();
+    // A crate carried by an agent: the navigation grid leaves it out, the hero's mover does not.
+    auto& crate = wall({0, 0, 4}, {2, 2, 1}, "Crate");
+    crate.addComponent<engine::NavMeshAgent>().setSpeed(0);
+    auto& h = hero({0, 0, 0});
+    auto& e = tough(enemy({0, 0, 30}));
+    ai(e).noticeRange = 0;
+    AutoplayBot::setAutoplay(true);
+    run(1.5);
+    EXPECT_LT(h.transform().position().z, 4) << "held up by the crate";
+    run(6);
+    EXPECT_GT(h.transform().position().z, 8) << "past the crate";
 }
 
 TEST_F(AutoplayBotTest, TakesCoverBehindAWallWhenHurt) {
