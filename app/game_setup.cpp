@@ -13,6 +13,7 @@
 #include "engine/device/system_info.h"
 #include "kits/android/bridge.h"
 #include "kits/android/recording_bridge.h"
+#include "kits/shooter/autoplay_bot.h"
 
 namespace app {
 
@@ -37,6 +38,7 @@ void applyGameSetup(const GameSetup& setup) {
 
     if (setup.contentDir) content::setDataDir(*setup.contentDir);
     kits::ads::Simulation::configure(setup.adSimulation);
+    kits::shooter::AutoplayBot::autoplay = setup.autoplay;
     if (setup.openUrls)
         engine::Application::setUrlOpener(nullptr);
     else
@@ -116,6 +118,7 @@ GameSetup setupFromOptions(const Options& options) {
     // "available" on the command line overrides a deployment's forced failure.
     if (setup.backend.forcedStatus == kits::backend::DependencyStatus::Available) setup.backend.forcedStatus.reset();
     setup.backend.deepLink = options.deepLink;
+    setup.autoplay = options.autoplay;
     return setup;
 }
 

@@ -63,6 +63,8 @@ struct GameSetup {
     /// How the simulated ad networks fill and time their ads: the content's
     /// deployment settings ("adSimulation"), else the defaults, which fill.
     kits::ads::SimulationSettings adSimulation;
+    /// The bot plays the hero (kits::shooter::AutoplayBot) from the hero's first frame on.
+    bool autoplay = false;
 };
 
 /// Puts the process in the state `setup` describes: platform, identifiers,

@@ -193,6 +193,7 @@ std::string footer() {
            "  expect active NAME true|false | expect scene NAME | expect timescale V\n"
            "  expect event NAME [PARAM=VALUE ...]  an analytics event with those parameters was sent\n"
            "  screenshot FILE.png              draw the current frame into FILE.png\n"
+           "  autoplay on|off                  the bot plays the hero through the player's own inputs\n"
            "  quit\n"
            "Key names: " + keyNames() + " (letters in either case).\n";
 }
@@ -210,6 +211,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     std::string script, dataDir, contentDir, platform = "other", now, seed, remoteConfig, backend, deepLink;
     std::string screenshot, window;
     cli.add_flag("--headless", o.headless, "Run the frames without a window and print the log");
+    cli.add_flag("--autoplay", o.autoplay, "Let the bot play the hero through the player's own inputs");
     auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of frame time")
                            ->check(nonNegative("a number of seconds"));
     auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")

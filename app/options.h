@@ -42,6 +42,8 @@ struct Options {
     int windowHeight = 720;
     bool windowSizeGiven = false;
     bool fullscreen = false;
+    /// The bot plays the hero once the main scene is up.
+    bool autoplay = false;
 };
 
 /// "WxH" with both sides 1..16384; nullopt for anything else.

@@ -22,6 +22,7 @@
 #include "kits/ads/ad_screen.h"
 #include "kits/ads/simulation.h"
 #include "engine/device/screen.h"
+#include "kits/shooter/autoplay_bot.h"
 
 namespace app {
 
@@ -480,6 +481,7 @@ ParsedScript parseScript(const std::string& source) {
         {"clock", Command::Kind::Clock, 1, 1, "clock +HOURS"},
         {"quit", Command::Kind::Quit, 0, 0, "quit"},
         {"screenshot", Command::Kind::Screenshot, 1, 1, "screenshot FILE.png"},
+        {"autoplay", Command::Kind::Autoplay, 1, 1, "autoplay on|off"},
     };
     ParsedScript result;
     // Some editors start a UTF-8 file with a byte order mark.
@@ -728,6 +730,9 @@ ParsedScript parseScript(const std::string& source) {
                     return fail("'" + args[1] + "' seconds is longer than a run can be");
                 break;
             }
+            case Command::Kind::Autoplay:
+                if (args[0] != "on" && args[0] != "off") return fail("expected 'autoplay on|off', got '" + args[0] + "'");
+                break;
             case Command::Kind::Clock:
                 if ((args[0].empty() || !parseDouble(args[0], c.number)))
                     return fail("'" + args[0] + "' is not a number of hours");
@@ -894,6 +899,7 @@ std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit)
             world.input().release(c.key);
             break;
         case Command::Kind::Clock: engine::LocalClock::advanceHours(c.number); break;
+        case Command::Kind::Autoplay: kits::shooter::AutoplayBot::setAutoplay(c.args[0] == "on"); break;
         case Command::Kind::StoreSet: {
             const std::string& key = c.args[0];
             const std::string& type = c.args[1];

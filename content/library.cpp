@@ -8,6 +8,7 @@
 #include "content/content_files.h"
 #include "content/packer.h"
 #include "engine/core/asset_table.h"
+#include "kits/shooter/shooter_kit.h"
 
 namespace content {
 
@@ -37,6 +38,8 @@ bool TreeLoad::read(std::string& error) {
     // Asset names in fields are looked up while packing, so the shared assets
     // must be there first; a table emptied since the last load is filled again.
     registerCityAssets();
+    // Files name the kits' classes and assets: they must be known before packing.
+    kits::shooter::registerShooterKit();
     m_tree = nullptr;
     m_text.reset();
     if (embedded())
@@ -88,6 +91,7 @@ std::shared_ptr<const engine::PackedTree> loadTree(std::string_view file, std::s
 
 std::shared_ptr<const engine::Template> loadTemplate(std::string_view name, std::string& error) {
     registerCityAssets();
+    kits::shooter::registerShooterKit();
     if (embedded())
         if (auto it = templateCache().find(name); it != templateCache().end()) return it->second;
     bool plainName = !name.empty() && name.find('/') == std::string_view::npos &&

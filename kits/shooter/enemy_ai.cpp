@@ -1,12 +1,37 @@
 #include "kits/shooter/enemy_ai.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/anim/animator.h"
+#include "engine/core/log.h"
+#include "engine/core/random.h"
+#include "engine/core/world.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "engine/physics/rigidbody.h"
 #include "kits/shooter/health.h"
+#include "kits/shooter/hero_motor.h"
 #include "kits/shooter/listeners.h"
 
 namespace kits::shooter {
+
+namespace {
+std::vector<EnemyAI*>& activeList() {
+    static std::vector<EnemyAI*> list;
+    return list;
+}
+
+bool within(const engine::Transform& t, const engine::Transform& root) { return &t == &root || t.isChildOf(root); }
+
+// The chest of the hero: where enemies look and shoot.
+constexpr float kHeroChest = 1.3f;
+}  // namespace
+
+const std::vector<EnemyAI*>& EnemyAI::active() { return activeList(); }
 
 void EnemyAI::Awake() {
     m_health = gameObject().getComponent<Health>();
@@ -18,9 +43,99 @@ void EnemyAI::Awake() {
     }
 }
 
+void EnemyAI::OnEnable() { activeList().push_back(this); }
+
+void EnemyAI::OnDisable() { std::erase(activeList(), this); }
+
+bool EnemyAI::lookForHero(engine::Vector3 eye, engine::Vector3 chest) const {
+    engine::Vector3 to = chest - eye;
+    float distance = to.magnitude();
+    if (distance > noticeRange) return false;
+    const engine::Transform& self = transform();
+    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(eye, to, distance)) {
+        if (within(hit.collider->transform(), self) || hit.collider->isTrigger()) continue;
+        // The first solid thing on the way decides: the hero itself, or cover.
+        HeroMotor* hero = HeroMotor::instance->get();
+        return hero && within(hit.collider->transform(), hero->transform());
+    }
+    return true;
+}
+
+void EnemyAI::shootAt(Health& hero) {
+    m_nextShot = gameObject().world()->time() + (attackRate > 0 ? 1.0 / attackRate : 1e9);
+    if (auto* animator = gameObject().getComponentInChildren<engine::Animator>()) animator->SetTrigger("shoot");
+    if (engine::Random::value() < hitChance) hero.takeDamage(attackDamage);
+}
+
+void EnemyAI::Update() {
+    if (m_deathStepDone) return;
+    engine::World* world = gameObject().world();
+    double now = world->time();
+    auto* agent = gameObject().getComponent<engine::NavMeshAgent>();
+    HeroMotor* motor = HeroMotor::instance->get();
+    Health* heroHealth = motor ? motor->gameObject().getComponent<Health>() : nullptr;
+    engine::Vector3 position = transform().position();
+
+    if (!motor || !heroHealth || heroHealth->isDead() || !motor->gameObject().activeInHierarchy()) {
+        m_alerted = m_inSight = false;
+        m_state = patrolPoints.empty() ? State::Idle : State::Patrol;
+    } else {
+        engine::Vector3 chest = motor->transform().position() + engine::Vector3{0, kHeroChest, 0};
+        if (now >= m_nextLook) {
+            m_nextLook = now + sightInterval;
+            m_inSight = lookForHero(position + engine::Vector3{0, eyeHeight, 0}, chest);
+            if (m_inSight) m_alerted = true;
+        }
+        if (m_alerted) {
+            float distance = engine::Vector3::distance(position, motor->transform().position());
+            m_state = m_inSight && distance <= attackRange ? State::Attack : State::Chase;
+        } else {
+            m_state = patrolPoints.empty() ? State::Idle : State::Patrol;
+        }
+    }
+
+    float speed = 0;
+    switch (m_state) {
+        case State::Idle:
+            if (agent) agent->setIsStopped(true);
+            break;
+        case State::Patrol:
+            if (agent) {
+                engine::Vector3 goal = patrolPoints[m_patrolIndex % patrolPoints.size()];
+                if (engine::Vector3::distance({position.x, 0, position.z}, {goal.x, 0, goal.z}) < 0.6f)
+                    goal = patrolPoints[++m_patrolIndex % patrolPoints.size()];
+                agent->setSpeed(patrolSpeed);
+                agent->setIsStopped(false);
+                agent->setDestination(goal);
+                speed = agent->velocity().magnitude();
+            }
+            break;
+        case State::Chase:
+            if (agent) {
+                agent->setSpeed(chaseSpeed);
+                agent->setIsStopped(false);
+                agent->setDestination(motor->transform().position());
+                speed = agent->velocity().magnitude();
+            }
+            break;
+        case State::Attack: {
+            if (agent) agent->setIsStopped(true);
+            engine::Vector3 to = motor->transform().position() - position;
+            to.y = 0;
+            if (to.sqrMagnitude() > 1e-6f) transform().setRotation(engine::Quaternion::lookRotation(to.normalized()));
+            if (now >= m_nextShot) shootAt(*heroHealth);
+            break;
+        }
+        case State::Dead: break;
+    }
+    if (auto* animator = gameObject().getComponentInChildren<engine::Animator>()) animator->SetFloat("speed", speed);
+}
+
 void EnemyAI::deathStep() {
     if (m_deathStepDone) return;
     m_deathStepDone = true;
+    m_state = State::Dead;
+    defeats = defeats + 1;
     auto* animator = gameObject().getComponentInChildren<engine::Animator>(true);
     if (animator) {
         animator->setCullingMode(engine::Animator::CullingMode::AlwaysAnimate);
@@ -36,7 +151,57 @@ void EnemyAI::deathStep() {
 }
 
 void EnemyAI::afterDeath() {
-    if (removeComponentsAfterDeath && deathMode == DeathMode::Ragdoll) destroy();
+    if (auto* agent = gameObject().getComponent<engine::NavMeshAgent>()) {
+        agent->setIsStopped(true);
+        agent->resetPath();
+    }
+    // The fallen neither block the way nor stop bullets meant for the living.
+    if (auto* capsule = gameObject().getComponent<engine::CapsuleCollider>()) capsule->setEnabled(false);
+    switch (deathMode) {
+        case DeathMode::Ragdoll:
+            goLimp();
+            if (removeComponentsAfterDeath) removeComponents();
+            break;
+        case DeathMode::AnimationWithRagdoll: invoke("endDeathAnimation", deathAnimationSeconds); break;
+        case DeathMode::Animation:
+            if (removeComponentsAfterDeath) invoke("removeComponents", deathAnimationSeconds);
+            break;
+    }
+}
+
+void EnemyAI::endDeathAnimation() {
+    goLimp();
+    if (removeComponentsAfterDeath) removeComponents();
+}
+
+void EnemyAI::goLimp() {
+    // Bones keep kinematic bodies while animated; the ragdoll hands them to physics.
+    std::vector<engine::Rigidbody*> bodies;
+    std::vector<engine::Transform*> pending(transform().children().begin(), transform().children().end());
+    while (!pending.empty()) {
+        engine::Transform* t = pending.back();
+        pending.pop_back();
+        for (auto* body : t->gameObject().getComponents<engine::Rigidbody>()) bodies.push_back(body);
+        pending.insert(pending.end(), t->children().begin(), t->children().end());
+    }
+    for (auto* body : bodies) body->setIsKinematic(false);
+    if (auto* capsule = gameObject().getComponent<engine::CapsuleCollider>()) capsule->setEnabled(false);
+    if (auto* animator = gameObject().getComponentInChildren<engine::Animator>(true)) animator->setEnabled(false);
+}
+
+void EnemyAI::removeComponents() {
+    if (auto* agent = gameObject().getComponent<engine::NavMeshAgent>()) agent->destroy();
+    if (auto* capsule = gameObject().getComponent<engine::CapsuleCollider>()) capsule->destroy();
+    destroy();
+}
+
+std::span<const engine::Operation> EnemyAI::operations() const {
+    static const engine::Operation ops[] = {
+        engine::op<&EnemyAI::deathStep>("deathStep"),
+        engine::op<&EnemyAI::removeComponents>("removeComponents"),
+        engine::op<&EnemyAI::endDeathAnimation>("endDeathAnimation"),
+    };
+    return ops;
 }
 
 }  // namespace kits::shooter

@@ -1,14 +1,37 @@
 #pragma once
-// An enemy soldier of the kit. Its death step runs at most once per enemy:
-// the first run sets the once-flag, every later request does nothing. The kit
-// runs it when the enemy's health reaches zero; the game's hazards run it
-// directly. In order: the animator animates even off screen; in the death
-// modes with an animation the animator bool "isDead" takes the dead state of
-// the enemy's health (false for a defeat by a hazard); every DefeatListener on
-// the enemy's object is told; then the kit's own further death handling
-// (ragdoll, removal of its components) follows.
+// An enemy soldier of the kit.
+//
+// Behaviour, once a frame in Update: it stands (Idle) or walks its patrol
+// points (Patrol) until the hero comes within `noticeRange` with nothing
+// solid between them (a ray from its eyes to the hero's chest, checked every
+// `sightInterval` seconds); from then on it knows where the hero is and
+// chases it with its NavMeshAgent (Chase), around walls too, and within
+// `attackRange` and in sight it stops, turns to the hero and shoots (Attack):
+// `attackRate` shots per second, each hitting with probability `hitChance`
+// (engine::Random) for `attackDamage`. A dead hero is left alone.
+//
+// Its death step runs at most once per enemy: the first run sets the
+// once-flag, every later request does nothing. The kit runs it when the
+// enemy's health reaches zero; the game's hazards run it directly. In order:
+// the animator animates even off screen; in the death modes with an animation
+// the animator bool "isDead" takes the dead state of the enemy's health (false
+// for a defeat by a hazard); every DefeatListener on the enemy's object is
+// told; then the kit's own further death handling: the enemy stops moving
+// and its capsule collider is switched off;
+// it goes limp (the rigid bodies of its bone colliders turn dynamic, its
+// animator and its own capsule stop) at once for a ragdoll death, after the
+// death animation (`deathAnimationSeconds`) for an animation with ragdoll;
+// with `removeComponentsAfterDeath` the AI, its agent and its capsule
+// collider are removed, at once for a ragdoll death, after the death
+// animation otherwise. The DefeatListeners' timers belong on their own
+// behaviours: this one may be gone by then.
+
+#include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/handle.h"
+#include "engine/core/math.h"
+#include "engine/core/statics.h"
 
 namespace kits::shooter {
 
@@ -17,6 +40,7 @@ class Health;
 class EnemyAI : public engine::Behaviour {
 public:
     enum class DeathMode { Animation, AnimationWithRagdoll, Ragdoll };
+    enum class State { Idle, Patrol, Chase, Attack, Dead };
 
     DeathMode deathMode = DeathMode::Animation;
     /// After the death handling, the kit removes this behaviour (and the
@@ -26,21 +50,67 @@ public:
     /// Seconds the death animation plays before removal.
     float deathAnimationSeconds = 2.0f;
 
+    float noticeRange = 25;
+    float attackRange = 14;
+    /// Shots per second while attacking.
+    float attackRate = 1;
+    /// Probability 0..1 that a shot hits.
+    float hitChance = 0.35f;
+    float attackDamage = 4;
+    float patrolSpeed = 1.5f;
+    float chaseSpeed = 3.5f;
+    /// Height of the eyes (and the gun) above the enemy's origin.
+    float eyeHeight = 1.5f;
+    /// Seconds between two looks for the hero.
+    float sightInterval = 0.2f;
+    /// World points walked in turn while no hero is noticed; empty: stand.
+    std::vector<engine::Vector3> patrolPoints;
+
+    State state() const { return m_state; }
+    /// Whether the enemy has noticed the hero.
+    bool alerted() const { return m_alerted; }
+    /// Whether the hero was in sight at the last look.
+    bool heroInSight() const { return m_inSight; }
+
     /// The once-flag: true from the first run of the death step on.
     bool deathStepDone() const { return m_deathStepDone; }
     /// The death step (see the top of this file). Safe to call any number of times.
     void deathStep();
+    /// Removes the AI, its agent and its capsule (the end of the death handling).
+    void removeComponents();
+    /// The end of the death animation with ragdoll: limp, then the removal.
+    void endDeathAnimation();
+
+    /// Enemies whose AI is live, in the order they went live.
+    static const std::vector<EnemyAI*>& active();
+    /// Death steps run since the process started (statics reset it); the
+    /// display counts kills from it.
+    static inline engine::Static<int> defeats{0};
 
     void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+    void Update() override;
+    std::span<const engine::Operation> operations() const override;
 
 protected:
     /// The kit's further death handling, after the listeners.
     virtual void afterDeath();
 
 private:
+    void goLimp();
+    bool lookForHero(engine::Vector3 eye, engine::Vector3 chest) const;
+    void shootAt(Health& hero);
+
     Health* m_health = nullptr;
     int m_deathSubscription = 0;
     bool m_deathStepDone = false;
+    State m_state = State::Idle;
+    bool m_alerted = false;
+    bool m_inSight = false;
+    double m_nextLook = 0;
+    double m_nextShot = 0;
+    std::size_t m_patrolIndex = 0;
 };
 
 }  // namespace kits::shooter

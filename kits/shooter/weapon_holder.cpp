@@ -1,0 +1,93 @@
+#include "kits/shooter/weapon_holder.h"
+
+#include <string>
+
+#include "engine/anim/animator.h"
+#include "engine/core/log.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/physics.h"
+#include "kits/shooter/health.h"
+#include "kits/shooter/weapon.h"
+
+namespace kits::shooter {
+
+namespace {
+bool within(const engine::Transform& t, const engine::Transform& root) { return &t == &root || t.isChildOf(root); }
+}  // namespace
+
+void WeaponHolder::Awake() {
+    // A holder without a list takes the guns below it.
+    if (weapons.empty()) {
+        std::vector<Weapon*> found;
+        for (engine::Transform* child : transform().children())
+            for (Weapon* w : child->gameObject().getComponents<Weapon>()) found.push_back(w);
+        for (Weapon* w : gameObject().getComponents<Weapon>()) found.push_back(w);
+        for (Weapon* w : found) weapons.emplace_back(w);
+    }
+}
+
+Weapon* WeaponHolder::current() const {
+    if (selected < 0 || selected >= static_cast<int>(weapons.size())) return nullptr;
+    return weapons[static_cast<std::size_t>(selected)].get();
+}
+
+void WeaponHolder::selectWeapon(int index) {
+    if (index < 0 || index >= static_cast<int>(weapons.size())) {
+        engine::Log::error("WeaponHolder.selectWeapon: no weapon " + std::to_string(index) + " (the hero has " +
+                           std::to_string(weapons.size()) + ")");
+        return;
+    }
+    selected = index;
+}
+
+engine::Vector3 WeaponHolder::muzzle() const { return transform().position() + engine::Vector3{0, chestHeight, 0}; }
+
+WeaponHolder::Shot WeaponHolder::fire() {
+    Shot shot;
+    Weapon* weapon = current();
+    if (!weapon) return shot;
+    if (weapon->ammo <= 0) {
+        weapon->reload();
+        return shot;
+    }
+    if (!weapon->takeShot()) return shot;
+    shot.fired = true;
+    if (auto* animator = gameObject().getComponentInChildren<engine::Animator>()) animator->SetTrigger("shoot");
+
+    engine::Vector3 from = muzzle();
+    engine::Vector3 direction = (aimPoint - from).normalized();
+    if (direction == engine::Vector3{}) direction = transform().forward();
+    shot.point = from + direction * weapon->range;
+    const engine::Transform& self = transform();
+    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(from, direction, weapon->range)) {
+        if (within(hit.collider->transform(), self)) continue;
+        shot.hit = true;
+        shot.point = hit.point;
+        shot.object = &hit.collider->gameObject();
+        for (engine::Transform* t = &hit.collider->transform(); t; t = t->parent())
+            if (auto* health = t->gameObject().getComponent<Health>()) {
+                health->takeDamage(weapon->damage);
+                shot.damaged = true;
+                ++m_hits;
+                break;
+            }
+        break;
+    }
+    if (weapon->ammo == 0) weapon->reload();
+    return shot;
+}
+
+bool WeaponHolder::reload() {
+    Weapon* weapon = current();
+    return weapon && weapon->reload();
+}
+
+std::span<const engine::Operation> WeaponHolder::operations() const {
+    static const engine::Operation ops[] = {
+        engine::op<&WeaponHolder::selectWeapon>("selectWeapon"),
+        engine::op<&WeaponHolder::reload>("reload"),
+    };
+    return ops;
+}
+
+}  // namespace kits::shooter

@@ -1,0 +1,159 @@
+#include "kits/shooter/enemy_ai.h"
+
+#include "engine/anim/animator.h"
+#include "engine/core/random.h"
+#include "engine/nav/nav_mesh_agent.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/rigidbody.h"
+#include "tests/kits/shooter/shooter_fixture.h"
+
+namespace shooter_testing {
+namespace {
+
+using kits::shooter::EnemyAI;
+
+class EnemyAITest : public ShooterTest {
+protected:
+    EnemyAITest() { floor(); }
+    std::vector<engine::Rigidbody*> boneBodies(engine::GameObject& e) {
+        std::vector<engine::Rigidbody*> out;
+        std::vector<engine::Transform*> todo{&e.transform()};
+        while (!todo.empty()) {
+            auto* t = todo.back();
+            todo.pop_back();
+            for (auto* b : t->gameObject().getComponents<engine::Rigidbody>()) out.push_back(b);
+            todo.insert(todo.end(), t->children().begin(), t->children().end());
+        }
+        return out;
+    }
+};
+
+TEST_F(EnemyAITest, NoticesTheHeroOnlyWithinRangeAndInSight) {
+    auto& h = hero({0, 0, 0});
+    auto& nearBehindWall = enemy({0, 0, 8});
+    wall({0, 0, 4}, {4, 3, 1});
+    auto& inSight = enemy({10, 0, 0});
+    auto& far = enemy({0, 0, -40});
+    (void)h;
+    run(0.5);
+    EXPECT_FALSE(ai(nearBehindWall).alerted());
+    EXPECT_TRUE(ai(inSight).alerted());
+    EXPECT_EQ(ai(inSight).state(), EnemyAI::State::Attack);
+    EXPECT_FALSE(ai(far).alerted());
+    EXPECT_EQ(ai(far).state(), EnemyAI::State::Idle);
+}
+
+TEST_F(EnemyAITest, ChasesTheHeroAroundAWall) {
+    auto& h = hero({0, 0, 0});
+    auto& e = enemy({-12, 0, 0});
+    ai(e).attackRange = 3;
+    run(0.5);
+    ASSERT_TRUE(ai(e).alerted());
+    // The hero steps behind a wall; the enemy knows where it went.
+    wall({0, 0, 4}, {12, 3, 1});
+    h.transform().setPosition({0, 0, 8});
+    run(0.5);
+    EXPECT_FALSE(ai(e).heroInSight());
+    EXPECT_EQ(ai(e).state(), EnemyAI::State::Chase);
+    run(8);
+    engine::Vector3 p = e.transform().position();
+    EXPECT_GT(p.z, 5) << "it went round the wall, at " << p.x << " " << p.z;
+    EXPECT_LT(engine::Vector3::distance(p, h.transform().position()), 3.5f);
+    EXPECT_EQ(ai(e).state(), EnemyAI::State::Attack);
+}
+
+TEST_F(EnemyAITest, ShootingInRangeHurtsTheHeroWithTheHitChance) {
+    engine::Random::seed(7);
+    auto& h = hero({0, 0, 0});
+    auto& e = enemy({0, 0, 8});
+    ai(e).attackRate = 10;
+    ai(e).hitChance = 0.5f;
+    ai(e).attackDamage = 1;
+    run(10);  // about 100 shots
+    float lost = health(h).maxHealth - health(h).current();
+    EXPECT_GT(lost, 30);
+    EXPECT_LT(lost, 70);
+    ai(e).hitChance = 0;
+    float before = health(h).current();
+    run(2);
+    EXPECT_EQ(health(h).current(), before);
+}
+
+TEST_F(EnemyAITest, TheDeathStepRunsOnceThoughDamageContinues) {
+    hero({0, 0, -30});
+    auto& e = enemy({0, 0, 0});
+    auto& counter = e.addComponent<DefeatCounter>();
+    ai(e).removeComponentsAfterDeath = false;
+    step();
+    auto* animator = e.getComponentInChildren<engine::Animator>();
+    animator->setCullingMode(engine::Animator::CullingMode::CullCompletely);
+    for (int i = 0; i < 10; ++i) health(e).takeDamage(25);
+    ai(e).deathStep();
+    EXPECT_EQ(counter.defeats, 1);
+    EXPECT_EQ(EnemyAI::defeats, 1);
+    EXPECT_TRUE(ai(e).deathStepDone());
+    EXPECT_EQ(ai(e).state(), EnemyAI::State::Dead);
+    EXPECT_TRUE(animator->GetBool("isDead"));
+    EXPECT_EQ(animator->cullingMode(), engine::Animator::CullingMode::AlwaysAnimate);
+    EXPECT_FALSE(e.getComponent<engine::CapsuleCollider>()->enabled()) << "the fallen stop no bullets";
+}
+
+TEST_F(EnemyAITest, AHazardDefeatLeavesIsDeadFalseAndLaterShotsCountNothing) {
+    auto& e = enemy({0, 0, 0});
+    auto& counter = e.addComponent<DefeatCounter>();
+    step();
+    ai(e).deathStep();
+    EXPECT_FALSE(e.getComponentInChildren<engine::Animator>()->GetBool("isDead"));
+    health(e).takeDamage(1000);
+    EXPECT_EQ(counter.defeats, 1);
+}
+
+TEST_F(EnemyAITest, DeathModesDecideTheRagdollAndWhenTheAIGoes) {
+    struct {
+        EnemyAI::DeathMode mode;
+        bool limpAtOnce, goneAtOnce;
+    } const cases[] = {{EnemyAI::DeathMode::Ragdoll, true, true},
+                       {EnemyAI::DeathMode::AnimationWithRagdoll, false, false},
+                       {EnemyAI::DeathMode::Animation, false, false}};
+    for (const auto& c : cases) {
+        auto& e = enemy({0, 0, 0});
+        ai(e).deathMode = c.mode;
+        step();
+        auto bodies = boneBodies(e);
+        ASSERT_FALSE(bodies.empty());
+        engine::Ref<EnemyAI> brain(&ai(e));
+        health(e).takeDamage(1000);
+        step();
+        EXPECT_EQ(!bodies.front()->isKinematic(), c.limpAtOnce) << int(c.mode);
+        EXPECT_EQ(!brain, c.goneAtOnce) << int(c.mode);
+        EXPECT_EQ(e.getComponentInChildren<engine::Animator>()->GetBool("isDead"),
+                  c.mode != EnemyAI::DeathMode::Ragdoll);
+        run(2.1);
+        EXPECT_FALSE(brain) << int(c.mode) << ": the AI is removed after the death animation";
+        EXPECT_EQ(e.getComponent<engine::NavMeshAgent>(), nullptr);
+        EXPECT_EQ(e.getComponent<engine::CapsuleCollider>(), nullptr);
+        EXPECT_EQ(!bodies.front()->isKinematic(), c.mode != EnemyAI::DeathMode::Animation) << int(c.mode);
+        EXPECT_NE(e.getComponent<kits::shooter::Health>(), nullptr) << "its health stays, dead";
+        e.destroy();
+        step();
+    }
+}
+
+TEST_F(EnemyAITest, PatrolsItsPointsWhileNoHeroIsNoticed) {
+    auto& e = enemy({0, 0, 0});
+    ai(e).patrolPoints = {{6, 0, 0}, {6, 0, 6}};
+    std::vector<int> reached;
+    for (int i = 0; i < 60 * 20; ++i) {
+        step();
+        for (int k = 0; k < 2; ++k)
+            if (engine::Vector3::distance(e.transform().position(), ai(e).patrolPoints[k]) < 0.7f &&
+                (reached.empty() || reached.back() != k))
+                reached.push_back(k);
+    }
+    EXPECT_EQ(ai(e).state(), EnemyAI::State::Patrol);
+    ASSERT_GE(reached.size(), 3u) << "walks 6 m, 6 m, back 6 m … at 1.5 m/s";
+    EXPECT_EQ((std::vector<int>(reached.begin(), reached.begin() + 3)), (std::vector<int>{0, 1, 0}));
+}
+
+}  // namespace
+}  // namespace shooter_testing
