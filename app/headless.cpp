@@ -13,6 +13,8 @@
 #include "app/game.h"
 #include "app/screenshot.h"
 #include "app/scenario.h"
+#include "progression/menu_page.h"
+#include "progression/mission_strip.h"
 #include "engine/core/log.h"
 #include "engine/device/screen.h"
 
@@ -69,6 +71,19 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     };
 
     ScenarioDriver driver(game, out);
+    // With no script to say which mission, the bot starts the first level the
+    // way a player would: the play button of its strip, once the menu is up.
+    bool missionPicked = false;
+    if (options.autoplay && !options.script)
+        driver.onFrame = [&] {
+            if (missionPicked) return;
+            MenuPage* menu = MenuPage::mee->get();
+            if (!menu || menu->AllLevels.empty()) return;
+            MissionStrip* first = menu->AllLevels.front().get();
+            if (!first || first->myInd != 0) return;  // strips resolve their index when they start
+            missionPicked = true;
+            first->PlayButtonClick();
+        };
     if (screenshots)
         driver.screenshot = [&](const std::string& file) { return screenshots->take(game.world(), file); };
     if (options.script) {

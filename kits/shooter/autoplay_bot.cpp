@@ -149,7 +149,11 @@ void AutoplayBot::stand() {
 void AutoplayBot::Update() {
     auto* health = gameObject().getComponent<Health>();
     auto* holder = gameObject().getComponent<WeaponHolder>();
-    if (!autoplay || (health && health->isDead())) return stopDriving();
+    // The hero is in play while its aiming point shows (a mission is running).
+    auto* motor = gameObject().getComponent<HeroMotor>();
+    engine::Transform* marker = motor ? motor->aimMarker.get() : nullptr;
+    bool inPlay = !marker || marker->gameObject().activeInHierarchy();
+    if (!autoplay || !inPlay || (health && health->isDead())) return stopDriving();
     m_driving = true;
     engine::World* world = gameObject().world();
     m_now = world->time();
