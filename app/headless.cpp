@@ -16,6 +16,7 @@
 #include "progression/menu_page.h"
 #include "progression/mission_strip.h"
 #include "engine/core/log.h"
+#include "engine/ui/button.h"
 #include "engine/device/screen.h"
 
 namespace app {
@@ -82,7 +83,8 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
             MissionStrip* first = menu->AllLevels.front().get();
             if (!first || first->myInd != 0) return;  // strips resolve their index when they start
             missionPicked = true;
-            first->PlayButtonClick();
+            // The button, not the operation: its other bindings (the list hiding itself) run too.
+            if (engine::Button* play = first->playButton.get(); !play || !play->click()) first->PlayButtonClick();
         };
     if (screenshots)
         driver.screenshot = [&](const std::string& file) { return screenshots->take(game.world(), file); };

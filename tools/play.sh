@@ -17,13 +17,17 @@ script="$shots/play.txt"
 cat > "$script" <<SCRIPT
 frames 2
 screenshot $shots/1-loading.png
-wait 2
+wait 5
+tap Canvas/DailyMissionsPopup/Panel/CloseButton
 screenshot $shots/2-menu.png
-wait 8
-screenshot $shots/3-later.png
+tap Canvas/MenuPage/Levels/Strip 0/Play
+wait 3
+screenshot $shots/3-mission.png
+wait 60
+screenshot $shots/4-game-over.png
 SCRIPT
-echo "No display here: playing headless for 10 s of game time; screenshots go to $shots"
-"$build/vantoro" --headless --script "$script"
+echo "No display here: the bot plays level 0 headless; screenshots go to $shots"
+"$build/vantoro" --headless --autoplay --script "$script"
 echo
 echo "Screenshots: $shots"
 ls -1 "$shots"/*.png

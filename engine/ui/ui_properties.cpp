@@ -1,6 +1,7 @@
 // The interface toolkit's fields in the property registry.
 
 #include "engine/core/property_registry.h"
+#include "engine/ui/active_switch.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -108,6 +109,7 @@ void registerUiClasses(PropertyRegistry& r) {
         .field("preserveAspect", &Image::preserveAspect)
         .property("fillAmount", &Image::fillAmount, &Image::setFillAmount);
     r.add<Canvas>("Canvas", "Enableable").field("sortingOrder", &Canvas::sortingOrder);
+    r.add<ActiveSwitch>("ActiveSwitch", "Behaviour").field("target", &ActiveSwitch::target);
     r.add<Text>("Text", "Graphic").field("text", &Text::text).field("fontSize", &Text::fontSize);
     r.add<Button>("Button", "Behaviour")
         .field("interactable", &Button::interactable)

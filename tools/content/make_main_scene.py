@@ -83,15 +83,21 @@ def label(name, text, *, at=None, size=None, font=18, active=True):
               components=[{"class": "Text", "fields": {"text": text, "fontSize": font}}])
 
 
-def button(name, text, target, operation, *, at=None, size=(220, 56), interactable=True, active=True):
+def button(name, text, target, operation, *, at=None, size=(220, 56), interactable=True, active=True, also=()):
     binding = {"target": target, "operation": operation}
-    fields = {"onClick": [binding]}
+    fields = {"onClick": [binding] + list(also)}
     if not interactable:
         fields["interactable"] = False
     return ui(name, at=at, size=list(size), active=active,
               components=[{"class": "Image", "fields": {"color": [0.15, 0.2, 0.3, 0.9]}},
                           {"class": "Button", "fields": fields},
                           {"class": "Text", "fields": {"text": text, "fontSize": 18}}])
+
+
+def switchable(o):
+    """Lets a button hide the object (the level list goes when a mission starts)."""
+    o["components"].append({"class": "ActiveSwitch"})
+    return o
 
 
 def strip_title(level):
@@ -116,8 +122,11 @@ def strip(level):
             "watchVideoButton": path + "/WatchVideo"}},
     ], children=[
         label("Title", strip_title(level), at=[-160, 0], size=[300, 60], font=20),
+        # Locked strips' play buttons are authored off, so only a level that starts hides the list.
         button("Play", "Play", path + ":MissionStrip", "PlayButtonClick", at=[120, 0], size=(120, 56),
-               interactable=False),
+               interactable=False, also=[{"target": "Canvas/MenuPage/Levels:ActiveSwitch", "operation": "Hide"},
+                                          {"target": "Canvas/MenuPage/Heading:ActiveSwitch", "operation": "Hide"},
+                                          {"target": "Canvas/MenuPage/RateUs:ActiveSwitch", "operation": "Hide"}]),
         button("WatchVideo", "Watch a video to unlock", path + ":MissionStrip", "watchVideo", at=[250, 0],
                size=(140, 56)),
     ])
@@ -155,15 +164,17 @@ def main():
         "fastwalk": [],
     }
 
+    # The canvas spans the screen, so children anchored to its corners sit at the screen's.
     canvas = ui("Canvas", components=[], children=[
         ui("MenuPage", components=[{"class": "MenuPage", "fields": {
             "fadeImage": "Canvas/FadeImage",
             "AllLevels": ["Canvas/MenuPage/Levels/Strip %d:MissionStrip" % i for i in range(strips)],
             "pausePage": "Canvas/PausePage"}}],
-           children=[label("Heading", "Choose a mission", at=[0, 300], size=[600, 60], font=32),
-                     button("RateUs", "Rate us", RATE, "Open", at=[-520, 300], size=(140, 56)),
-                     ui("Levels", at=[0, 200], size=[660, 90 * strips], children=[strip(i) for i in range(strips)])]),
-        ui("FadeImage", size=[4000, 4000], components=[{"class": "Image", "fields": {"color": [0, 0, 0, 1]}}]),
+           children=[switchable(label("Heading", "Choose a mission", at=[0, 300], size=[600, 60], font=32)),
+                     switchable(button("RateUs", "Rate us", RATE, "Open", at=[-520, 300], size=(140, 56))),
+                     switchable(ui("Levels", at=[0, 200], size=[660, 90 * strips],
+                                   children=[strip(i) for i in range(strips)]))]),
+        ui("FadeImage", size=[4000, 4000], components=[{"class": "Image", "fields": {"color": [0, 0, 0, 0.2]}}]),
         label("TrainingPage", "Move with W A S D or the joystick, aim with the mouse, tap to shoot.",
               at=[0, -250], size=[700, 60]),
         ui("AimCanvas", children=[ui("Crosshair", size=[24, 24],
@@ -196,6 +207,8 @@ def main():
         {"template": "daily_popup", "name": "DailyMissionsPopup"},
         {"template": "rate_page", "name": "RatePage"},
     ])
+
+    canvas["components"][0]["fields"].update({"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]})
 
     scene = {"name": "Vantoro_scene", "objects": [
         {"name": "Main Camera", "position": [0, 12, -18], "rotation": [30, 0, 0],
