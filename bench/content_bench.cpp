@@ -171,3 +171,22 @@ void BM_CityFirstPath(benchmark::State& state) {
 BENCHMARK(BM_CityFirstPath)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+namespace {
+
+// What the game-over page's next button costs: the old main scene unloaded
+// (its behaviours disabled and destroyed) and the new one built and awake.
+void BM_ReloadMainScene(benchmark::State& state) {
+    engine::World world;
+    world.scenes().setBuildList(content::buildList());
+    world.scenes().loadSceneNow(1);
+    world.frame(1.0 / 60);
+    for (auto _ : state) {
+        world.scenes().loadSceneNow(1);
+        benchmark::DoNotOptimize(world.objects().size());
+    }
+    state.counters["objects"] = static_cast<double>(world.objects().size());
+}
+BENCHMARK(BM_ReloadMainScene)->Unit(benchmark::kMillisecond);
+
+}  // namespace
