@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,9 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/binary_run.h"
 #include "tests/support/content_to_come.h"
-
-extern char** environ;
 
 namespace {
 
@@ -30,17 +26,8 @@ struct RunResult {
     std::string out, err;
 };
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& file, const std::string& text) {
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-}
+using binary_run::readFile;
+using binary_run::writeFile;
 
 // Error lines other than the menu's wait line and lines about content still to come.
 int unexpectedErrorLines(const std::string& text) {
@@ -92,32 +79,12 @@ protected:
     }
 
     RunResult run(std::vector<std::string> args) {
-        args.insert(args.begin(), {VANTORO_BINARY, "--headless"});
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        fs::path outFile = m_dir / "stdout.txt", errFile = m_dir / "stderr.txt";
-
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        int spawned = posix_spawn(&pid, VANTORO_BINARY, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
+        args.insert(args.begin(), "--headless");
+        binary_run::Result r = binary_run::run(m_dir, args);
         RunResult result;
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << VANTORO_BINARY << ": " << std::strerror(spawned);
-            return result;
-        }
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status)) result.exitCode = -WTERMSIG(status);
-        result.out = readFile(outFile);
-        result.err = readFile(errFile);
+        result.exitCode = r.exitCode;
+        result.out = std::move(r.out);
+        result.err = std::move(r.err);
         return result;
     }
 

@@ -7,9 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -24,27 +21,16 @@
 
 #include <nlohmann/json.hpp>
 
+#include "tests/app/binary_run.h"
 #include "tests/support/content_to_come.h"
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeFile(const fs::path& file, const std::string& text) {
-    fs::create_directories(file.parent_path());
-    std::ofstream out(file, std::ios::binary);
-    out << text;
-}
+using binary_run::readFile;
+using binary_run::writeFile;
 
 // Hero spawn point L and enemy spawn point i of level L in the fixture city.
 std::string heroSpawn(int level) { return std::to_string(1000 + level) + " 0 1000"; }
@@ -118,34 +104,11 @@ protected:
     Run play(const std::string& body, const std::vector<std::string>& extra = {}) {
         fs::path file = m_dir / "script.txt";
         writeFile(file, "wait 0.5\nexpect scene Vantoro_scene\n" + body);
-        std::vector<std::string> args = {VANTORO_BINARY, "--headless", "--script", file.string(), "--data-dir",
+        std::vector<std::string> args = {"--headless", "--script", file.string(), "--data-dir",
                                          (m_dir / "data").string(), "--content", content().string()};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        fs::path outFile = m_dir / "stdout.txt", errFile = m_dir / "stderr.txt";
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-        posix_spawn_file_actions_addopen(&actions, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        posix_spawn_file_actions_addopen(&actions, 2, errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        pid_t pid = 0;
-        int spawned = posix_spawn(&pid, VANTORO_BINARY, &actions, nullptr, argv.data(), environ);
-        posix_spawn_file_actions_destroy(&actions);
-        Run r;
-        if (spawned != 0) {
-            ADD_FAILURE() << "cannot start " << VANTORO_BINARY << ": " << std::strerror(spawned);
-            return r;
-        }
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (WIFEXITED(status)) r.exitCode = WEXITSTATUS(status);
-        else if (WIFSIGNALED(status)) r.exitCode = -WTERMSIG(status);
-        r.out = readFile(outFile);
-        r.err = readFile(errFile);
-        return r;
+        binary_run::Result result = binary_run::run(m_dir, args);
+        return {result.exitCode, std::move(result.out), std::move(result.err)};
     }
 
     /// Error lines other than the service controller's start-up diagnostics, the

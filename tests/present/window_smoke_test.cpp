@@ -44,8 +44,13 @@ protected:
 TEST_F(WindowSmokeTest, TheWindowRuns120FramesUnderAVirtualDisplay) {
     if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (tools/deps.sh installs it): no window test";
     fs::path shot = m_dir / "window.png";
+    // 119 frames of a script at the fixed step, then one real frame: a busy machine's slow
+    // frames cannot carry the game clock past the loading screen.
+    fs::path script = m_dir / "frames.txt";
+    binary_run::writeFile(script, "frames 119\n");
     std::string command = "xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(VANTORO_BINARY) +
-                          "' --frames 120 --data-dir '" + (m_dir / "data").string() + "' --screenshot '" +
+                          "' --script '" + script.string() + "' --frames 120 --data-dir '" +
+                          (m_dir / "data").string() + "' --screenshot '" +
                           shot.string() + "' > '" + (m_dir / "out").string() + "' 2> '" + (m_dir / "err").string() +
                           "'";
     int status = std::system(command.c_str());
