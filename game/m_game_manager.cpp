@@ -8,13 +8,21 @@
 #include "engine/core/random.h"
 #include "engine/device/input.h"
 #include "engine/store/settings_store.h"
+#include "game/blast_particles.h"
+#include "game/effect_controller.h"
 #include "game/enemy_controller.h"
+#include "game/fire_storm.h"
 #include "game/green_blood_destroy.h"
 #include "game/gun_selection.h"
 #include "game/hero_death_hook.h"
+#include "game/harricane.h"
 #include "game/hit_collider.h"
+#include "game/ice_bergs.h"
 #include "game/player_controller.h"
+#include "game/rotate_around.h"
+#include "game/spikes.h"
 #include "kits/shooter/hero_motor.h"
+#include "kits/traffic/car_controller.h"
 #include "progression/game_enum.h"
 #include "progression/daily_missions_kv.h"
 #include "progression/game_over.h"
@@ -61,7 +69,9 @@ void M_GameManager::linkSceneClasses() {
     for (const std::type_info* type :
          {&typeid(M_GameManager), &typeid(PlayerController), &typeid(GunSelection), &typeid(EnemyController),
           &typeid(HeroDeathHook), &typeid(HitCollider), &typeid(GreenBloodDestroy), &typeid(MenuPage),
-          &typeid(MissionStrip), &typeid(GameOver), &typeid(DailyMissions_kv), &typeid(RatePage)})
+          &typeid(MissionStrip), &typeid(GameOver), &typeid(DailyMissions_kv), &typeid(RatePage), &typeid(FireStorm),
+          &typeid(IceBergs), &typeid(Spikes), &typeid(Harricane), &typeid(RotateAround), &typeid(BlastParticles),
+          &typeid(EffectController), &typeid(kits::traffic::CarController)})
         kept = type;
 }
 

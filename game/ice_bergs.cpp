@@ -1,0 +1,17 @@
+#include "game/ice_bergs.h"
+
+#include "engine/core/property_registry.h"
+#include "game/m_game_manager.h"
+
+namespace {
+const HazardRules kIce{&M_GameManager::IceMaterial, HazardRules::Treatment::Paint};
+}  // namespace
+
+IceBergs::IceBergs() : HazardTrigger(kIce) {}
+
+namespace {
+const bool kRegistered = [] {
+    engine::PropertyRegistry::global().add<IceBergs>("IceBergs", "HazardTrigger");
+    return true;
+}();
+}  // namespace
