@@ -4,7 +4,7 @@
 #include "game/m_game_manager.h"
 
 namespace {
-const HazardRules kFire{&M_GameManager::fireMaterial, HazardRules::Treatment::Paint};
+constexpr HazardRules kFire{&M_GameManager::fireMaterial, HazardRules::Treatment::Paint};
 }  // namespace
 
 FireStorm::FireStorm() : HazardTrigger(kFire) {}

@@ -4,10 +4,13 @@
 #include "game/m_game_manager.h"
 
 namespace {
-const HazardRules kIce{&M_GameManager::IceMaterial, HazardRules::Treatment::Paint};
+constexpr HazardRules kIce{&M_GameManager::IceMaterial, HazardRules::Treatment::Paint};
 }  // namespace
 
 IceBergs::IceBergs() : HazardTrigger(kIce) {}
+
+// Defined here so that naming the class links this file, and its registration, in.
+IceBergs::~IceBergs() = default;
 
 namespace {
 const bool kRegistered = [] {

@@ -7,4 +7,5 @@
 class IceBergs : public HazardTrigger {
 public:
     IceBergs();
+    ~IceBergs() override;
 };

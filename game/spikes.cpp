@@ -4,7 +4,7 @@
 #include "game/m_game_manager.h"
 
 namespace {
-const HazardRules kSpikes{&M_GameManager::BlackholeMaterial, HazardRules::Treatment::Whirl};
+constexpr HazardRules kSpikes{&M_GameManager::BlackholeMaterial, HazardRules::Treatment::Whirl};
 }  // namespace
 
 Spikes::Spikes() : HazardTrigger(kSpikes) {}

@@ -2,6 +2,9 @@
 
 #include "engine/core/property_registry.h"
 
+// Defined here so that naming the class links this file, and its registration, in.
+kits::traffic::CarController::~CarController() = default;
+
 namespace {
 const bool kRegistered = [] {
     engine::PropertyRegistry::global()

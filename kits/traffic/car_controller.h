@@ -16,6 +16,8 @@ public:
     bool isRotateScriptAttached = false;
     /// The mesh renderer of the car's body, the one that takes a hazard's material.
     engine::Ref<engine::MeshRenderer> carbody;
+
+    ~CarController() override;
 };
 
 }  // namespace kits::traffic

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
+#include "engine/core/property_registry.h"
 #include "engine/core/time.h"
 #include "game/blast_particles.h"
 #include "game/effect_controller.h"
@@ -364,6 +366,104 @@ TEST_F(HazardTest, TheIcePiecesAreReleasedOneSecondAfterTheEffectStartsAndThenFr
         EXPECT_NE(piece->getComponent<engine::Rigidbody>(), nullptr);
     }
     EXPECT_EQ(meshOf(crate), ice.get());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(HazardTest, ContentNamesEveryHazardClassAndItsFields) {
+    auto& registry = engine::PropertyRegistry::global();
+    M_GameManager::linkSceneClasses();
+    struct Case {
+        const char* cls;
+        std::vector<const char*> fields;
+        bool hasMee;
+    } cases[] = {
+        {"FireStorm", {}, true},
+        {"IceBergs", {}, false},
+        {"Spikes", {"Spikes.centerObject"}, true},
+        {"Harricane", {"Harricane.centerObject"}, true},
+        {"RotateAround", {}, false},
+        {"BlastParticles", {"BlastParticles.i"}, false},
+        {"EffectController", {"EffectController.icebergs"}, false},
+        {"CarController", {"CarController.isRotateScriptAttached", "CarController.carbody"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cls);
+        GameObject& o = GameObject::create(std::string("Made ") + c.cls);
+        std::string error;
+        ASSERT_NE(registry.create(o, c.cls, error), nullptr) << error;
+        const auto dumped = registry.dump(o);
+        for (const char* field : c.fields)
+            EXPECT_TRUE(std::ranges::any_of(dumped, [&](const auto& kv) { return kv.first == field; })) << field;
+        engine::Value mee;
+        EXPECT_EQ(registry.getStatic(c.cls, "mee", mee, error), c.hasMee) << error;
+    }
+    step();
+    GameObject* made = world().find("Made Spikes", true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(Spikes::mee->get(), made->getComponent<Spikes>()) << "a hazard made by name publishes itself";
+    EXPECT_EQ(FireStorm::mee->get(), world().find("Made FireStorm", true)->getComponent<FireStorm>());
+}
+
+TEST_F(HazardTest, BrokenContentTouchingAHazardIsAnErrorLineNeverACrash) {
+    struct Case {
+        const char* name;
+        std::function<GameObject&()> make;
+    } cases[] = {
+        {"a bare EnemyAI", [this]() -> GameObject& { return box("EnemyAI bare", kAway, {1, 1, 1}); }},
+        {"a Car collider at the root",
+         [this]() -> GameObject& {
+             GameObject& o = box("Loose car part", kAway, {1, 1, 1});
+             o.setTag("Car");
+             return o;
+         }},
+        {"a car root without its controller",
+         [this]() -> GameObject& {
+             GameObject& root = GameObject::create("Wreck");
+             root.transform().setPosition(kAway);
+             GameObject& part = box("Part", kAway, {1, 1, 1});
+             part.transform().setParent(&root.transform());
+             part.setTag("Car");
+             return root;
+         }},
+        {"a car without a body",
+         [this]() -> GameObject& {
+             GameObject& c = car("Bodyless");
+             controllerOf(c).carbody = nullptr;
+             return c;
+         }},
+        {"a prop without a mesh",
+         [this]() -> GameObject& {
+             GameObject& o = box("Bare prop", kAway, {1, 1, 1});
+             o.setTag("Props");
+             return o;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hazard<FireStorm>("Fire", {0, 0, 0});
+        hazard<Spikes>("Spikes", {20, 0, 0});
+        GameObject& o = c.make();
+        step();
+        moveTo(o, {0, 0, 0});
+        moveTo(o, {20, 0, 0});
+        step(3);
+        EXPECT_GE(std::ranges::count_if(log.lines(), [](const auto& l) { return l.level == engine::LogLevel::Error; }), 1);
+        fresh();
+    }
+
+    // A blast without a mission manager.
+    manager->gameObject().destroy();
+    step();
+    hazard<BlastParticles>("Blast");
+    GameObject& crate = prop("Crate");
+    step();
+    moveTo(crate, {0, 0, 0});
+    EXPECT_EQ(log.count("coooool 1"), 1);
+    EXPECT_EQ(log.count("no mission manager"), 1);
+    EXPECT_EQ(crate.getComponent<engine::Rigidbody>()->mass(), 100);
 }
 
 }  // namespace
