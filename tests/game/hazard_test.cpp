@@ -27,6 +27,20 @@ using hazard_test::kAway;
 
 using HazardTest = HazardFixture;
 
+/// Notes what a caught enemy looks like at the moment its defeat is told.
+class DefeatWitness : public engine::Behaviour, public kits::shooter::DefeatListener {
+public:
+    void onDefeated(kits::shooter::EnemyAI&) override {
+        auto* controller = gameObject().getComponent<EnemyController>();
+        skin = controller->enemyMaterialObject->getComponent<engine::SkinnedMeshRenderer>()->sharedMaterial().get();
+        animating = gameObject().getComponent<engine::Animator>()->enabled();
+        speed = gameObject().getComponent<engine::NavMeshAgent>()->speed();
+    }
+    const engine::Material* skin = nullptr;
+    bool animating = false;
+    float speed = -1;
+};
+
 enum class Kind { Fire, Ice, Spikes, Hurricane };
 
 const char* nameOf(Kind kind) {
@@ -99,6 +113,37 @@ TEST_F(HazardKinds, AnEnemyCaughtTakesTheMaterialFreezesCountsOnceAndTheHazardGo
         EXPECT_EQ(*M_GameManager::enemiesCount, 1);
         fresh();
     }
+}
+
+TEST_F(HazardKinds, TheEnemyTakesTheMaterialBeforeItsDefeatAndStopsAfterIt) {
+    GameObject& e = enemy("EnemyAI 0");
+    enemy("EnemyAI 1");
+    auto& witness = e.addComponent<DefeatWitness>();
+    e.getComponent<engine::NavMeshAgent>()->setSpeed(3);
+    make(Kind::Fire);
+    step();
+    moveTo(e, {0, 0, 0});
+    EXPECT_EQ(witness.skin, fire.get());
+    EXPECT_TRUE(witness.animating);
+    EXPECT_EQ(witness.speed, 3);
+    EXPECT_FALSE(e.getComponent<engine::Animator>()->enabled());
+    EXPECT_EQ(e.getComponent<engine::NavMeshAgent>()->speed(), 0);
+}
+
+TEST_F(HazardKinds, ARagdollDefeatThatRemovesTheEnemysPartsStillEndsWithAStillEnemy) {
+    GameObject& e = enemy("EnemyAI 0");
+    enemy("EnemyAI 1");
+    auto& ai = *e.getComponent<kits::shooter::EnemyAI>();
+    ai.deathMode = kits::shooter::EnemyAI::DeathMode::Ragdoll;
+    ai.removeComponentsAfterDeath = true;
+    make(Kind::Spikes);
+    step();
+    moveTo(e, {0, 0, 0});
+    step(3);
+    EXPECT_EQ(*M_GameManager::enemiesCount, 1);
+    EXPECT_EQ(skinOf(e), blackhole.get());
+    EXPECT_FALSE(e.getComponent<engine::Animator>()->enabled());
+    EXPECT_EQ(e.getComponent<kits::shooter::EnemyAI>(), nullptr) << "the kit took its parts away";
 }
 
 TEST_F(HazardKinds, AnEnemyAlreadyDefeatedTakesTheNewMaterialButIsNotCountedAgain) {
