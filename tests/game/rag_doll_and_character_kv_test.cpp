@@ -139,6 +139,20 @@ TEST_F(RagdollTest, AContactHandsTheBonesToPhysicsAndTheResetRestoresThePose) {
     }
 }
 
+TEST_F(RagdollTest, AHazardVolumeMovedOntoTheCharacterKnocksItDown) {
+    Character c = character("Walker", {0, 0, 0});
+    auto& fire = world().createObject("Fire");
+    fire.transform().setPosition({50, 0, 0});
+    fire.addComponent<engine::BoxCollider>().setIsTrigger(true);
+    step();
+    advance(1.05);
+    fixedSteps(2);
+    ASSERT_FALSE(ragdollOn(c));
+    fire.transform().setPosition({0, 1, 0});
+    fixedSteps(2);
+    EXPECT_TRUE(ragdollOn(c));
+}
+
 TEST_F(RagdollTest, KnockedDownAtZeroHiddenAtFiveBackAtFifteenAtTheNextReturnPoint) {
     const std::vector<engine::Vector3> points{{20, 0, 0}, {30, 0, 0}};
     returnPoints(points);
