@@ -113,6 +113,35 @@ protected:
     }
 };
 
+TEST_F(RagdollTest, BothClassesAreMadeByNameWithTheirFieldsInOrder) {
+    struct Case {
+        const char* cls;
+        std::vector<std::string> fields;
+    };
+    const Case cases[] = {
+        {"RagDollAndCharacter_kv",
+         {"playerWatchingMe", "allreayDie", "myAnim", "myCaps", "myaudio", "myrigs", "myColliders", "myColliderPoses",
+          "ragDollIsReady", "isTriggered", "rand", "IamFree"}},
+        {"PlayerPostion", {"array", "counter"}},
+    };
+    auto& registry = engine::PropertyRegistry::global();
+    const std::size_t inherited = registry.fields(*registry.findClass("Behaviour")).size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cls);
+        auto& o = world().createObject(c.cls);
+        std::string error;
+        ASSERT_NE(registry.create(o, c.cls, error), nullptr) << error;
+        std::vector<std::string> own;
+        for (const engine::FieldInfo* f : registry.fields(*registry.findClass(c.cls)))
+            own.push_back(f->name);
+        own.erase(own.begin(), own.begin() + static_cast<std::ptrdiff_t>(inherited));
+        EXPECT_EQ(own, c.fields);
+    }
+    engine::Value mee;
+    std::string error;
+    EXPECT_TRUE(registry.getStatic("PlayerPostion", "mee", mee, error)) << error;
+}
+
 TEST_F(RagdollTest, AContactHandsTheBonesToPhysicsAndTheResetRestoresThePose) {
     Character c = character("Walker", {0, 0, 0});
     EXPECT_FALSE(ragdollOn(c)) << "animated from creation";
