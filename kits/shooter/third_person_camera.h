@@ -34,7 +34,7 @@ public:
     /// Metres above the target's origin the camera looks at.
     float height = 2.0f;
     /// Degrees; positive looks down.
-    float pitch = 12;
+    float pitch = 6;
     float minPitch = -30;
     float maxPitch = 65;
     /// Degrees around the vertical; set from the target's facing when it starts.

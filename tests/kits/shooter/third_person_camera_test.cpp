@@ -64,6 +64,7 @@ TEST_F(ThirdPersonCameraTest, EndsBehindAndAboveTheTargetAtTheSetDistanceLooking
 
 TEST_F(ThirdPersonCameraTest, FollowsAlongTheSameCurveAtAnyFrameRate) {
     Vector3 ends[2];
+    float settledZ = 0;
     double frames[] = {1.0 / 30, 1.0 / 144};
     for (int i = 0; i < 2; ++i) {
         auto& t = marker();
@@ -72,13 +73,14 @@ TEST_F(ThirdPersonCameraTest, FollowsAlongTheSameCurveAtAnyFrameRate) {
         t.transform().setPosition({0, 0, 4});
         step(int(0.3 / frames[i] + 0.5), frames[i]);
         ends[i] = at(c);
+        settledZ = 4 - c.distance * std::cos(c.pitch * 0.0174533f);
         t.destroy();
         c.gameObject().destroy();
         step();
     }
     EXPECT_NEAR(Vector3::distance(ends[0], ends[1]), 0, 0.02f);
     // Still on the way: 0.3 s is not enough to close 4 m.
-    EXPECT_LT(ends[0].z, 4 - 4.5f * std::cos(12 * 0.0174533f) - 0.01f);
+    EXPECT_LT(ends[0].z, settledZ - 0.1f);
 }
 
 TEST_F(ThirdPersonCameraTest, TheMouseTurnsYawAndPitchWithinItsLimits) {
@@ -89,7 +91,7 @@ TEST_F(ThirdPersonCameraTest, TheMouseTurnsYawAndPitchWithinItsLimits) {
     struct {
         float dx, dy;
         float yaw, pitch;
-    } const cases[] = {{60, 0, 30, 12}, {120, 0, 90, 12}, {0, 20, 90, 22}, {0, 1000, 90, 65}, {0, -1000, 90, -30}};
+    } const cases[] = {{60, 0, 30, 6}, {120, 0, 90, 6}, {0, 20, 90, 16}, {0, 1000, 90, 65}, {0, -1000, 90, -30}};
     for (const auto& k : cases) {
         Pointer::move(k.dx, k.dy);
         step();
@@ -106,8 +108,10 @@ TEST_F(ThirdPersonCameraTest, TheMouseTurnsYawAndPitchWithinItsLimits) {
 TEST_F(ThirdPersonCameraTest, AWallBehindTheTargetPullsTheCameraInAndItEasesOutWhenTheWallGoes) {
     auto& t = marker();
     auto& c = camera(t);
-    auto& w = wall({0, 0, -2.5f}, {10, 8, 1});  // its near face at z = -2
     step(2);
+    // Built behind a settled camera: it must be on this side in the very next frame.
+    auto& w = wall({0, 0, -2.5f}, {10, 8, 1});  // its near face at z = -2
+    step();
     EXPECT_GT(at(c).z, -2 + c.collisionRadius - 0.02f);
     EXPECT_LT(Vector3::distance(at(c), pivot(c)), 2.2f);
 
@@ -146,10 +150,13 @@ TEST_F(ThirdPersonCameraTest, YawSteersTheHerosWalkAndTheCentreRaySetsItsAim) {
     EXPECT_NEAR(moved.z, 0, 0.2f);
 
     // A wall ahead of a level camera: the centre ray's hit on it is where the hero aims and shoots.
+    // Looking at chest height, the ray and the sphere pass through the hero's own capsule.
     c.pitch = 0;
+    c.height = 1.2f;
     Vector3 here = h.transform().position();
     wall({here.x + 12.5f, 0, here.z}, {1, 6, 20});
-    step(3);
+    advance(1);
+    EXPECT_NEAR(Vector3::distance(at(c), pivot(c)), c.distance, 0.02f);
     ASSERT_TRUE(Pointer::aimPoint().has_value());
     EXPECT_NEAR(Pointer::aimPoint()->x, here.x + 12, 0.05f);
     EXPECT_NEAR(c.aimPoint().x, here.x + 12, 0.05f);
