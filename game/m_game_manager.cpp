@@ -34,6 +34,10 @@
 #include "game/spikes.h"
 #include "kits/shooter/hero_motor.h"
 #include "kits/traffic/car_controller.h"
+#include "kits/traffic/car_movement.h"
+#include "kits/traffic/pedestrian_walker.h"
+#include "kits/traffic/traffic_car.h"
+#include "kits/traffic/waypoint.h"
 #include "progression/daily_missions_kv.h"
 #include "progression/game_enum.h"
 #include "progression/game_over.h"
@@ -85,7 +89,9 @@ void M_GameManager::linkSceneClasses() {
           &typeid(EffectController), &typeid(kits::traffic::CarController), &typeid(SelfDestroy),
           &typeid(SelfDisable), &typeid(ForceOnStart), &typeid(GameObjectByButton), &typeid(RotateObject),
           &typeid(ArrowForTurnings), &typeid(minimap), &typeid(CarControl), &typeid(dontDistroy),
-          &typeid(RagDollAndCharacter_kv), &typeid(PlayerPostion)})
+          &typeid(RagDollAndCharacter_kv), &typeid(PlayerPostion), &typeid(kits::traffic::CarMovement),
+          &typeid(kits::traffic::TrafficCar), &typeid(kits::traffic::Waypoint),
+          &typeid(kits::traffic::PedestrianWalker)})
         kept = type;
 }
 
