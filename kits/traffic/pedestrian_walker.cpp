@@ -40,7 +40,8 @@ void PedestrianWalker::nearestPoint() {
 void PedestrianWalker::Update() {
     const engine::Animator* anim = m_anim.get();
     if (!anim || !anim->enabled() || path.empty()) return;
-    const std::string& state = anim->currentStateName();
+    // Into a walk as soon as the cross-fade toward it begins.
+    const std::string& state = anim->nextStateName().empty() ? anim->currentStateName() : anim->nextStateName();
     const float pace = state == "Walk" ? speed : state == "FastWalk" ? fastSpeed : 0.0f;
     if (pace <= 0) return;
 
