@@ -47,7 +47,7 @@ void PedestrianWalker::Update() {
 
     engine::Transform& t = transform();
     Vector3 at = t.position();
-    if (!m_placed || (at - m_last).magnitude() > kMovedAway) nearestPoint();
+    if (m_placed && (at - m_last).magnitude() > kMovedAway) nearestPoint();
     m_placed = true;
     if (current < 0 || current >= static_cast<int>(path.size())) current = 0;
 

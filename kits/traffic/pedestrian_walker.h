@@ -24,7 +24,7 @@ public:
     std::vector<engine::Ref<engine::Transform>> path;
     float speed = 1.4f;
     float fastSpeed = 3.2f;
-    /// Index of the point it walks to.
+    /// Index of the point it walks to first and then on.
     int current = 0;
 
     void Awake() override;
