@@ -34,6 +34,16 @@ constexpr MaterialSpec kMaterials[] = {
     {"RingMaterial", {0.45f, 0.90f, 1.00f, 0.80f}},
     {"HitGreenMaterial", {0.25f, 0.80f, 0.20f, 1}},
     {"HitRedMaterial", {0.75f, 0.05f, 0.05f, 1}},
+    {"CarMaterial", {0.72f, 0.12f, 0.10f, 1}},
+    {"CarGlassMaterial", {0.25f, 0.35f, 0.45f, 1}},
+    {"WheelMaterial", {0.08f, 0.08f, 0.09f, 1}},
+    {"PedestrianMaterial", {0.30f, 0.45f, 0.70f, 1}},
+    {"PedestrianCoatMaterial", {0.55f, 0.42f, 0.30f, 1}},
+    {"PedestrianShirtMaterial", {0.85f, 0.80f, 0.35f, 1}},
+    {"BinMaterial", {0.18f, 0.40f, 0.22f, 1}},
+    {"HydrantMaterial", {0.85f, 0.15f, 0.12f, 1}},
+    {"ArrowMaterial", {0.95f, 0.95f, 0.90f, 1}},
+    {"SignMaterial", {0.95f, 0.60f, 0.10f, 1}},
 };
 
 struct Made {

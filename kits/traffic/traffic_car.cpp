@@ -54,7 +54,10 @@ void TrafficCar::FixedUpdate() {
     if (node) {
         Vector3 to = node->transform().position() - t.position();
         to.y = 0;
-        if (to.magnitude() < reachRadius) {
+        const float gap = to.magnitude();
+        // A node that slipped behind the car close by counts as passed: no circling back.
+        const bool behind = gap < 2 * reachRadius && Vector3::dot(to, t.forward()) < 0;
+        if (gap < reachRadius || behind) {
             node = node->pick(static_cast<std::uint32_t>(seed), m_visits++);
             target = node;
         }

@@ -185,7 +185,9 @@ def main():
             button("HealthBoost", "Health", MANAGER, "HealthIncrease", at=[520, -280], size=(140, 64)),
         ]},
         ui("EquipmentWindow", active=False, at=[-480, -260], size=[260, 120], children=[
-            label("Title", "Equipment", at=[0, 40], size=[240, 30])]),
+            label("Title", "Equipment", at=[0, 40], size=[240, 30]),
+            # Lights one spark of the city's fireworks while they stand (key B brings them out).
+            button("Fireworks", "Fireworks", "City/Fireworks:SelfDestroy", "blast", at=[0, -20], size=(160, 44))]),
         ui("PausePage", active=False, size=[500, 400], components=[
             {"class": "Image", "fields": {"color": [0, 0, 0, 0.8]}}], children=[
             label("Title", "Paused", at=[0, 120], size=[400, 60], font=32),
@@ -218,6 +220,16 @@ def main():
         {"name": "Directional Light", "rotation": [50, -30, 0],
          "components": [{"class": "Light", "fields": {"type": "Directional", "intensity": 1}}]},
         {"template": "city", "name": "City"},
+        # The city seen from above in a corner of the screen, over the hero wherever it goes.
+        {"name": "Minimap Camera", "position": [0, 50, 0], "rotation": [90, 0, 0], "components": [
+            {"class": "Camera", "fields": {"orthographic": True, "orthographicSize": 40, "depth": 1,
+                                           "rect": {"x": 0.76, "y": 0.68, "width": 0.22, "height": 0.3}}},
+            {"class": "minimap", "fields": {"player": "FullPlayer"}}]},
+        # Keys that bring things out and put them away: C the drivable car, B the fireworks, M the minimap.
+        {"name": "CityToggles", "components": [
+            {"class": "GameObjectByButton", "fields": {"key": "C", "target": "City/DrivableCar"}},
+            {"class": "GameObjectByButton", "fields": {"key": "B", "target": "City/Fireworks"}},
+            {"class": "GameObjectByButton", "fields": {"key": "M", "target": "Minimap Camera"}}]},
         {"template": "hero", "name": "FullPlayer", "components": [{"class": "PlayerController", "fields": {
             "playerFrontPosition": "FullPlayer/PlayerFrontPosition",
             "shooterPoint": "FullPlayer/ShooterPoint",
