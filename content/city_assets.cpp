@@ -43,7 +43,7 @@ constexpr MaterialSpec kMaterials[] = {
     {"BinMaterial", {0.18f, 0.40f, 0.22f, 1}},
     {"HydrantMaterial", {0.85f, 0.15f, 0.12f, 1}},
     {"ArrowMaterial", {0.95f, 0.95f, 0.90f, 1}},
-    {"SignMaterial", {0.95f, 0.60f, 0.10f, 1}},
+    {"SignMaterial", {0.20f, 0.70f, 0.80f, 1}},
 };
 
 struct Made {

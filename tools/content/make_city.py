@@ -5,9 +5,8 @@
 
 Writes templates/city.json (the object "City": ground, streets, pavements,
 buildings, cover, street lamps, every spawn point, the traffic's waypoint graph,
-the pavement loops, the return points, direction arrows, turning signs, the
-drivable car, the fireworks and the spawner that brings traffic, crowd and props
-to life), the car, pedestrian and prop templates it places, and levels.json
+the pavement loops, the return points, direction arrows, turning signs and the
+spawner that brings traffic, crowd and props to life), the car, pedestrian and prop templates it places, and levels.json
 (level -> hero spawn, enemy spawns). The same script always writes the same
 bytes: the layout comes from a fixed seed and our own generator, not Python's.
 
@@ -23,6 +22,7 @@ import math
 import os
 import sys
 
+DATA = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "data"))
 SEED = 20240607
 LEVELS = 100
 GROUND = 220.0                      # the ground is GROUND x GROUND, top face at y = 0
@@ -483,23 +483,8 @@ def city_life(rng, levels, buildings):
         signs.append({"name": "Sign %d" % len(signs), "position": vec(x, h + 1.5, z), "scale": [3, 1.2, 0.2],
                       "components": shape("Box", "SignMaterial") + [{"class": "RotateObject"}]})
 
-    # The car the player may drive (key C brings it out); it waits between the lanes near the central crossing.
-    drivable = {"template": "car", "name": "DrivableCar", "active": False, "position": [0, 0.85, 14],
-                "components": [{"class": "CarControl"}]}
-
-    # Sparks that a control lights one at a time while the fireworks stand (key B brings them out).
-    sparks = []
-    for i in range(20):
-        a = 2 * math.pi * i / 20
-        sparks.append({"name": "Spark %d" % i, "active": False,
-                       "position": vec(3 * math.cos(a), 6 + (i % 5), 3 * math.sin(a)), "scale": [0.6, 0.6, 0.6],
-                       "components": shape("Sphere", "fireMaterial")})
-    fireworks = {"name": "Fireworks", "active": False, "position": [12, 0, 12], "components": [
-        {"class": "SelfDestroy", "fields": {"blastthings": ["City/Fireworks/Spark %d" % i for i in range(20)]}}],
-        "children": sparks}
-
     objects = [waypoints, loop_objects, return_points, spawner,
-               {"name": "Arrows", "children": arrows}, {"name": "Signs", "children": signs}, drivable, fireworks]
+               {"name": "Arrows", "children": arrows}, {"name": "Signs", "children": signs}]
     return objects, len(graph), len(spots), len(props), len(returns)
 
 
@@ -535,7 +520,8 @@ def main():
     write_template(args.out, "car", car_template())
     write_template(args.out, "traffic_car", {"template": "car", "name": "Car", "components": [
         {"class": "TrafficCar"}]})
-    with open(os.path.join(args.out, "templates", "enemy.json"), encoding="utf-8") as f:
+    # The crowd shares the enemies' rig: read from the committed content, wherever --out points.
+    with open(os.path.join(DATA, "templates", "enemy.json"), encoding="utf-8") as f:
         enemy = json.load(f)["objects"][0]
     for name, material in PEDESTRIAN_KINDS:
         write_template(args.out, name, pedestrian_template(name, material, enemy))
