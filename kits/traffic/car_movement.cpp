@@ -25,6 +25,8 @@ constexpr float kReverseBelow = 0.8f;
 constexpr float kRolling = 40;
 // Share of the sideways slip a wheel takes out in one step: all of it rings.
 constexpr float kSideStiffness = 0.6f;
+// A car that moved less than this since its last rays stands where it cast them.
+constexpr float kStill = 0.005f;
 }  // namespace
 
 void CarMovement::Awake() {
@@ -71,18 +73,35 @@ void CarMovement::drive(engine::Rigidbody& body) {
 
     const engine::Quaternion steer = engine::Quaternion::angleAxis(m_steering * maxSteerAngle, up);
     const float reach = suspensionTravel + wheelRadius;
+    const Vector3 position = t.position();
+    bool reuse = m_cached && (position - m_castFrom).sqrMagnitude() < kStill * kStill &&
+                 std::abs(Vector3::dot({rotation.x, rotation.y, rotation.z}, {m_castTurn.x, m_castTurn.y, m_castTurn.z}) +
+                          rotation.w * m_castTurn.w) > 1 - 1e-7f;
+    for (const Contact& c : m_contacts) reuse = reuse && (!c.ground || c.still);
+    if (!reuse) {
+        m_castFrom = position;
+        m_castTurn = rotation;
+        m_cached = true;
+    }
     m_grounded = 0;
     for (int i = 0; i < 4; ++i) {
         const bool front = i < 2;
         const Vector3 mount{(i % 2 == 0 ? -1.0f : 1.0f) * wheelMount.x, wheelMount.y,
                             (front ? 1.0f : -1.0f) * wheelMount.z};
         const Vector3 at = t.transformPoint(mount);
-        engine::RaycastHit hit;
-        if (!engine::Physics::Raycast(at, -up, reach, kWheelGroundMask, hit)) continue;
+        Contact& contact = m_contacts[static_cast<std::size_t>(i)];
+        if (!reuse) {
+            engine::RaycastHit hit;
+            ++m_rays;
+            contact.ground = engine::Physics::Raycast(at, -up, reach, kWheelGroundMask, hit);
+            contact.still = contact.ground && !hit.rigidbody;
+            contact.distance = hit.distance;
+        }
+        if (!contact.ground) continue;
         ++m_grounded;
 
         const Vector3 pointVelocity = body.getPointVelocity(at);
-        const float compression = reach - hit.distance;
+        const float compression = reach - contact.distance;
         const float load = std::max(0.0f, springRate * compression - damperRate * Vector3::dot(pointVelocity, up));
 
         const Vector3 wheelForward = front ? steer * forward : forward;

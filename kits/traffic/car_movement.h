@@ -15,6 +15,8 @@
 //   steering   -1 (left) .. 1 (right), times maxSteerAngle
 // The wheels use the latest inputs at this component's own FixedUpdate; a
 // controller whose FixedUpdate runs first (created first) gives them the same step.
+// A car that has not moved since its last rays (a parked or queueing car) and
+// stood on static ground reuses them: a street of waiting cars casts nothing.
 
 #include <array>
 
@@ -65,6 +67,8 @@ public:
     float forwardSpeed() const;
     /// Wheels that touched ground in the last step (0..4).
     int wheelsOnGround() const { return m_grounded; }
+    /// Rays cast so far: a car standing still on static ground reuses its last ones.
+    long long raysCast() const { return m_rays; }
 
 private:
     void drive(engine::Rigidbody& body);
@@ -73,6 +77,17 @@ private:
     float m_accel = 0, m_footbrake = 0, m_handbrake = 0, m_steering = 0;
     int m_moves = 0;
     int m_grounded = 0;
+    long long m_rays = 0;
+    // The last rays, and where the car stood when it cast them.
+    struct Contact {
+        bool ground = false;
+        bool still = false;  // on a static collider, which stays where it is
+        float distance = 0;
+    };
+    std::array<Contact, 4> m_contacts{};
+    bool m_cached = false;
+    engine::Vector3 m_castFrom;
+    engine::Quaternion m_castTurn;
 };
 
 }  // namespace kits::traffic

@@ -30,7 +30,7 @@ public:
     float senseRadius = 0.6f;
     /// Height of the sweep's centre above the car's root.
     float senseHeight = 0.3f;
-    int sensePeriod = 3;
+    int sensePeriod = 4;
     /// Picks this car's turns (see Waypoint::pick).
     int seed = 0;
 
