@@ -50,6 +50,7 @@ engine::GameObject& hazard(bool spikes, Vector3 at, int i) {
     box.setIsTrigger(true);
     if (spikes) {
         auto& centre = engine::GameObject::create("Centre", &o.transform());
+        centre.transform().setLocalPosition({0, -1.5f, 0});  // on the road
         o.addComponent<Spikes>().centerObject = &centre;
     } else {
         o.addComponent<FireStorm>();

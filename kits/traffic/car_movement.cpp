@@ -25,12 +25,16 @@ constexpr float kReverseBelow = 0.8f;
 constexpr float kRolling = 40;
 // Share of the sideways slip a wheel takes out in one step: all of it rings.
 constexpr float kSideStiffness = 0.6f;
+// Metres below its start at which a car counts as fallen out of the world.
+constexpr float kLostBelow = 50;
 // A car that moved less than this since its last rays stands where it cast them.
 constexpr float kStill = 0.005f;
 }  // namespace
 
 void CarMovement::Awake() {
     m_body = gameObject().getComponent<engine::Rigidbody>();
+    m_controller = gameObject().getComponent<CarController>();
+    m_startHeight = transform().position().y;
     if (!m_body) engine::Log::error("CarMovement: " + gameObject().name() + " has no rigid body to drive");
 }
 
@@ -48,7 +52,16 @@ float CarMovement::forwardSpeed() const {
 }
 
 void CarMovement::FixedUpdate() {
-    if (engine::Rigidbody* body = m_body.get(); body && !body->isKinematic()) drive(*body);
+    engine::Rigidbody* body = m_body.get();
+    if (!body || body->isKinematic()) return;
+    const CarController* c = m_controller.get();
+    // Knocked out of the world (through the ground by a whirl's push): put to rest down there.
+    const bool lost = transform().position().y < m_startHeight - kLostBelow;
+    if ((c && c->isRotateScriptAttached) || lost) {
+        body->setIsKinematic(true);
+        return;
+    }
+    drive(*body);
 }
 
 void CarMovement::drive(engine::Rigidbody& body) {

@@ -15,6 +15,10 @@
 //   steering   -1 (left) .. 1 (right), times maxSteerAngle
 // The wheels use the latest inputs at this component's own FixedUpdate; a
 // controller whose FixedUpdate runs first (created first) gives them the same step.
+// A car caught by a whirl (its CarController's isRotateScriptAttached) is
+// carried, not driven: its body turns kinematic, so it goes where the whirl
+// puts it and stays there after, gathering no speed from gravity on the way.
+// A car knocked out of the world (50 m below where it woke) is put to rest so.
 // A car that has not moved since its last rays (a parked or queueing car) and
 // stood on static ground reuses them: a street of waiting cars casts nothing.
 
@@ -24,6 +28,7 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/physics/rigidbody.h"
+#include "kits/traffic/car_controller.h"
 
 namespace kits::traffic {
 
@@ -74,6 +79,7 @@ private:
     void drive(engine::Rigidbody& body);
 
     engine::Ref<engine::Rigidbody> m_body;
+    engine::Ref<CarController> m_controller;
     float m_accel = 0, m_footbrake = 0, m_handbrake = 0, m_steering = 0;
     int m_moves = 0;
     int m_grounded = 0;
@@ -86,6 +92,7 @@ private:
     };
     std::array<Contact, 4> m_contacts{};
     bool m_cached = false;
+    float m_startHeight = 0;
     engine::Vector3 m_castFrom;
     engine::Quaternion m_castTurn;
 };

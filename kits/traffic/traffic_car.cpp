@@ -7,6 +7,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/property_registry.h"
+#include "engine/core/time.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "engine/physics/raycast_hit.h"
@@ -58,6 +59,7 @@ void TrafficCar::FixedUpdate() {
         // A node that slipped behind the car close by counts as passed: no circling back.
         const bool behind = gap < 2 * reachRadius && Vector3::dot(to, t.forward()) < 0;
         if (gap < reachRadius || behind) {
+            m_inCrossing = node->signalAxis >= 0;
             node = node->pick(static_cast<std::uint32_t>(seed), m_visits++);
             target = node;
         }
@@ -75,11 +77,33 @@ void TrafficCar::FixedUpdate() {
     // Positive: the node lies to the right, and so does a positive steer.
     const float steering = std::clamp(angle / std::max(car->maxSteerAngle, 1.0f), -1.0f, 1.0f);
 
+    // A red light ahead stands in the lane like an obstacle, with the front bumper stopping
+    // a metre short of the node; a car already at the line goes on (amber).
+    // A green light with no room beyond the crossing holds the car at the line too, so
+    // a queue never stands across the other road.
+    float blocked = m_obstacle;
+    const float toLine = to.magnitude() - frontOffset;
+    if (node->signalAxis >= 0 && toLine > 1.5f && toLine < lookAhead &&
+        (!node->open(engine::Time::time()) || m_obstacle < toLine + crossingRoom))
+        blocked = std::min(blocked, toLine - 1.0f + stopDistance);
+
+    // Two cars turning across each other can each wait for the other for ever; inside a
+    // crossing, a car that has waited `patience` seconds edges on through for a moment.
+    const double now = engine::Time::time();
+    const float dt = engine::Time::fixedDeltaTime();
+    const bool edging = now < m_edgeUntil;
+    if (edging) blocked = std::numeric_limits<float>::infinity();
     float wanted = cruiseSpeed * std::clamp(1 - std::abs(angle) / 90, 0.3f, 1.0f);
-    if (m_obstacle < stopDistance)
+    if (edging) wanted = std::min(wanted, 2.5f);
+    m_waited = blocked < stopDistance && m_inCrossing ? m_waited + dt : 0.0f;
+    if (m_waited > patience) {
+        m_edgeUntil = now + 1.5;
+        m_waited = 0;
+    }
+    if (blocked < stopDistance)
         wanted = 0;
-    else if (m_obstacle < lookAhead)
-        wanted = std::min(wanted, cruiseSpeed * (m_obstacle - stopDistance) / (lookAhead - stopDistance));
+    else if (blocked < lookAhead)
+        wanted = std::min(wanted, cruiseSpeed * (blocked - stopDistance) / (lookAhead - stopDistance));
 
     // The foot brake backs up a car that is nearly stopped; slow cars hold on the hand brake.
     const float speed = car->forwardSpeed();
@@ -103,6 +127,8 @@ const bool kRegistered = [] {
         .field("reachRadius", &TrafficCar::reachRadius)
         .field("lookAhead", &TrafficCar::lookAhead)
         .field("stopDistance", &TrafficCar::stopDistance)
+        .field("crossingRoom", &TrafficCar::crossingRoom)
+        .field("patience", &TrafficCar::patience)
         .field("frontOffset", &TrafficCar::frontOffset)
         .field("senseRadius", &TrafficCar::senseRadius)
         .field("senseHeight", &TrafficCar::senseHeight)

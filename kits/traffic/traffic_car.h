@@ -7,6 +7,11 @@
 // forward axis finds the nearest solid thing in its lane. Closer than
 // `stopDistance` the car stops and holds on the hand brake; between that and
 // `lookAhead` its speed falls off with the gap, so a queue keeps its distance.
+// A node whose traffic light is red (Waypoint::open) stops it at the line the
+// same way, and so does a green one while the lane beyond the crossing has no
+// room for it (`crossingRoom`), so queues never block the other road. A car
+// stuck inside a crossing for `patience` seconds (two turning cars each waiting
+// for the other) edges on slowly for a moment, blind ahead, and unlocks it.
 
 #include <cstdint>
 
@@ -23,8 +28,12 @@ public:
     engine::Ref<Waypoint> target;
     float cruiseSpeed = 9;
     float reachRadius = 3.5f;
-    float lookAhead = 14;
+    float lookAhead = 22;
     float stopDistance = 4;
+    /// Free lane a car needs beyond a light's line before it enters the crossing.
+    float crossingRoom = 18;
+    /// Seconds a car stuck inside a crossing waits before it edges on (see FixedUpdate).
+    float patience = 5;
     /// Half the car's length from its root, where the look-ahead starts, and the sweep's radius.
     float frontOffset = 2.3f;
     float senseRadius = 0.6f;
@@ -48,6 +57,9 @@ private:
     engine::Ref<CarMovement> m_car;
     float m_obstacle;
     std::uint32_t m_visits = 0;
+    bool m_inCrossing = false;
+    float m_waited = 0;
+    double m_edgeUntil = -1;
     int m_step = 0;
 };
 

@@ -1,5 +1,8 @@
 #include "kits/traffic/waypoint.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/property_registry.h"
 
 namespace kits::traffic {
@@ -19,9 +22,24 @@ Waypoint* Waypoint::pick(std::uint32_t seed, std::uint32_t visits) const {
     return nullptr;
 }
 
+bool Waypoint::open(double time) const {
+    if (signalAxis < 0 || !(greenSeconds > 0)) return true;
+    const double half = static_cast<double>(greenSeconds) + std::max(0.0f, clearSeconds);
+    double t = std::fmod(time + static_cast<double>(signalOffset), 2 * half);
+    if (t < 0) t += 2 * half;
+    const double start = signalAxis == 0 ? 0.0 : half;
+    return t >= start && t < start + static_cast<double>(greenSeconds);
+}
+
 namespace {
 const bool kRegistered = [] {
-    engine::PropertyRegistry::global().add<Waypoint>("Waypoint", "Behaviour").field("next", &Waypoint::next);
+    engine::PropertyRegistry::global()
+        .add<Waypoint>("Waypoint", "Behaviour")
+        .field("next", &Waypoint::next)
+        .field("signalAxis", &Waypoint::signalAxis)
+        .field("signalOffset", &Waypoint::signalOffset)
+        .field("greenSeconds", &Waypoint::greenSeconds)
+        .field("clearSeconds", &Waypoint::clearSeconds);
     return true;
 }();
 }  // namespace

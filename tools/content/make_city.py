@@ -297,6 +297,7 @@ PROP_KINDS = [("prop_bench", (1.6, 0.5, 0.5), "PropMaterial"), ("prop_bin", (0.5
               ("prop_hydrant", (0.3, 0.7, 0.3), "HydrantMaterial"), ("prop_box", (0.6, 0.6, 0.6), "PropMaterial")]
 DIRECTIONS = {"E": (1, 0), "N": (0, 1), "W": (-1, 0), "S": (0, -1)}
 ORDER = ["E", "N", "W", "S"]
+SIGNAL_STEP = 2.75    # seconds between neighbouring crossings' light cycles
 
 
 def right_of(d):
@@ -336,13 +337,20 @@ def waypoint_graph():
         kind, cx, cz, d = name.split()
         if kind != "e":
             continue
-        for k in (0, 1, -1):
+        # Straight on or right; left (across the oncoming lane) only where nothing else leads on.
+        for k in (0, 1):
             out = key("x", int(cx), int(cz), turn(d, k))
             if out in nodes:
                 node["next"].append(out)
+        if not node["next"]:
+            node["next"].append(key("x", int(cx), int(cz), turn(d, -1)))
+        # The crossing's light: one road green, then the other; neighbours out of step.
+        ix, iz = STREETS.index(int(cx)), STREETS.index(int(cz))
+        node["signal"] = (0 if d in ("E", "W") else 1, SIGNAL_STEP * ((3 * ix + 5 * iz) % 4))
     names = sorted(nodes)
     index = {n: i for i, n in enumerate(names)}
-    return [(index[n], nodes[n]["pos"], [index[m] for m in nodes[n]["next"]], n.split()[0]) for n in names]
+    return [(index[n], nodes[n]["pos"], [index[m] for m in nodes[n]["next"]], n.split()[0], nodes[n].get("signal"))
+            for n in names]
 
 
 def car_parts():
@@ -427,12 +435,18 @@ def prop_spots(rng, keep_clear):
 
 def city_life(rng, levels, buildings):
     graph = waypoint_graph()
+    def node_fields(nxt, signal):
+        fields = {"next": ["City/Waypoints/W%d" % n for n in nxt]}
+        if signal:
+            fields["signalAxis"], fields["signalOffset"] = signal[0], r2(signal[1])
+        return fields
+
     waypoints = {"name": "Waypoints", "children": [
         {"name": "W%d" % i, "position": vec(p[0], 0, p[1]),
-         "components": [{"class": "Waypoint", "fields": {"next": ["City/Waypoints/W%d" % n for n in nxt]}}]}
-        for i, p, nxt, kind in graph]}
-    mids = [i for i, p, nxt, kind in graph if kind == "m"]
-    exits = [i for i, p, nxt, kind in graph if kind == "x"]
+         "components": [{"class": "Waypoint", "fields": node_fields(nxt, signal)}]}
+        for i, p, nxt, kind, signal in graph]}
+    mids = [i for i, p, nxt, kind, _ in graph if kind == "m"]
+    exits = [i for i, p, nxt, kind, _ in graph if kind == "x"]
     spots = mids + exits[::4]
     spots = spots[:CAR_SPOTS]
 

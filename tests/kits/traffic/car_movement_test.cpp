@@ -113,6 +113,19 @@ TEST_F(CarMovementTest, NoGroundNoGripAndABrokenInputReadsZero) {
     EXPECT_EQ(c.move->lastSteering(), -1);
 }
 
+TEST_F(CarMovementTest, ACarCaughtByAWhirlIsCarriedNotDriven) {
+    Car c = car({0, 0, 0});
+    hold(c, 1, 0, 0, 0, 0);
+    hold(c, 1, 1, 0, 0, 0);
+    c.root->getComponent<kits::traffic::CarController>()->isRotateScriptAttached = true;
+    hold(c, 0.1, 1, 0, 0, 0);
+    EXPECT_TRUE(c.body->isKinematic());
+    // Lifted by the whirl and left there: it neither falls nor drives off.
+    c.root->transform().setPosition({5, 3, 5});
+    hold(c, 2, 1, 0, 0, 0);
+    EXPECT_EQ(c.root->transform().position(), (engine::Vector3{5, 3, 5}));
+}
+
 TEST_F(CarMovementTest, WithoutARigidBodyItIsAnErrorLine) {
     auto& o = world().createObject("Shell");
     o.addComponent<kits::traffic::CarMovement>().Move(1, 0, 0, 0);
