@@ -337,13 +337,13 @@ def waypoint_graph():
         kind, cx, cz, d = name.split()
         if kind != "e":
             continue
-        # Straight on or right; left (across the oncoming lane) only where nothing else leads on.
-        for k in (0, 1):
+        # Straight on, and right; left (across the oncoming lane) only on the city's edge, where
+        # straight on or right leads off the streets: so the edge's traffic finds its way in and out.
+        edge = any(key("x", int(cx), int(cz), turn(d, k)) not in nodes for k in (0, 1))
+        for k in (0, 1, -1):
             out = key("x", int(cx), int(cz), turn(d, k))
-            if out in nodes:
+            if out in nodes and (k != -1 or edge):
                 node["next"].append(out)
-        if not node["next"]:
-            node["next"].append(key("x", int(cx), int(cz), turn(d, -1)))
         # The crossing's light: one road green, then the other; neighbours out of step.
         ix, iz = STREETS.index(int(cx)), STREETS.index(int(cz))
         node["signal"] = (0 if d in ("E", "W") else 1, SIGNAL_STEP * ((3 * ix + 5 * iz) % 4))
