@@ -45,7 +45,7 @@ public:
     float coverSearchRadius = 18;
     /// Seconds between two path plans toward the same goal.
     float repathInterval = 0.5f;
-    float powerRange = 14;
+    float powerRange = 30;
     float powerInterval = 1;
 
     /// The enemy it shoots at (nullptr when none is in sight).

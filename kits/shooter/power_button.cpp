@@ -48,6 +48,8 @@ float PowerButton::remaining() const {
 
 bool PowerButton::ready() const { return isActiveAndEnabled() && remaining() <= 0 && heroInPlay() && button(); }
 
+bool PowerButton::cooling() const { return remaining() > 0; }
+
 void PowerButton::refresh() {
     if (!m_listening)
         if (engine::Button* b = button()) {
@@ -58,7 +60,9 @@ void PowerButton::refresh() {
             });
             m_listening = true;
         }
-    if (engine::Button* b = button()) b->interactable = ready();
+    // Only the cool-down holds the button: a tap may land between frames, right
+    // after the tap that started the mission, before this behaviour saw the hero in play.
+    if (engine::Button* b = button()) b->interactable = !cooling();
     if (engine::Image* shade = fill.get()) shade->setFillAmount(cooldown > 0 ? remaining() / cooldown : 0);
 }
 
@@ -77,7 +81,7 @@ void PowerButton::used() {
 
 void PowerButton::Update() {
     refresh();
-    if (key != engine::KeyCode::None && engine::Input::GetKeyDown(key)) press();
+    if (key != engine::KeyCode::None && engine::Input::GetKeyDown(key) && heroInPlay()) press();
 }
 
 }  // namespace kits::shooter

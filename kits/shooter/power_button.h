@@ -3,12 +3,12 @@
 // power (its click bindings), this behaviour adds the keyboard key and the
 // cool-down around it.
 //
-// A power can be used while the hero is in play (its aiming point shows and
-// it lives) and its cool-down has passed: then the button is interactable,
-// and a tap or `key` going down clicks it. Each use logs "Power used: <name>"
-// and starts `cooldown` seconds of game time in which the button refuses
-// clicks; `fill` (a Filled image over the button) shows the part of the
-// cool-down still to run, 0 when the power is ready.
+// Each use logs "Power used: <name>" and starts `cooldown` seconds of game
+// time in which the button is not interactable and refuses taps; `fill` (a
+// Filled image over the button) shows the part of the cool-down still to
+// run, 0 when it has passed. `key` going down taps the button while the hero
+// is in play (its aiming point shows and it lives); keys do nothing in the
+// menus.
 
 #include <string>
 #include <vector>
@@ -36,7 +36,7 @@ public:
     /// Every live power button, in the order they woke.
     static const std::vector<PowerButton*>& all();
 
-    /// Whether a tap would use the power now.
+    /// Whether the power is there to be used now: the hero in play, the cool-down passed.
     bool ready() const;
     /// Seconds of cool-down still to run (0 when it has passed).
     float remaining() const;
@@ -50,6 +50,7 @@ public:
 
 private:
     engine::Button* button() const;
+    bool cooling() const;
     void used();
     void refresh();
 
