@@ -107,7 +107,7 @@ POWERS = [
 
 def power_button(index, name, text, key, target, operation, cooldown, colour):
     """A power on the display: the button runs it, PowerButton adds the key and the cool-down shade."""
-    o = button(name, "%s  %s" % (key, text), target, operation, at=[560, -40 - 76 * index], size=(150, 64))
+    o = button(name, "%s  %s" % (key, text), target, operation, at=[560, 40 - 72 * index], size=(150, 64))
     o["components"][1]["fields"]["color"] = colour
     o["components"].append({"class": "PowerButton", "fields": {
         "powerName": text, "key": key, "cooldown": cooldown, "fill": "Canvas/HUD/%s/Cooldown:Image" % name}})
@@ -203,7 +203,7 @@ def main():
                                      components=[{"class": "Image", "fields": {"color": [1, 1, 1, 0.8]}}])]),
         {"template": "hud", "name": "HUD", "ui": True, "components": [{"class": "HeroDeathHook"}], "children": [
             button("Pause", "II", MENU, "PauseButtonClick", at=[560, 300], size=(64, 64)),
-            button("HealthBoost", "Health", MANAGER, "HealthIncrease", at=[560, 40], size=(150, 64)),
+            button("HealthBoost", "Health", MANAGER, "HealthIncrease", at=[560, 120], size=(150, 64)),
         ] + [power_button(i, *power) for i, power in enumerate(POWERS)]},
         ui("EquipmentWindow", active=False, at=[-480, -260], size=[260, 120], children=[
             label("Title", "Equipment", at=[0, 40], size=[240, 30])]),
