@@ -41,6 +41,7 @@
 #include "progression/menu_page.h"
 #include "progression/mission_strip.h"
 #include "progression/rate_page.h"
+#include "services/ad_controller.h"
 #include "services/ad_view_scene.h"
 
 namespace {
@@ -117,6 +118,10 @@ void M_GameManager::startMission(int a) {
     if (GunSelection* guns = GunSelection::mee->get()) setActive(guns->equipmentWindow, true);
     if (PlayerController* player = PlayerController::mee->get()) setActive(player->shooterPoint, true);
     invoke("hideLoadingPage", 2);
+    // The service controller's level feeds the video gate, the rating levels
+    // and the level events; nothing else gives it the level being played.
+    AdController::CurrentSelectedLevel = a;
+    AdController::fireLStarted();
 }
 
 void M_GameManager::SetStartMission() {
