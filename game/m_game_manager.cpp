@@ -41,6 +41,7 @@
 #include "progression/menu_page.h"
 #include "progression/mission_strip.h"
 #include "progression/rate_page.h"
+#include "progression/rate_prompt.h"
 #include "services/ad_controller.h"
 #include "services/ad_view_scene.h"
 
@@ -81,7 +82,7 @@ void M_GameManager::linkSceneClasses() {
     for (const std::type_info* type :
          {&typeid(M_GameManager), &typeid(PlayerController), &typeid(GunSelection), &typeid(EnemyController),
           &typeid(HeroDeathHook), &typeid(HitCollider), &typeid(GreenBloodDestroy), &typeid(MenuPage),
-          &typeid(MissionStrip), &typeid(GameOver), &typeid(DailyMissions_kv), &typeid(RatePage), &typeid(FireStorm),
+          &typeid(MissionStrip), &typeid(GameOver), &typeid(DailyMissions_kv), &typeid(RatePage), &typeid(RatePrompt), &typeid(FireStorm),
           &typeid(IceBergs), &typeid(Spikes), &typeid(Harricane), &typeid(RotateAround), &typeid(BlastParticles),
           &typeid(EffectController), &typeid(kits::traffic::CarController), &typeid(SelfDestroy),
           &typeid(SelfDisable), &typeid(ForceOnStart), &typeid(GameObjectByButton), &typeid(RotateObject),
