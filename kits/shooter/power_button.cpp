@@ -29,10 +29,7 @@ const std::vector<PowerButton*>& PowerButton::all() { return activeList(); }
 
 engine::Button* PowerButton::button() const { return gameObject().getComponent<engine::Button>(); }
 
-void PowerButton::Awake() {
-    if (!fill)
-        for (engine::Transform* child : transform().children())
-            if (child->gameObject().name() == "Cooldown") fill = child->gameObject().getComponent<engine::Image>();
+void PowerButton::Start() {
     if (!button()) engine::Log::error("PowerButton " + name() + ": no Button on its object");
 }
 
@@ -51,6 +48,10 @@ bool PowerButton::ready() const { return isActiveAndEnabled() && remaining() <= 
 bool PowerButton::cooling() const { return remaining() > 0; }
 
 void PowerButton::refresh() {
+    // Looked up late: a button built in code gets its children after it wakes.
+    if (!fill)
+        for (engine::Transform* child : transform().children())
+            if (child->gameObject().name() == "Cooldown") fill = child->gameObject().getComponent<engine::Image>();
     if (!m_listening)
         if (engine::Button* b = button()) {
             // The bindings run the power; this listener runs after them, only on a click that went through.

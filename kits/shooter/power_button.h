@@ -43,7 +43,7 @@ public:
     /// A tap on the button: uses the power when it is ready; returns whether it did.
     bool press();
 
-    void Awake() override;
+    void Start() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
