@@ -43,9 +43,13 @@ float PowerButton::remaining() const {
     return static_cast<float>(std::max(0.0, m_readyAt - now));
 }
 
-bool PowerButton::ready() const { return isActiveAndEnabled() && remaining() <= 0 && heroInPlay() && button(); }
+bool PowerButton::ready() const { return isActiveAndEnabled() && !cooling() && heroInPlay() && button(); }
 
-bool PowerButton::cooling() const { return remaining() > 0; }
+// Paused, the cool-down would not run either: the power waits as well.
+bool PowerButton::cooling() const {
+    engine::World* world = gameObject().world();
+    return remaining() > 0 || (world && world->timeScale() == 0);
+}
 
 void PowerButton::refresh() {
     // Looked up late: a button built in code gets its children after it wakes.

@@ -6,9 +6,9 @@
 // Each use logs "Power used: <name>" and starts `cooldown` seconds of game
 // time in which the button is not interactable and refuses taps; `fill` (a
 // Filled image over the button) shows the part of the cool-down still to
-// run, 0 when it has passed. `key` going down taps the button while the hero
-// is in play (its aiming point shows and it lives); keys do nothing in the
-// menus.
+// run, 0 when it has passed. While the time scale is 0 (paused) the button
+// refuses as well. `key` going down taps the button while the hero is in play
+// (its aiming point shows and it lives); keys do nothing in the menus.
 
 #include <string>
 #include <vector>

@@ -93,7 +93,7 @@ TEST_F(PowerButtonTest, AKeyUsesThePowerThenTheCoolDownRefusesItAndItsShadeShrin
     EXPECT_EQ(uses(p), 2) << "another key";
 }
 
-TEST_F(PowerButtonTest, KeysWaitForTheHeroToBeInPlayTapsOnlyForTheCoolDown) {
+TEST_F(PowerButtonTest, KeysWaitForTheHeroToBeInPlayTapsForTheCoolDownAndBothForAPause) {
     PowerButton& p = power("Fire", KeyCode::Alpha2, 1);
     auto* motor = heroObject->getComponent<kits::shooter::HeroMotor>();
     ASSERT_TRUE(motor && motor->aimMarker);
@@ -108,10 +108,18 @@ TEST_F(PowerButtonTest, KeysWaitForTheHeroToBeInPlayTapsOnlyForTheCoolDown) {
 
     motor->aimMarker->gameObject().setActive(true);
     run(1.1);
+    world().setTimeScale(0);
+    tap(KeyCode::Alpha2);
+    EXPECT_FALSE(p.gameObject().getComponent<engine::Button>()->click());
+    EXPECT_EQ(uses(p), 1) << "paused";
+    world().setTimeScale(1);
+    tap(KeyCode::Alpha2);
+    EXPECT_EQ(uses(p), 2);
+    run(1.1);
     health(*heroObject).takeDamage(1e6f);
     step();
     tap(KeyCode::Alpha2);
-    EXPECT_EQ(uses(p), 1) << "the hero is dead";
+    EXPECT_EQ(uses(p), 2) << "the hero is dead";
 }
 
 TEST_F(PowerButtonTest, KeysAreReadByName) {
