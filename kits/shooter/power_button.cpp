@@ -33,7 +33,22 @@ void PowerButton::Start() {
     if (!button()) engine::Log::error("PowerButton " + name() + ": no Button on its object");
 }
 
-void PowerButton::OnEnable() { activeList().push_back(this); }
+void PowerButton::OnEnable() {
+    activeList().push_back(this);
+    listen();
+}
+
+void PowerButton::listen() {
+    if (m_listening) return;
+    engine::Button* b = button();
+    if (!b) return;
+    // The bindings run the power; this listener runs after them, only on a click that went through.
+    engine::Ref<PowerButton> self(this);
+    b->listeners.push_back([self] {
+        if (PowerButton* p = self.get()) p->used();
+    });
+    m_listening = true;
+}
 
 void PowerButton::OnDisable() { std::erase(activeList(), this); }
 
@@ -56,15 +71,7 @@ void PowerButton::refresh() {
     if (!fill)
         for (engine::Transform* child : transform().children())
             if (child->gameObject().name() == "Cooldown") fill = child->gameObject().getComponent<engine::Image>();
-    if (!m_listening)
-        if (engine::Button* b = button()) {
-            // The bindings run the power; this listener runs after them, only on a click that went through.
-            engine::Ref<PowerButton> self(this);
-            b->listeners.push_back([self] {
-                if (PowerButton* p = self.get()) p->used();
-            });
-            m_listening = true;
-        }
+    listen();
     // Only the cool-down holds the button: a tap may land between frames, right
     // after the tap that started the mission, before this behaviour saw the hero in play.
     if (engine::Button* b = button()) b->interactable = !cooling();

@@ -51,6 +51,7 @@ public:
 private:
     engine::Button* button() const;
     bool cooling() const;
+    void listen();
     void used();
     void refresh();
 
