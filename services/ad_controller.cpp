@@ -18,6 +18,7 @@
 #include "services/interstitial_ad_scene.h"
 #include "services/rewarded_video_ad_scene.h"
 #include "engine/device/application.h"
+#include "services/house_ad_images.h"
 #include "services/remote_config_reader.h"
 
 namespace {
@@ -111,6 +112,7 @@ std::vector<AdController::LiveSetting> AdController::liveSettings() {
 std::span<const engine::Operation> AdController::operations() const {
     static const engine::Operation ops[] = {
         engine::op<&AdController::ReadRemoteConfig>("ReadRemoteConfig"),
+        engine::op<&AdController::delaySecondSprite>("delaySecondSprite"),
         engine::op<&AdController::fireLStarted>("fireLStarted"),
         engine::op<&AdController::fireLCompleted>("fireLCompleted"),
         engine::op<&AdController::fireLFail>("fireLFail"),
@@ -298,6 +300,52 @@ void AdController::ReadRemoteConfig() {
                                  ads->setActive(true);
                                  return true;
                              });
+    // The values are activated by now, and the instance exists for image 2 to follow.
+    createSprites();
+}
+
+namespace {
+// False when the text was not base64: the build stops there.
+bool buildHouseAdImage(std::string_view key, std::shared_ptr<const engine::Sprite>& target) {
+    std::string text = kits::backend::RemoteConfig::GetValue(key);
+    if (target || text.size() < 2) return true;
+    std::string reason;
+    bool badText = false;
+    auto sprite = house_ad::spriteFromBase64(text, std::string(key), reason, badText);
+    if (!sprite) {
+        engine::Log::error("House-ad image " + std::string(key) + " not made: " + reason);
+        return !badText;
+    }
+    target = std::move(sprite);
+    engine::Log::info("Image REady..!");
+    return true;
+}
+}  // namespace
+
+void AdController::createSprites() {
+    if (!buildHouseAdImage("StrImg1", StrImgSprite1.get())) return;
+    if (AdController* self = instance->get()) self->invoke("delaySecondSprite", 0.5);
+}
+
+void AdController::delaySecondSprite() { buildHouseAdImage("StrImg2", StrImgSprite2.get()); }
+
+std::shared_ptr<const engine::Sprite> AdController::getImage(const engine::Sprite& actualSprite) {
+    if (!actualSprite.texture()) {
+        engine::Log::error("getImage: the sprite has no texture");
+        return nullptr;
+    }
+    std::string text = house_ad::encodeBase64(actualSprite.texture()->encodeToJPG(75));
+    engine::Log::info("base64String=" + std::to_string(text.size()));
+    std::string reason;
+    bool badText = false;
+    auto sprite = house_ad::spriteFromBase64(text, actualSprite.name, reason, badText);
+    if (!sprite) {
+        engine::Log::error("getImage: " + reason);
+        return nullptr;
+    }
+    engine::Log::info("txtt W=" + std::to_string(sprite->texture()->width()) + "," +
+                      std::to_string(sprite->texture()->height()));
+    return sprite;
 }
 
 void AdController::fireLStarted() {

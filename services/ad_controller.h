@@ -97,8 +97,20 @@ public:
     /// Network A's rewarded video, on the same terms.
     static bool ShowFBReward();
 
-    /// Walks the activated remote values into the live settings; activates FBAdsGameObject.
+    /// Walks the activated remote values into the live settings; activates
+    /// FBAdsGameObject; then builds the house-ad images (createSprites).
     void ReadRemoteConfig();
+    /// Builds house-ad image 1 from "StrImg1" unless it exists, then schedules
+    /// delaySecondSprite 0.5 s later on the instance (when there is one). Text
+    /// that is not base64 is an error line and schedules nothing; a value that
+    /// is not a picture within the texture caps is an error line. Either way
+    /// the image stays none.
+    static void createSprites();
+    /// Builds house-ad image 2 from "StrImg2" on the same terms.
+    void delaySecondSprite();
+    /// `actualSprite`'s picture sent through the remote-value format (JPEG at
+    /// quality 75, base64, back); nullptr for a sprite without a texture.
+    static std::shared_ptr<const engine::Sprite> getImage(const engine::Sprite& actualSprite);
     /// Level events with CurrentSelectedLevel; before the backend is ready only an error line.
     static void fireLStarted();
     static void fireLCompleted();
