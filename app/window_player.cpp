@@ -16,7 +16,10 @@
 #include "app/screenshot.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/core/transform.h"
 #include "engine/device/screen.h"
+#include "kits/input/axes.h"
+#include "kits/shooter/hero_motor.h"
 #include "present/gl_context.h"
 #include "present/presenter.h"
 #include "present/window.h"
@@ -26,6 +29,13 @@ namespace app {
 namespace {
 
 constexpr double kLongestFrame = 0.1;
+
+// A mission runs while the hero's aiming point shows.
+bool inMission() {
+    kits::shooter::HeroMotor* motor = kits::shooter::HeroMotor::instance->get();
+    engine::Transform* marker = motor ? motor->aimMarker.get() : nullptr;
+    return marker && marker->gameObject().activeInHierarchy();
+}
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -99,9 +109,19 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         drawTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     };
     // Input and size go in before a frame, so its snapshot sees them.
+    // In a mission the mouse is the camera's: its movement over the window
+    // turns it and the left button fires; on the menus it only clicks.
+    present::PointerState lastPointer = window->pointer();
     auto feed = [&] {
         window->poll();
         for (auto [key, down] : window->takeKeys()) down ? world.input().press(key) : world.input().release(key);
+        present::PointerState p = window->pointer();
+        bool mission = inMission();
+        bool inside = p.x >= 0 && p.y >= 0 && p.x < window->width() && p.y < window->height();
+        bool wasInside = lastPointer.x >= 0 && lastPointer.y >= 0;
+        if (mission && inside && wasInside) kits::input::Pointer::move(p.x - lastPointer.x, p.y - lastPointer.y);
+        kits::input::Buttons::setVirtual("window", "Fire", mission && p.down);
+        lastPointer = inside ? p : present::PointerState{};
         if (window->width() != engine::Screen::width() || window->height() != engine::Screen::height())
             engine::Screen::setSize(window->width(), window->height());
     };

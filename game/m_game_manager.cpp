@@ -8,15 +8,34 @@
 #include "engine/core/random.h"
 #include "engine/device/input.h"
 #include "engine/store/settings_store.h"
+#include "game/arrow_for_turnings.h"
+#include "game/blast_particles.h"
+#include "game/car_control.h"
+#include "game/dont_distroy.h"
+#include "game/effect_controller.h"
 #include "game/enemy_controller.h"
+#include "game/fire_storm.h"
+#include "game/force_on_start.h"
+#include "game/game_object_by_button.h"
 #include "game/green_blood_destroy.h"
 #include "game/gun_selection.h"
+#include "game/harricane.h"
 #include "game/hero_death_hook.h"
 #include "game/hit_collider.h"
+#include "game/ice_bergs.h"
+#include "game/minimap.h"
 #include "game/player_controller.h"
+#include "game/player_postion.h"
+#include "game/rag_doll_and_character_kv.h"
+#include "game/rotate_around.h"
+#include "game/rotate_object.h"
+#include "game/self_destroy.h"
+#include "game/self_disable.h"
+#include "game/spikes.h"
 #include "kits/shooter/hero_motor.h"
-#include "progression/game_enum.h"
+#include "kits/traffic/car_controller.h"
 #include "progression/daily_missions_kv.h"
+#include "progression/game_enum.h"
 #include "progression/game_over.h"
 #include "progression/loading_kv.h"
 #include "progression/menu_page.h"
@@ -61,7 +80,12 @@ void M_GameManager::linkSceneClasses() {
     for (const std::type_info* type :
          {&typeid(M_GameManager), &typeid(PlayerController), &typeid(GunSelection), &typeid(EnemyController),
           &typeid(HeroDeathHook), &typeid(HitCollider), &typeid(GreenBloodDestroy), &typeid(MenuPage),
-          &typeid(MissionStrip), &typeid(GameOver), &typeid(DailyMissions_kv), &typeid(RatePage)})
+          &typeid(MissionStrip), &typeid(GameOver), &typeid(DailyMissions_kv), &typeid(RatePage), &typeid(FireStorm),
+          &typeid(IceBergs), &typeid(Spikes), &typeid(Harricane), &typeid(RotateAround), &typeid(BlastParticles),
+          &typeid(EffectController), &typeid(kits::traffic::CarController), &typeid(SelfDestroy),
+          &typeid(SelfDisable), &typeid(ForceOnStart), &typeid(GameObjectByButton), &typeid(RotateObject),
+          &typeid(ArrowForTurnings), &typeid(minimap), &typeid(CarControl), &typeid(dontDistroy),
+          &typeid(RagDollAndCharacter_kv), &typeid(PlayerPostion)})
         kept = type;
 }
 

@@ -15,7 +15,7 @@ namespace engine {
 
 namespace {
 // Days since 1970-01-01 of a proleptic Gregorian date (H. Hinnant's algorithm).
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
+constexpr std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
     const unsigned yoe = static_cast<unsigned>(y - era * 400);
@@ -42,7 +42,9 @@ Civil civilFromDays(std::int64_t z) {
     return {y + (m <= 2), m, d};
 }
 
-const std::int64_t kEpochDays = daysFromCivil(1, 1, 1);
+// Computed at compile time: a DateTime constant in another file's static
+// initialiser may use it before this file's initialisers have run.
+constexpr std::int64_t kEpochDays = daysFromCivil(1, 1, 1);
 
 std::int64_t dayNumber(const DateTime& t) { return t.ticks / DateTime::kTicksPerDay + kEpochDays; }
 std::int64_t secondOfDay(const DateTime& t) {

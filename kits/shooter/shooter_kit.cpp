@@ -14,6 +14,7 @@
 #include "kits/shooter/health.h"
 #include "kits/shooter/hero_motor.h"
 #include "kits/shooter/shooter_hud.h"
+#include "kits/shooter/third_person_camera.h"
 #include "kits/shooter/virtual_joystick.h"
 #include "kits/shooter/weapon.h"
 #include "kits/shooter/weapon_holder.h"
@@ -116,6 +117,21 @@ void registerClasses() {
                 [](const ShooterHUD& h) { return engine::Value(h.message()); }, rejects("message"))
         .custom("kills", intType, [](const ShooterHUD& h) { return engine::Value(std::int64_t(h.kills())); },
                 rejects("kills"));
+
+    r.add<ThirdPersonCamera>("ThirdPersonCamera", "Behaviour")
+        .field("target", &ThirdPersonCamera::target)
+        .field("distance", &ThirdPersonCamera::distance)
+        .field("height", &ThirdPersonCamera::height)
+        .field("pitch", &ThirdPersonCamera::pitch)
+        .field("minPitch", &ThirdPersonCamera::minPitch)
+        .field("maxPitch", &ThirdPersonCamera::maxPitch)
+        .field("yaw", &ThirdPersonCamera::yaw)
+        .field("damping", &ThirdPersonCamera::damping)
+        .field("collisionRadius", &ThirdPersonCamera::collisionRadius)
+        .field("aimRange", &ThirdPersonCamera::aimRange)
+        .field("snapDistance", &ThirdPersonCamera::snapDistance)
+        .custom("aimPoint", engine::scalarType(ValueKind::Vector3),
+                [](const ThirdPersonCamera& c) { return engine::Value(c.aimPoint()); }, rejects("aimPoint"));
 
     r.add<VirtualJoystick>("VirtualJoystick", "Behaviour")
         .field("radius", &VirtualJoystick::radius)

@@ -212,7 +212,9 @@ def main():
 
     scene = {"name": "Vantoro_scene", "objects": [
         {"name": "Main Camera", "position": [0, 12, -18], "rotation": [30, 0, 0],
-         "components": [{"class": "Camera", "fields": {"fieldOfView": 60}}]},
+         # The camera hands itself to the hero's motor as it starts ("forward" is the camera's).
+         "components": [{"class": "Camera", "fields": {"fieldOfView": 60}},
+                        {"class": "ThirdPersonCamera", "fields": {"target": "FullPlayer"}}]},
         {"name": "Directional Light", "rotation": [50, -30, 0],
          "components": [{"class": "Light", "fields": {"type": "Directional", "intensity": 1}}]},
         {"template": "city", "name": "City"},

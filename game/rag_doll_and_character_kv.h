@@ -1,0 +1,55 @@
+#pragma once
+// A city character that falls as a ragdoll when something touches it, lies
+// 5 s, vanishes, and comes back 10 s later at the next free return point.
+//
+// While animated, its bones' rigid bodies are kinematic and their colliders
+// off; the capsule on the root is the only thing touching the world. A contact
+// hands the bones to physics, and the reset puts every bone collider's object
+// back at the pose saved when the character was created.
+
+#include <vector>
+
+#include "engine/anim/animator.h"
+#include "engine/audio/audio_source.h"
+#include "engine/core/behaviour.h"
+#include "engine/core/math.h"
+#include "engine/physics/capsule_collider.h"
+#include "engine/physics/collider.h"
+#include "engine/physics/rigidbody.h"
+
+class RagDollAndCharacter_kv : public engine::Behaviour {
+public:
+    bool playerWatchingMe = false;
+    engine::Ref<engine::Animator> myAnim;
+    engine::Ref<engine::CapsuleCollider> myCaps;
+    /// False until the first reset, true from then on.
+    bool IamFree = false;
+
+    void Awake() override;
+    void Start() override;
+    void OnTriggerEnter(engine::Collider& other) override;
+
+    /// On: animator and capsule off, bones dynamic, bone colliders on. Off:
+    /// animator and capsule on, bones kinematic, each bone collider's local
+    /// position saved and the collider disabled.
+    void enableOrDisableRagDoll(bool enableIt);
+    /// Draws 1..6 and fires the matching start trigger, "isheat1" to "isheat6".
+    void CharAnimations();
+    /// Ready for contacts and shown; a character knocked down before goes to the next return point.
+    void delayReady();
+    /// Back to the saved pose and animated, then hidden for 10 s.
+    void resetMyPoses();
+
+    std::span<const engine::Operation> operations() const override;
+
+private:
+    static const bool s_registered;
+    bool allreayDie = false;
+    engine::Ref<engine::AudioSource> myaudio;
+    std::vector<engine::Ref<engine::Rigidbody>> myrigs;
+    std::vector<engine::Ref<engine::Collider>> myColliders;
+    std::vector<engine::Vector3> myColliderPoses;
+    bool ragDollIsReady = false;
+    bool isTriggered = false;
+    int rand = 0;
+};

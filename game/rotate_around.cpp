@@ -1,0 +1,47 @@
+#include "game/rotate_around.h"
+
+#include "engine/core/property_registry.h"
+#include "engine/core/time.h"
+#include "game/harricane.h"
+#include "game/spikes.h"
+#include "kits/traffic/car_controller.h"
+
+namespace {
+
+constexpr float kDegreesPerSecond = 40;
+constexpr float kClosingPerSecond = 2;
+
+engine::Vector3 moveTowards(engine::Vector3 from, engine::Vector3 to, float maxStep) {
+    const engine::Vector3 way = to - from;
+    const float length = way.magnitude();
+    if (length <= maxStep || length == 0) return to;
+    return from + way * (maxStep / length);
+}
+
+void whirl(engine::Transform& self, const engine::GameObject* center, float dt) {
+    if (!center) return;
+    const engine::Vector3 p = center->transform().position();
+    const engine::Quaternion turn = engine::Quaternion::angleAxis(kDegreesPerSecond * dt, {0, -1, 0});
+    const engine::Vector3 turned = p + turn * (self.position() - p);
+    self.setRotation(turn * self.rotation());
+    self.setPosition(moveTowards(turned, p, kClosingPerSecond * dt));
+}
+
+}  // namespace
+
+void RotateAround::Start() {
+    if (auto* car = gameObject().getComponent<kits::traffic::CarController>()) car->isRotateScriptAttached = true;
+}
+
+void RotateAround::Update() {
+    const float dt = engine::Time::deltaTime();
+    if (Spikes* spikes = Spikes::mee->get()) whirl(transform(), spikes->centerObject.get(), dt);
+    if (Harricane* hurricane = Harricane::mee->get()) whirl(transform(), hurricane->centerObject.get(), dt);
+}
+
+namespace {
+const bool kRegistered = [] {
+    engine::PropertyRegistry::global().add<RotateAround>("RotateAround", "Behaviour");
+    return true;
+}();
+}  // namespace

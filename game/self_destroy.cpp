@@ -1,0 +1,34 @@
+#include "game/self_destroy.h"
+
+#include "engine/core/log.h"
+#include "engine/core/property_registry.h"
+#include "engine/core/random.h"
+
+std::span<const engine::Operation> SelfDestroy::operations() const {
+    static const engine::Operation ops[] = {engine::op<&SelfDestroy::DestroyThisObject>("DestroyThisObject"),
+                                            engine::op<&SelfDestroy::blast>("blast")};
+    return ops;
+}
+
+void SelfDestroy::Start() { invoke("DestroyThisObject", 20); }
+
+void SelfDestroy::DestroyThisObject() { gameObject().destroy(); }
+
+void SelfDestroy::blast() {
+    if (blastthings.size() < 20) {
+        engine::Log::error("SelfDestroy: blast needs 20 blastthings, " + gameObject().name() + " has " +
+                           std::to_string(blastthings.size()));
+        return;
+    }
+    const int r = engine::Random::range(1, 20);
+    if (engine::GameObject* piece = blastthings[static_cast<std::size_t>(r)].get()) piece->setActive(true);
+}
+
+namespace {
+const bool kRegistered = [] {
+    engine::PropertyRegistry::global()
+        .add<SelfDestroy>("SelfDestroy", "Behaviour")
+        .field("blastthings", &SelfDestroy::blastthings);
+    return true;
+}();
+}  // namespace
