@@ -280,6 +280,9 @@ void AdController::Update() {
         engine::Log::error("Activating the fetched remote values");
         kits::backend::RemoteConfig::ActivateFetched();
         ReadRemoteConfig();
+        // The values are activated and the instance exists for image 2 to
+        // follow; a walk that stopped ends this step, as it ends the walk.
+        if (m_readDone) createSprites();
     }
     if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
         if (!onExitPage && contains(needFBAd, "exit")) {
@@ -293,22 +296,22 @@ void AdController::Update() {
 }
 
 void AdController::ReadRemoteConfig() {
-    RemoteConfigReader::walk([](std::string_view key) { return kits::backend::RemoteConfig::GetValue(key); },
+    m_readDone = false;
+    auto report = RemoteConfigReader::walk([](std::string_view key) { return kits::backend::RemoteConfig::GetValue(key); },
                              [this] {
                                  engine::GameObject* ads = FBAdsGameObject.get();
                                  if (!ads) return false;
                                  ads->setActive(true);
                                  return true;
                              });
-    // The values are activated by now, and the instance exists for image 2 to follow.
-    createSprites();
+    m_readDone = report.completed;
 }
 
 namespace {
-// False when the text was not base64: the build stops there.
+// False when the text was refused at decoding: the build stops there.
 bool buildHouseAdImage(std::string_view key, std::shared_ptr<const engine::Sprite>& target) {
     std::string text = kits::backend::RemoteConfig::GetValue(key);
-    if (target || text.size() < 2) return true;
+    if (target || RemoteConfigReader::utf16Length(text) < 2) return true;
     std::string reason;
     bool badText = false;
     auto sprite = house_ad::spriteFromBase64(text, std::string(key), reason, badText);
@@ -316,6 +319,9 @@ bool buildHouseAdImage(std::string_view key, std::shared_ptr<const engine::Sprit
         engine::Log::error("House-ad image " + std::string(key) + " not made: " + reason);
         return !badText;
     }
+    if (!reason.empty())
+        engine::Log::error("House-ad image " + std::string(key) + " is no picture we can read (" + reason +
+                           "): it stays blank");
     target = std::move(sprite);
     engine::Log::info("Image REady..!");
     return true;

@@ -97,14 +97,16 @@ public:
     /// Network A's rewarded video, on the same terms.
     static bool ShowFBReward();
 
-    /// Walks the activated remote values into the live settings; activates
-    /// FBAdsGameObject; then builds the house-ad images (createSprites).
+    /// Walks the activated remote values into the live settings; activates FBAdsGameObject.
     void ReadRemoteConfig();
-    /// Builds house-ad image 1 from "StrImg1" unless it exists, then schedules
-    /// delaySecondSprite 0.5 s later on the instance (when there is one). Text
-    /// that is not base64 is an error line and schedules nothing; a value that
-    /// is not a picture within the texture caps is an error line. Either way
-    /// the image stays none.
+    /// Builds house-ad image 1 from "StrImg1" unless it exists (a value of
+    /// fewer than 2 characters builds nothing), then schedules
+    /// delaySecondSprite 0.5 s later on the instance when there is one. Text
+    /// that is not base64, or longer than the cap, is an error line, leaves
+    /// the image none and schedules nothing. A picture over the texture caps
+    /// is an error line and leaves the image none; bytes the decoder cannot
+    /// read are an error line and give a blank 2 × 2 image. The per-frame
+    /// update runs it right after a walk that reached its end.
     static void createSprites();
     /// Builds house-ad image 2 from "StrImg2" on the same terms.
     void delaySecondSprite();
@@ -124,6 +126,8 @@ public:
     std::span<const engine::Operation> operations() const override;
 
 private:
+    /// The last walk of this controller reached "READ DONE".
+    bool m_readDone = false;
     void delayFireBaseSync();
     void InitializeFirebaseComponents();
     static kits::backend::Task<kits::backend::Done> InitializeRemoteConfig();

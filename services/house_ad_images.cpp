@@ -75,10 +75,11 @@ std::shared_ptr<const engine::Sprite> spriteFromBase64(std::string_view text, co
         badText = true;
         return nullptr;
     }
+    reason.clear();
     auto texture = std::make_shared<engine::Texture2D>(2, 2);
     if (auto loaded = texture->loadImage(bytes); !loaded) {
         reason = loaded.error;
-        return nullptr;
+        if (loaded.overLimit) return nullptr;
     }
     return engine::Sprite::whole(std::move(texture), name);
 }

@@ -28,8 +28,10 @@ bool decodeBase64(std::string_view text, std::vector<std::uint8_t>& out, std::st
 std::string encodeBase64(const std::vector<std::uint8_t>& bytes);
 
 /// The picture in `text` as a sprite over the whole texture, pivot at the
-/// centre, 100 pixels per unit; nullptr with the reason when the text is too
-/// long, not base64 (`badText` set) or not a picture within the texture caps.
+/// centre, 100 pixels per unit. nullptr with the reason when the text is too
+/// long or not base64 (`badText` set) or the picture is over the texture caps.
+/// Bytes the decoder cannot read still give a sprite, over the blank 2 × 2
+/// texture the decode started from, with the decoder's complaint in `reason`.
 std::shared_ptr<const engine::Sprite> spriteFromBase64(std::string_view text, const std::string& name,
                                                        std::string& reason, bool& badText);
 

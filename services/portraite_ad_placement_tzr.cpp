@@ -32,6 +32,21 @@ RemoteTextureHost& host(engine::World& world) {
     return object.addComponent<RemoteTextureHost>();
 }
 
+// An address as it may stand in a log line: control characters shown as
+// \xNN so an address cannot forge lines, and long ones cut.
+std::string printable(const std::string& url) {
+    constexpr std::size_t kShown = 200;
+    static const char* kHex = "0123456789abcdef";
+    std::string out;
+    for (std::size_t i = 0; i < url.size() && i < kShown; ++i) {
+        auto c = static_cast<unsigned char>(url[i]);
+        if (c < 0x20 || c == 0x7f) out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
+        else out += static_cast<char>(c);
+    }
+    if (url.size() > kShown) out += "...";
+    return out;
+}
+
 struct Pending {
     bool done = false;
     house_ad::Fetched fetched;
@@ -46,7 +61,7 @@ engine::Routine downloadRoutine(std::shared_ptr<Pending> pending, PortraiteAdPla
     }
     auto texture = std::make_shared<engine::Texture2D>(2, 2);
     if (auto loaded = texture->loadImage(pending->fetched.body); !loaded) {
-        engine::Log::error("GetRemoteTexture " + url + ": " + loaded.error);
+        engine::Log::error("GetRemoteTexture " + printable(url) + ": " + loaded.error);
         result.complete(nullptr);
         co_return;
     }
@@ -110,7 +125,7 @@ void PortraiteAdPlacement_Tzr::onImageClick() {
     if (linkTo.empty() || !img || !img->sprite) return;
     std::string scheme = schemeOf(linkTo);
     if ((scheme != "http" && scheme != "https" && scheme != "market") || hasUnsafeCharacters(linkTo)) {
-        engine::Log::error("House ad: not opening '" + linkTo + "': only http, https and market addresses open");
+        engine::Log::error("House ad: not opening '" + printable(linkTo) + "': only http, https and market addresses open");
         return;
     }
     engine::Application::openURL(linkTo);
@@ -120,7 +135,7 @@ PortraiteAdPlacement_Tzr::TextureResult PortraiteAdPlacement_Tzr::GetRemoteTextu
     TextureResult result;
     std::string scheme = schemeOf(url);
     if ((scheme != "http" && scheme != "https") || hasUnsafeCharacters(url)) {
-        result.complete(nullptr, "GetRemoteTexture: refusing '" + url + "': only http and https addresses");
+        result.complete(nullptr, "GetRemoteTexture: refusing '" + printable(url) + "': only http and https addresses");
         return result;
     }
     engine::World* world = engine::World::currentOrNull();
@@ -160,7 +175,8 @@ struct PortraiteAdPlacementRegistration {
             .field("linkTo", &P::linkTo)
             .field("Img", &P::Img)
             .field("Img2", &P::Img2)
-            .field("thisAdType", &P::thisAdType, engine::enumType({"Left", "Right", "Random"}));
+            .field("thisAdType", &P::thisAdType, engine::enumType({"Left", "Right", "Random"}))
+            .field("temp", &P::temp);
         return true;
     }
 };

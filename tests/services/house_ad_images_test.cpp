@@ -118,21 +118,26 @@ TEST_F(HouseAdImages, BuildsImageOneNowAndImageTwoHalfASecondLater) {
     EXPECT_EQ(log.count("Image REady..!"), 2);
 }
 
-TEST_F(HouseAdImages, BadValuesLeaveTheImageNone) {
+TEST_F(HouseAdImages, BadValuesLeaveTheImageNoneOrBlank) {
+    enum class Made { None, Blank };
     struct Case {
         const char* name;
         std::string value;
+        Made made;
         bool schedulesImageTwo;
         const char* errorText;  // nullptr: no error line
     };
     const Case cases[] = {
-        {"missing", "", true, nullptr},
-        {"one character", "Q", true, nullptr},
-        {"not base64", "not base64!", false, "not a multiple of 4"},
-        {"bad character", "ab$d", false, "invalid character"},
-        {"over the text cap", std::string(house_ad::kMaxTextChars + 4, 'A'), false, "over the limit"},
-        {"not a picture", "aGVsbG8gd29ybGQ=", true, "StrImg1 not made"},
-        {"picture over the texture cap", test_pictures::oversizedPng(), true, "over the limit of 4096"},
+        {"missing", "", Made::None, true, nullptr},
+        {"one character", "Q", Made::None, true, nullptr},
+        {"one character of two bytes", "\xc3\xa9", Made::None, true, nullptr},
+        {"not base64", "not base64!", Made::None, false, "not a multiple of 4"},
+        {"bad character", "ab$d", Made::None, false, "invalid character"},
+        {"over the text cap", std::string(house_ad::kMaxTextChars + 4, 'A'), Made::None, false, "over the limit"},
+        {"picture over the texture cap", test_pictures::oversizedPng(), Made::None, true, "over the limit of 4096"},
+        // The decoder's verdict is not looked at: the blank texture it started from is the image.
+        {"not a picture", "aGVsbG8gd29ybGQ=", Made::Blank, true, "StrImg1 is no picture we can read"},
+        {"a PNG cut short", test_pictures::png3x2().substr(0, 48), Made::Blank, true, "damaged picture"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -142,13 +147,22 @@ TEST_F(HouseAdImages, BadValuesLeaveTheImageNone) {
         values({{"StrImg1", c.value}, {"StrImg2", c.value}});
         AdController& controller = this->controller();
         C::createSprites();
-        EXPECT_FALSE(C::StrImgSprite1.get());
         EXPECT_EQ(controller.isInvoking("delaySecondSprite"), c.schedulesImageTwo);
         if (c.errorText) EXPECT_TRUE(hasError(log, c.errorText));
         else EXPECT_EQ(log.count("StrImg1"), 0);
         controller.delaySecondSprite();
-        EXPECT_FALSE(C::StrImgSprite2.get());
-        EXPECT_EQ(log.count("Image REady..!"), 0);
+        for (const auto* image : {&C::StrImgSprite1, &C::StrImgSprite2}) {
+            const auto& sprite = image->get();
+            if (c.made == Made::None) {
+                EXPECT_FALSE(sprite);
+                continue;
+            }
+            ASSERT_TRUE(sprite);
+            EXPECT_EQ(sprite->texture()->width(), 2);
+            EXPECT_EQ(sprite->texture()->height(), 2);
+            EXPECT_EQ(sprite->texture()->getPixel(1, 1), (engine::Color32{255, 255, 255, 255}));
+        }
+        EXPECT_EQ(log.count("Image REady..!"), c.made == Made::Blank ? 2 : 0);
     }
 }
 

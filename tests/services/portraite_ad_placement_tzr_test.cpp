@@ -208,9 +208,13 @@ TEST_F(HouseAdPlacements, TheTapOpensOnlyWebAndStoreAddresses) {
         p.placement->linkTo = c.link;
         p.placement->onImageClick();
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u);
-        if (c.opens) EXPECT_EQ(opened[0], c.link) << "passed on unchanged";
+        if (c.opens) {
+            EXPECT_EQ(opened[0], c.link) << "passed on unchanged";
+        }
         bool errorLine = hasError(log, "only http, https and market addresses open");
         EXPECT_EQ(errorLine, !c.opens && !c.link.empty());
+        for (const auto& line : log.lines())
+            EXPECT_EQ(line.text.find('\n'), std::string::npos) << "an address cannot start a line of its own";
     }
 }
 
