@@ -16,7 +16,7 @@
 #include "kits/backend/remote_config.h"
 #include "services/ad_controller.h"
 #include "services/ad_requests.h"
-#include "tests/services/house_ad_pictures.h"
+#include "tests/support/house_ad_pictures.h"
 #include "tests/support/engine_test.h"
 
 namespace {

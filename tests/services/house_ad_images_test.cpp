@@ -11,7 +11,7 @@
 #include "kits/backend/backend.h"
 #include "services/ad_controller.h"
 #include "services/house_ad_images.h"
-#include "tests/services/house_ad_pictures.h"
+#include "tests/support/house_ad_pictures.h"
 #include "tests/support/engine_test.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "services/ad_place_holder_tzr.h"
 #include "services/house_ad_images.h"
 #include "services/portraite_ad_placement_tzr.h"
-#include "tests/services/house_ad_pictures.h"
+#include "tests/support/house_ad_pictures.h"
 #include "tests/support/engine_test.h"
 
 namespace {
