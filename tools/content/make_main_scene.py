@@ -225,7 +225,9 @@ def main():
                 "TitleText": "Canvas/GameOverPage/Title",
                 "rewards": "Canvas/GameOverPage/Rewards",
                 "KilledCount": "Canvas/GameOverPage/KilledCount",
-                "aimCanvas": "Canvas/AimCanvas"}}], children=[
+                "aimCanvas": "Canvas/AimCanvas"}},
+            # After GameOver, so a rating level's page asks for its video first (which waits for the rating).
+            {"class": "RatePrompt", "fields": {"title": "Canvas/GameOverPage/Title"}}], children=[
             label("Title", "", at=[0, 140], size=[500, 60], font=36),
             label("Rewards", "0", at=[0, 60], size=[300, 40], font=24),
             label("KilledCount", "0", at=[0, 10], size=[300, 40], font=24),
