@@ -11,6 +11,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <condition_variable>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -20,6 +22,7 @@
 #include "kits/backend/backend.h"
 #include "services/ad_controller.h"
 #include "services/ad_place_holder_tzr.h"
+#include "services/house_ad_download.h"
 #include "services/house_ad_images.h"
 #include "services/portraite_ad_placement_tzr.h"
 #include "tests/support/house_ad_pictures.h"
@@ -247,6 +250,12 @@ protected:
             auto big = test_pictures::oversizedPngBytes();
             res.set_content(std::string(big.begin(), big.end()), "image/png");
         });
+        // Answers only when the test lets it: a server that never answers in time.
+        server.Get("/slow.png", [this](const httplib::Request&, httplib::Response& res) {
+            std::unique_lock lock(gate);
+            opened.wait(lock, [this] { return released; });
+            res.set_content("late", "text/plain");
+        });
         port = server.bind_to_any_port("127.0.0.1");
         thread = std::thread([this] { server.listen_after_bind(); });
         while (!server.is_running()) std::this_thread::yield();
@@ -255,12 +264,20 @@ protected:
         kits::backend::Backend::configure(std::move(setup));
     }
     ~RemoteTextures() override {
+        {
+            std::lock_guard lock(gate);
+            released = true;
+        }
+        opened.notify_all();
         server.stop();
         thread.join();
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
     httplib::Server server;
+    std::mutex gate;
+    std::condition_variable opened;
+    bool released = false;
     std::thread thread;
     int port = 0;
     std::string reason;
@@ -295,6 +312,30 @@ TEST_F(RemoteTextures, AnswersWithTheTextureOrNone) {
         }
         if (c.errorLine) EXPECT_TRUE(hasError(log, c.errorLine));
         else EXPECT_FALSE(hasError(log, "GetRemoteTexture"));
+    }
+}
+
+TEST_F(RemoteTextures, ADownloadStopsAtItsSizeLimitAndItsTimeOut) {
+    struct Case {
+        std::string url;
+        double timeoutSeconds;
+        std::size_t sizeLimit;
+        const char* error;
+    };
+    const Case cases[] = {
+        {url("/picture.png"), 5, 1 << 20, nullptr},
+        {url("/picture.png"), 5, 16, "is larger than 16 bytes"},
+        {url("/slow.png"), 0.2, 1 << 20, "did not answer"},
+        {url("/missing.png"), 5, 1 << 20, "answered HTTP 404"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        house_ad::Fetched fetched = house_ad::fetch(c.url, c.timeoutSeconds, c.sizeLimit);
+        EXPECT_EQ(fetched.ok, c.error == nullptr) << fetched.error;
+        if (c.error) {
+            EXPECT_NE(fetched.error.find(c.error), std::string::npos) << fetched.error;
+            EXPECT_TRUE(fetched.body.empty()) << "nothing of a refused answer is kept";
+        }
     }
 }
 
