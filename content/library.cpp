@@ -96,7 +96,12 @@ std::shared_ptr<const engine::Template> loadTemplate(std::string_view name, std:
     registerHouseAdAssets();
     kits::shooter::registerShooterKit();
     if (embedded())
-        if (auto it = templateCache().find(name); it != templateCache().end()) return it->second;
+        if (auto it = templateCache().find(name); it != templateCache().end()) {
+            // The asset table is emptied with the process state; the parse is not.
+            auto& assets = engine::AssetTable::global();
+            if (!assets.find<engine::Template>(name)) assets.add<engine::Template>(std::string(name), it->second);
+            return it->second;
+        }
     bool plainName = !name.empty() && name.find('/') == std::string_view::npos &&
                      name.find('\\') == std::string_view::npos && name != "." && name != "..";
     if (!plainName) {
