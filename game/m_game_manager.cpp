@@ -45,6 +45,8 @@
 #include "progression/rate_prompt.h"
 #include "services/ad_controller.h"
 #include "services/ad_view_scene.h"
+#include "services/ad_place_holder_tzr.h"
+#include "services/portraite_ad_placement_tzr.h"
 
 namespace {
 
@@ -88,7 +90,8 @@ void M_GameManager::linkSceneClasses() {
           &typeid(EffectController), &typeid(kits::traffic::CarController), &typeid(SelfDestroy),
           &typeid(SelfDisable), &typeid(ForceOnStart), &typeid(GameObjectByButton), &typeid(RotateObject),
           &typeid(ArrowForTurnings), &typeid(minimap), &typeid(CarControl), &typeid(dontDistroy),
-          &typeid(RagDollAndCharacter_kv), &typeid(PlayerPostion), &typeid(HeroPowers)})
+          &typeid(RagDollAndCharacter_kv), &typeid(PlayerPostion), &typeid(PortraiteAdPlacement_Tzr),
+          &typeid(AdPlaceHolder_Tzr), &typeid(HeroPowers)})
         kept = type;
 }
 
