@@ -696,20 +696,24 @@ struct PhysicsWorld::Impl {
     // ---- placement
 
     void placeMoved() {
-        for (auto& record : colliders) {
-            if (record->leaving || !record->collider) continue;
-            int layer = record->collider->gameObject().layer();
-            if (layer != record->layer) {
-                record->dirty = true;
-                if (record->owner) record->owner->dirty = true;
-                structureDirty = true;
+        // Layers change rarely; look for changed ones only after some object's layer was set.
+        if (GameObject::layerChanges() != seenLayerChanges) {
+            seenLayerChanges = GameObject::layerChanges();
+            for (auto& record : colliders) {
+                if (record->leaving || !record->collider) continue;
+                int layer = record->collider->gameObject().layer();
+                if (layer != record->layer) {
+                    record->dirty = true;
+                    if (record->owner) record->owner->dirty = true;
+                    structureDirty = true;
+                }
             }
+            for (auto& body : bodies)
+                if (body->body && body->body->gameObject().layer() != body->layer) {
+                    body->dirty = true;
+                    structureDirty = true;
+                }
         }
-        for (auto& body : bodies)
-            if (body->body && body->body->gameObject().layer() != body->layer) {
-                body->dirty = true;
-                structureDirty = true;
-            }
         if (structureDirty) applyStructure();
 
         for (auto& body : bodies) {
@@ -784,6 +788,7 @@ struct PhysicsWorld::Impl {
     }
 
     std::uint64_t seenTransforms = 0;
+    std::uint64_t seenLayerChanges = ~std::uint64_t{0};
 
     /// Queries between steps: a full pass only when a transform or the structure changed since the last one.
     void sync() {
