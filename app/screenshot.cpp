@@ -72,6 +72,10 @@ OffscreenScreenshots::~OffscreenScreenshots() {
     m_context.reset();
 }
 
+void OffscreenScreenshots::showOverlay(bool shown) {
+    if (m_presenter) m_presenter->devOverlay().setVisible(shown);
+}
+
 std::optional<std::string> OffscreenScreenshots::take(engine::World& world, const std::string& path) {
     if (auto problem = screenshotPathProblem(path)) return problem;
     if (!m_presenter) return m_error;

@@ -38,6 +38,8 @@ public:
 
     /// Draws the world's current frame and writes it; the reason on failure.
     std::optional<std::string> take(engine::World& world, const std::string& path);
+    /// Pictures show the developer overlay.
+    void showOverlay(bool shown);
 
 private:
     std::string m_error;

@@ -1,6 +1,8 @@
 #include "present/ui_renderer.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <optional>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "kits/ads/ad_screen.h"
 #include "present/gpu_assets.h"
 #include "present/toasts.h"
 
@@ -59,28 +62,35 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     });
     for (engine::GameObject* root : roots) visit(*root, 1);
 
-    // Pointer: the press picks the topmost button under it; the release over the same one clicks it.
-    m_pointer = {pointer.x * scale.x, pointer.y * scale.y};
-    engine::Button* under = nullptr;
-    for (auto it = m_hits.rbegin(); it != m_hits.rend(); ++it)
-        if (inside(it->rect, m_pointer)) {
-            under = it->button.get();
-            break;
-        }
-    if (pointer.down && !m_wasDown) m_pressed = engine::Ref<engine::Button>(under);
-    if (!pointer.down && m_wasDown) {
-        engine::Button* pressed = m_pressed.get();
-        m_pressed = nullptr;
-        if (pressed && pressed == under && pressed->click()) ++m_clicks;
-    }
-    m_wasDown = pointer.down;
-
     // The label pass: GUI rectangles are in screen units from the top-left.
     for (const engine::LabelDraw& label : engine::GUI::labelDraws()) {
         ImVec2 at(label.position.x * scale.x, label.position.y * scale.y);
         list.AddText(font, 18 * scale.y, at, colourOf(label.textColor, 1), label.text.c_str(), nullptr,
                      label.position.width > 0 ? label.position.width * scale.x : 0);
     }
+
+    // Ad views take the pointer before the interface under them.
+    bool adsHavePointer = drawAds(pointer, now);
+    m_pointer = {pointer.x * scale.x, pointer.y * scale.y};
+    PointerState forButtons = adsHavePointer ? PointerState{} : pointer;
+
+    // Pointer: the press picks the topmost button under it; the release over the same one clicks it.
+    engine::Button* under = nullptr;
+    if (forButtons.x >= 0)
+        for (auto it = m_hits.rbegin(); it != m_hits.rend(); ++it)
+            if (inside(it->rect, m_pointer)) {
+                under = it->button.get();
+                break;
+            }
+    m_overInterface = adsHavePointer || under;
+    if (forButtons.down && !m_wasDown) m_pressed = engine::Ref<engine::Button>(under);
+    if (!forButtons.down && m_wasDown) {
+        engine::Button* pressed = m_pressed.get();
+        m_pressed = nullptr;
+        if (pressed && pressed == under && pressed->click()) ++m_clicks;
+    }
+    m_wasDown = forButtons.down;
+    m_rawWasDown = pointer.down;
 
     std::string toast = toasts.current(now);
     if (!toast.empty()) {
@@ -176,6 +186,88 @@ void UiRenderer::drawText(engine::GameObject& object, engine::Rect r, float alph
     // Wrapped at the rectangle's width; overflowing lines stay visible rather than vanish.
     m_list->AddText(m_font, size, ImVec2(r.x, r.y), colourOf(text->color, alpha), text->text.c_str(), nullptr,
                     r.width);
+}
+
+bool UiRenderer::drawAds(const PointerState& pointer, double now) {
+    const engine::Vector2 at{pointer.x * m_scale.x, pointer.y * m_scale.y};
+    const bool pressed = pointer.down && !m_rawWasDown, released = !pointer.down && m_rawWasDown;
+    auto toTarget = [&](engine::Rect r) {
+        return engine::Rect{r.x * m_scale.x, r.y * m_scale.y, r.width * m_scale.x, r.height * m_scale.y};
+    };
+    auto centredText = [&](const std::string& text, float size, ImVec2 centre, ImU32 colour) {
+        ImVec2 extent = m_font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
+        m_list->AddText(m_font, size, ImVec2(centre.x - extent.x / 2, centre.y - extent.y / 2), colour, text.c_str());
+    };
+    bool taken = false;
+
+    // Banners: a light card with the network's test label, as test ads look on a phone.
+    int bannerUnder = 0;
+    for (const kits::ads::BannerDrawing& banner : kits::ads::AdScreen::banners()) {
+        engine::Rect r = toTarget(banner.rect);
+        ImVec2 min(r.x, r.y), max(r.x + r.width, r.y + r.height);
+        m_list->AddRectFilled(min, max, IM_COL32(236, 236, 240, 255));
+        m_list->AddRect(min, max, IM_COL32(66, 133, 244, 255), 0, 0, std::max(2.0f, 2 * m_scale.y));
+        m_list->AddRectFilled(ImVec2(min.x, min.y), ImVec2(min.x + 34 * m_scale.x, min.y + 20 * m_scale.y),
+                              IM_COL32(251, 188, 5, 255));
+        m_list->AddText(m_font, 14 * m_scale.y, ImVec2(min.x + 6 * m_scale.x, min.y + 2 * m_scale.y),
+                        IM_COL32(30, 30, 30, 255), "Ad");
+        float size = std::min(22.0f * m_scale.y, r.height * 0.3f);
+        centredText(banner.number == 1 ? "Test ad: medium rectangle" : "Test ad: banner", size,
+                    ImVec2(r.x + r.width / 2, r.y + r.height / 2 - size * 0.4f), IM_COL32(40, 40, 40, 255));
+        if (!banner.placement.empty())
+            centredText(banner.placement, size * 0.7f, ImVec2(r.x + r.width / 2, r.y + r.height / 2 + size * 0.6f),
+                        IM_COL32(110, 110, 110, 255));
+        if (inside(r, at)) bannerUnder = banner.number;
+    }
+
+    if (std::optional<kits::ads::FullScreenDrawing> ad = kits::ads::AdScreen::fullScreen()) {
+        engine::Rect area = toTarget(ad->area), close = toTarget(ad->closeControl);
+        ImVec2 min(area.x, area.y), max(area.x + area.width, area.y + area.height);
+        m_list->AddRectFilled(min, max, IM_COL32(18, 22, 34, 255));
+        ImVec2 centre((min.x + max.x) / 2, (min.y + max.y) / 2);
+        bool video = ad->kind != "interstitial";
+        float size = 34 * m_scale.y;
+        centredText(std::string("Test ad: network ") + ad->network, size, ImVec2(centre.x, centre.y - size * 1.6f),
+                    IM_COL32(255, 255, 255, 255));
+        centredText(ad->kind + (ad->placement.empty() ? "" : " · " + ad->placement), size * 0.6f,
+                    ImVec2(centre.x, centre.y - size * 0.5f), IM_COL32(190, 196, 210, 255));
+        if (video) {
+            // A play mark where the video would run.
+            float r = 40 * m_scale.y;
+            ImVec2 c(centre.x, centre.y + r * 1.3f);
+            m_list->AddCircleFilled(c, r, IM_COL32(255, 255, 255, 40), 32);
+            m_list->AddTriangleFilled(ImVec2(c.x - r * 0.35f, c.y - r * 0.5f), ImVec2(c.x - r * 0.35f, c.y + r * 0.5f),
+                                      ImVec2(c.x + r * 0.55f, c.y), IM_COL32(255, 255, 255, 220));
+        }
+        if (ad->closesAt > 0) {
+            int left = std::max(0, static_cast<int>(std::ceil(ad->closesAt - now)));
+            centredText("closes in " + std::to_string(left) + " s", size * 0.5f,
+                        ImVec2(centre.x, max.y - 60 * m_scale.y), IM_COL32(190, 196, 210, 255));
+        }
+        // The close control: a light disc with a dark cross, in its rectangle.
+        ImVec2 c(close.x + close.width / 2, close.y + close.height / 2);
+        float radius = std::min(close.width, close.height) / 2;
+        bool held = m_adPress == -1 && inside(close, at);
+        m_list->AddCircleFilled(c, radius, held ? IM_COL32(190, 190, 190, 255) : IM_COL32(240, 240, 240, 255), 32);
+        float arm = radius * 0.45f, thick = std::max(2.0f, radius * 0.14f);
+        m_list->AddLine(ImVec2(c.x - arm, c.y - arm), ImVec2(c.x + arm, c.y + arm), IM_COL32(20, 20, 20, 255), thick);
+        m_list->AddLine(ImVec2(c.x - arm, c.y + arm), ImVec2(c.x + arm, c.y - arm), IM_COL32(20, 20, 20, 255), thick);
+        if (pressed) m_adPress = inside(close, at) ? -1 : 0;
+        if (released) {
+            if (m_adPress == -1 && inside(close, at)) kits::ads::AdScreen::closeFullScreen();
+            m_adPress = 0;
+        }
+        // Nothing under a full-screen ad hears the pointer.
+        return true;
+    }
+
+    if (pressed) m_adPress = bannerUnder;
+    taken = bannerUnder != 0 || m_adPress > 0;
+    if (released) {
+        if (m_adPress > 0 && m_adPress == bannerUnder) kits::ads::AdScreen::tapBanner(bannerUnder);
+        m_adPress = 0;
+    }
+    return taken;
 }
 
 }  // namespace present
