@@ -18,6 +18,9 @@ namespace {
 
 constexpr int kMaxLights = 8;
 
+// Lighting and fog are worked out per vertex: the city is boxes and low
+// rigs, whose faces light evenly, and under a software rasteriser (llvmpipe)
+// the per-pixel loop over the lights was three quarters of the frame.
 const char* kVertexShader = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
@@ -29,42 +32,23 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aUvTransform;
 uniform mat4 uViewProjection;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uAmbient;
+uniform int uLightCount;
+uniform vec4 uLightPosition[8];
+uniform vec4 uLightColor[8];
+uniform vec3 uCameraPosition;
+uniform vec2 uFog;
 out vec2 vUv;
 out vec4 vColor;
+out vec3 vLight;
+out float vFog;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vec4 world = model * vec4(aPosition, 1.0);
     mat3 m = mat3(model);
     // For translation-rotation-scale matrices M * S^-2 is the inverse transpose.
     vec3 squares = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vNormal = m * (aNormal / max(squares, vec3(1e-8)));
-    vWorld = world.xyz;
-    vUv = aUv * aUvTransform.zw + aUvTransform.xy;
-    vColor = aColor;
-    gl_Position = uViewProjection * world;
-}
-)";
-
-const char* kFragmentShader = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTexture;
-uniform vec3 uAmbient;
-uniform int uLightCount;
-uniform vec4 uLightPosition[8];
-uniform vec4 uLightColor[8];
-uniform vec3 uCameraPosition;
-uniform vec3 uFogColor;
-uniform vec2 uFog;
-out vec4 fragColor;
-void main() {
-    // Texture rows are stored top row first; uv v runs up from the bottom.
-    vec4 base = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * vColor;
-    vec3 n = normalize(vNormal);
+    vec3 n = normalize(m * (aNormal / max(squares, vec3(1e-8))));
     vec3 light = uAmbient;
     for (int i = 0; i < uLightCount; ++i) {
         vec3 toLight;
@@ -72,7 +56,7 @@ void main() {
         if (uLightPosition[i].w == 0.0) {
             toLight = uLightPosition[i].xyz;
         } else {
-            vec3 d = uLightPosition[i].xyz - vWorld;
+            vec3 d = uLightPosition[i].xyz - world.xyz;
             float dist = length(d);
             toLight = d / max(dist, 1e-4);
             reach = clamp(1.0 - dist / uLightColor[i].a, 0.0, 1.0);
@@ -80,8 +64,26 @@ void main() {
         }
         light += uLightColor[i].rgb * max(dot(n, toLight), 0.0) * reach;
     }
-    float fog = clamp((distance(vWorld, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    fragColor = vec4(mix(base.rgb * light, uFogColor, fog), base.a);
+    vLight = light;
+    vFog = clamp((distance(world.xyz, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    vUv = aUv * aUvTransform.zw + aUvTransform.xy;
+    vColor = aColor;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+const char* kFragmentShader = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vLight;
+in float vFog;
+uniform sampler2D uTexture;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    // Texture rows are stored top row first; uv v runs up from the bottom.
+    vec4 base = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * vColor;
+    fragColor = vec4(mix(base.rgb * vLight, uFogColor, vFog), base.a);
 }
 )";
 
