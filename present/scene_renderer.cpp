@@ -21,7 +21,7 @@ constexpr int kMaxLights = 8;
 // Lighting and fog are worked out per vertex: the city is boxes and low
 // rigs, whose faces light evenly, and under a software rasteriser (llvmpipe)
 // the per-pixel loop over the lights was three quarters of the frame.
-const char* kVertexShader = R"(
+const char* kCommonVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -42,13 +42,12 @@ out vec2 vUv;
 out vec4 vColor;
 out vec3 vLight;
 out float vFog;
-void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    mat3 m = mat3(model);
+vec3 normalOf(mat3 m, vec3 n) {
     // For translation-rotation-scale matrices M * S^-2 is the inverse transpose.
     vec3 squares = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vec3 n = normalize(m * (aNormal / max(squares, vec3(1e-8))));
+    return normalize(m * (n / max(squares, vec3(1e-8))));
+}
+void shade(vec3 world, vec3 n) {
     vec3 light = uAmbient;
     for (int i = 0; i < uLightCount; ++i) {
         vec3 toLight;
@@ -56,7 +55,7 @@ void main() {
         if (uLightPosition[i].w == 0.0) {
             toLight = uLightPosition[i].xyz;
         } else {
-            vec3 d = uLightPosition[i].xyz - world.xyz;
+            vec3 d = uLightPosition[i].xyz - world;
             float dist = length(d);
             toLight = d / max(dist, 1e-4);
             reach = clamp(1.0 - dist / uLightColor[i].a, 0.0, 1.0);
@@ -65,10 +64,37 @@ void main() {
         light += uLightColor[i].rgb * max(dot(n, toLight), 0.0) * reach;
     }
     vLight = light;
-    vFog = clamp((distance(world.xyz, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    vFog = clamp((distance(world, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     vUv = aUv * aUvTransform.zw + aUvTransform.xy;
     vColor = aColor;
-    gl_Position = uViewProjection * world;
+    gl_Position = uViewProjection * vec4(world, 1.0);
+}
+)";
+
+const char* kRigidVertex = R"(
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    shade((model * vec4(aPosition, 1.0)).xyz, normalOf(mat3(model), aNormal));
+}
+)";
+
+// Bone matrices sit in a float texture, 256 to a row, four texels (columns) each.
+const char* kSkinnedVertex = R"(
+layout(location = 9) in vec4 aBones;
+layout(location = 10) in vec4 aWeights;
+layout(location = 11) in float aBoneBase;
+uniform highp sampler2D uBones;
+mat4 bone(float index) {
+    int i = int(aBoneBase + index + 0.5);
+    int x = (i % 256) * 4;
+    int y = i / 256;
+    return mat4(texelFetch(uBones, ivec2(x, y), 0), texelFetch(uBones, ivec2(x + 1, y), 0),
+                texelFetch(uBones, ivec2(x + 2, y), 0), texelFetch(uBones, ivec2(x + 3, y), 0));
+}
+void main() {
+    mat4 skin = bone(aBones.x) * aWeights.x + bone(aBones.y) * aWeights.y + bone(aBones.z) * aWeights.z +
+                bone(aBones.w) * aWeights.w;
+    shade((skin * vec4(aPosition, 1.0)).xyz, normalOf(mat3(skin), aNormal));
 }
 )";
 
@@ -86,6 +112,8 @@ void main() {
     fragColor = vec4(mix(base.rgb * vLight, uFogColor, vFog), base.a);
 }
 )";
+
+constexpr int kBonesPerRow = 256;
 
 engine::Matrix4x4 perspective(float fovDegrees, float aspect, float nearPlane, float farPlane) {
     engine::Matrix4x4 p;
@@ -140,38 +168,78 @@ Look lookOf(const engine::Renderer& renderer) {
 
 }  // namespace
 
+bool SceneRenderer::Program::build(const std::string& vertex, const char* fragment, std::string& error) {
+    if (!program.build(vertex.c_str(), fragment, error)) return false;
+    viewProjection = program.uniform("uViewProjection");
+    texture = program.uniform("uTexture");
+    ambient = program.uniform("uAmbient");
+    lightCount = program.uniform("uLightCount");
+    lightPosition = program.uniform("uLightPosition");
+    lightColor = program.uniform("uLightColor");
+    cameraPosition = program.uniform("uCameraPosition");
+    fogColor = program.uniform("uFogColor");
+    fog = program.uniform("uFog");
+    bones = program.uniform("uBones");
+    return true;
+}
+
 bool SceneRenderer::init(std::string& error) {
-    if (!m_program.build(kVertexShader, kFragmentShader, error)) return false;
-    m_uViewProjection = m_program.uniform("uViewProjection");
-    m_uTexture = m_program.uniform("uTexture");
-    m_uAmbient = m_program.uniform("uAmbient");
-    m_uLightCount = m_program.uniform("uLightCount");
-    m_uLightPosition = m_program.uniform("uLightPosition");
-    m_uLightColor = m_program.uniform("uLightColor");
-    m_uCameraPosition = m_program.uniform("uCameraPosition");
-    m_uFogColor = m_program.uniform("uFogColor");
-    m_uFog = m_program.uniform("uFog");
+    if (!m_rigid.build(std::string(kCommonVertex) + kRigidVertex, kFragmentShader, error)) return false;
+    if (!m_skinned.build(std::string(kCommonVertex) + kSkinnedVertex, kFragmentShader, error)) return false;
     glGenBuffers(1, &m_instanceBuffer);
+    glGenTextures(1, &m_boneTexture);
+    glBindTexture(GL_TEXTURE_2D, m_boneTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return true;
 }
 
 SceneRenderer::~SceneRenderer() {
-    for (auto& [key, skin] : m_skins) {
-        glDeleteVertexArrays(1, &skin.gpu.vertexArray);
-        glDeleteBuffers(1, &skin.gpu.vertexBuffer);
-        glDeleteBuffers(1, &skin.gpu.indexBuffer);
-    }
     if (m_instanceBuffer) glDeleteBuffers(1, &m_instanceBuffer);
+    if (m_boneTexture) glDeleteTextures(1, &m_boneTexture);
+}
+
+namespace {
+
+float largestScale(const engine::Matrix4x4& m) {
+    float sx = m.m[0] * m.m[0] + m.m[1] * m.m[1] + m.m[2] * m.m[2];
+    float sy = m.m[4] * m.m[4] + m.m[5] * m.m[5] + m.m[6] * m.m[6];
+    float sz = m.m[8] * m.m[8] + m.m[9] * m.m[9] + m.m[10] * m.m[10];
+    return std::sqrt(std::max({sx, sy, sz}));
+}
+
+}  // namespace
+
+SceneRenderer::Batch& SceneRenderer::batchFor(const std::shared_ptr<const engine::Mesh>& mesh,
+                                              const std::shared_ptr<const engine::Texture2D>& texture,
+                                              bool transparent, bool skinned) {
+    auto key = std::make_tuple(static_cast<const void*>(mesh.get()), static_cast<const void*>(texture.get()),
+                               transparent, skinned);
+    auto [it, added] = m_batchIndex.try_emplace(key, m_batches.size());
+    if (added) {
+        m_batches.emplace_back();
+        m_batches.back().transparent = transparent;
+        m_batches.back().skinned = skinned;
+    }
+    Batch& batch = m_batches[it->second];
+    batch.mesh = mesh;  // keeps the asset alive while its batch is drawn
+    batch.texture = texture;
+    return batch;
 }
 
 void SceneRenderer::collect(engine::World& world, SceneStats& stats) {
-    for (auto& batch : m_batches) batch.instances.clear();
-    m_liveSkins.clear();
+    for (auto& batch : m_batches) {
+        batch.instances.clear();
+        batch.bounds.clear();
+    }
+    m_bones.clear();
     ++m_frames;
     for (engine::Renderer* renderer : world.subsystem<engine::RenderScene>().renderers()) {
         if (auto* skinned = dynamic_cast<engine::SkinnedMeshRenderer*>(renderer)) {
             if (skinned->sharedMesh && skinned->sharedMesh->triangleCount() > 0) {
-                skin(*skinned, m_frames);
+                addSkinned(*skinned, m_frames);
                 ++stats.instances;
             }
             continue;
@@ -181,156 +249,157 @@ void SceneRenderer::collect(engine::World& world, SceneStats& stats) {
         std::shared_ptr<const engine::Mesh> mesh = meshRenderer->mesh();
         if (!mesh || mesh->triangleCount() == 0) continue;
         Look look = lookOf(*renderer);
-        bool transparent = look.color.a < 0.999f;
-        auto key = std::make_tuple(static_cast<const void*>(mesh.get()),
-                                   static_cast<const void*>(look.texture.get()), transparent);
-        auto [it, added] = m_batchIndex.try_emplace(key, m_batches.size());
-        if (added) m_batches.push_back({mesh, look.texture, transparent, {}, 0});
-        Batch& batch = m_batches[it->second];
-        batch.mesh = mesh;  // keeps the asset alive while its batch is drawn
-        batch.texture = look.texture;
-        appendInstance(batch.instances, renderer->gameObject().transform().localToWorldMatrix(), look.color,
-                       look.offset, look.scale);
+        Batch& batch = batchFor(mesh, look.texture, look.color.a < 0.999f, false);
+        const engine::Matrix4x4& model = renderer->gameObject().transform().localToWorldMatrix();
+        appendInstance(batch.instances, model, look.color, look.offset, look.scale);
+        engine::Vector3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
+        batch.bounds.push_back({model.multiplyPoint((lo + hi) * 0.5f), (hi - lo).magnitude() * 0.5f * largestScale(model)});
         ++stats.instances;
     }
     // Batches nobody drew this frame go, so a dropped asset is not kept alive.
     std::vector<Batch> kept;
     m_batchIndex.clear();
-    m_instanceData.clear();
     for (auto& batch : m_batches) {
         if (batch.instances.empty()) continue;
-        batch.firstByte = m_instanceData.size() * sizeof(float);
-        m_instanceData.insert(m_instanceData.end(), batch.instances.begin(), batch.instances.end());
         m_batchIndex[std::make_tuple(static_cast<const void*>(batch.mesh.get()),
-                                     static_cast<const void*>(batch.texture.get()), batch.transparent)] = kept.size();
+                                     static_cast<const void*>(batch.texture.get()), batch.transparent,
+                                     batch.skinned)] = kept.size();
         kept.push_back(std::move(batch));
     }
     m_batches = std::move(kept);
     stats.batches = static_cast<int>(m_batches.size());
-    for (auto it = m_skins.begin(); it != m_skins.end();) {
-        if (it->second.lastFrame != m_frames) {
-            glDeleteVertexArrays(1, &it->second.gpu.vertexArray);
-            glDeleteBuffers(1, &it->second.gpu.vertexBuffer);
-            glDeleteBuffers(1, &it->second.gpu.indexBuffer);
-            it = m_skins.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    for (auto it = m_skins.begin(); it != m_skins.end();)
+        it = it->second.lastFrame != m_frames ? m_skins.erase(it) : std::next(it);
     if (m_frames % 120 == 0) m_assets.sweep();
 }
 
-void SceneRenderer::skin(engine::SkinnedMeshRenderer& renderer, long long frame) {
+void SceneRenderer::addSkinned(engine::SkinnedMeshRenderer& renderer, long long frame) {
     const auto& mesh = renderer.sharedMesh;
-    Skin& s = m_skins[&renderer];
     const engine::Matrix4x4& rendererWorld = renderer.gameObject().transform().localToWorldMatrix();
+    Look look = lookOf(renderer);
+    bool transparent = look.color.a < 0.999f;
+    engine::Vector3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
+    float meshRadius = (hi - lo).magnitude() * 0.5f * largestScale(rendererWorld);
+    if (mesh->boneWeights().empty()) {
+        // A rig without weights is a plain mesh where its renderer stands.
+        Batch& batch = batchFor(mesh, look.texture, transparent, false);
+        appendInstance(batch.instances, rendererWorld, look.color, look.offset, look.scale);
+        batch.bounds.push_back({rendererWorld.multiplyPoint((lo + hi) * 0.5f), meshRadius});
+        return;
+    }
+    Skin& s = m_skins[&renderer];
     if (s.mesh.lock() != mesh) {
-        if (s.gpu.vertexArray) {
-            glDeleteVertexArrays(1, &s.gpu.vertexArray);
-            glDeleteBuffers(1, &s.gpu.vertexBuffer);
-            glDeleteBuffers(1, &s.gpu.indexBuffer);
-        }
         s = Skin{};
         s.mesh = mesh;
-        s.toBone.clear();
-        for (const auto& bone : renderer.bones) {
-            const engine::Transform* t = bone.get();
+        int highest = 0;
+        for (const engine::BoneWeight& w : mesh->boneWeights())
+            for (int k = 0; k < 4; ++k) highest = std::max(highest, w.bones[k]);
+        for (int i = 0; i <= highest; ++i) {
+            const engine::Transform* t = static_cast<std::size_t>(i) < renderer.bones.size() ? renderer.bones[i].get() : nullptr;
+            // A missing bone holds its vertices where the renderer is.
             s.toBone.push_back(t ? t->localToWorldMatrix().inverse() * rendererWorld : engine::Matrix4x4{});
         }
-        s.gpu.indexCount = static_cast<int>(mesh->indices().size());
-        glGenVertexArrays(1, &s.gpu.vertexArray);
-        glBindVertexArray(s.gpu.vertexArray);
-        glGenBuffers(1, &s.gpu.vertexBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, s.gpu.vertexBuffer);
-        glGenBuffers(1, &s.gpu.indexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.gpu.indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices().size() * 4),
-                     mesh->indices().data(), GL_STATIC_DRAW);
-        constexpr GLsizei stride = 8 * sizeof(float);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-        glBindVertexArray(0);
     }
     s.lastFrame = frame;
     // Each bone's matrix now, times where the mesh sat in that bone at bind time.
-    std::vector<engine::Matrix4x4> skinning(s.toBone.size());
+    const float base = static_cast<float>(m_bones.size() / 16);
+    engine::Vector3 boxLo = rendererWorld.multiplyPoint((lo + hi) * 0.5f), boxHi = boxLo;
     for (std::size_t i = 0; i < s.toBone.size(); ++i) {
         const engine::Transform* t = i < renderer.bones.size() ? renderer.bones[i].get() : nullptr;
-        skinning[i] = t ? t->localToWorldMatrix() * s.toBone[i] : rendererWorld;
-    }
-    const auto& positions = mesh->positions();
-    const auto& normals = mesh->normals();
-    const auto& uvs = mesh->uvs();
-    const auto& weights = mesh->boneWeights();
-    s.vertices.resize(positions.size() * 8);
-    for (std::size_t v = 0; v < positions.size(); ++v) {
-        engine::Vector3 p{0, 0, 0}, n{0, 0, 0};
-        engine::Vector3 normal = normals.empty() ? engine::Vector3{0, 1, 0} : normals[v];
-        if (weights.empty()) {
-            p = rendererWorld.multiplyPoint(positions[v]);
-            n = rendererWorld.multiplyVector(normal);
-        } else {
-            for (int k = 0; k < 4; ++k) {
-                float w = weights[v].weights[k];
-                if (w <= 0) continue;
-                int bone = weights[v].bones[k];
-                const engine::Matrix4x4& m =
-                    bone >= 0 && static_cast<std::size_t>(bone) < skinning.size() ? skinning[bone] : rendererWorld;
-                p += m.multiplyPoint(positions[v]) * w;
-                n += m.multiplyVector(normal) * w;
-            }
+        engine::Matrix4x4 m = t ? t->localToWorldMatrix() * s.toBone[i] : rendererWorld;
+        m_bones.insert(m_bones.end(), m.m, m.m + 16);
+        if (t) {
+            engine::Vector3 p = t->position();
+            boxLo = {std::min(boxLo.x, p.x), std::min(boxLo.y, p.y), std::min(boxLo.z, p.z)};
+            boxHi = {std::max(boxHi.x, p.x), std::max(boxHi.y, p.y), std::max(boxHi.z, p.z)};
         }
-        engine::Vector2 uv = uvs.empty() ? engine::Vector2{0, 0} : uvs[v];
-        float* out = &s.vertices[v * 8];
-        out[0] = p.x, out[1] = p.y, out[2] = p.z, out[3] = n.x, out[4] = n.y, out[5] = n.z, out[6] = uv.x,
-        out[7] = uv.y;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, s.gpu.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.vertices.size() * sizeof(float)), s.vertices.data(),
-                 GL_STREAM_DRAW);
-    Look look = lookOf(renderer);
-    s.texture = look.texture;
-    s.color = look.color;
-    s.transparent = look.color.a < 0.999f;
-    m_liveSkins.push_back(&s);
+    Batch& batch = batchFor(mesh, look.texture, transparent, true);
+    appendInstance(batch.instances, engine::Matrix4x4{}, look.color, look.offset, look.scale);
+    batch.instances.insert(batch.instances.end(), {base, 0, 0, 0});
+    // Limbs reach past the bones: the bones' box grown by half the mesh.
+    batch.bounds.push_back({(boxLo + boxHi) * 0.5f, (boxHi - boxLo).magnitude() * 0.5f + meshRadius * 0.5f});
 }
 
-void SceneRenderer::bindInstances(std::size_t firstByte) {
+void SceneRenderer::uploadBones() {
+    if (m_bones.empty()) return;
+    std::size_t matrices = m_bones.size() / 16;
+    int rows = static_cast<int>((matrices + kBonesPerRow - 1) / kBonesPerRow);
+    m_bones.resize(static_cast<std::size_t>(rows) * kBonesPerRow * 16, 0.0f);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_boneTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (rows != m_boneRows) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBonesPerRow * 4, rows, 0, GL_RGBA, GL_FLOAT, m_bones.data());
+        m_boneRows = rows;
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBonesPerRow * 4, rows, GL_RGBA, GL_FLOAT, m_bones.data());
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::cull(const float planes[6][4], SceneStats& stats) {
+    m_instanceData.clear();
+    for (Batch& batch : m_batches) {
+        batch.firstByte = m_instanceData.size() * sizeof(float);
+        batch.visible = 0;
+        const int floats = batch.floats();
+        for (std::size_t i = 0; i < batch.bounds.size(); ++i) {
+            const Sphere& b = batch.bounds[i];
+            bool in = true;
+            for (int p = 0; p < 6 && in; ++p)
+                in = planes[p][0] * b.centre.x + planes[p][1] * b.centre.y + planes[p][2] * b.centre.z + planes[p][3] >=
+                     -b.radius;
+            if (!in) {
+                ++stats.culled;
+                continue;
+            }
+            const float* from = &batch.instances[i * static_cast<std::size_t>(floats)];
+            m_instanceData.insert(m_instanceData.end(), from, from + floats);
+            ++batch.visible;
+        }
+    }
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
-    constexpr GLsizei stride = kInstanceFloats * sizeof(float);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instanceData.size() * sizeof(float)),
+                 m_instanceData.empty() ? nullptr : m_instanceData.data(), GL_STREAM_DRAW);
+}
+
+void SceneRenderer::bindInstances(const Batch& batch) {
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    const GLsizei stride = batch.floats() * static_cast<GLsizei>(sizeof(float));
     for (int i = 0; i < 6; ++i) {
         glEnableVertexAttribArray(3 + i);
         glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(firstByte + i * 4 * sizeof(float)));
+                              reinterpret_cast<void*>(batch.firstByte + i * 4 * sizeof(float)));
         glVertexAttribDivisor(3 + i, 1);
+    }
+    if (batch.skinned) {
+        glEnableVertexAttribArray(11);
+        glVertexAttribPointer(11, 1, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(batch.firstByte + kInstanceFloats * sizeof(float)));
+        glVertexAttribDivisor(11, 1);
+    } else {
+        glDisableVertexAttribArray(11);
     }
 }
 
 void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
-    for (const Batch& batch : m_batches) {
-        if (batch.transparent != transparent) continue;
-        const GpuMesh& gpu = m_assets.mesh(batch.mesh);
-        glBindVertexArray(gpu.vertexArray);
-        bindInstances(batch.firstByte);
-        glBindTexture(GL_TEXTURE_2D, batch.texture ? m_assets.texture(batch.texture) : m_assets.white());
-        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(batch.instances.size() / kInstanceFloats));
-        ++stats.drawCalls;
-    }
-    for (const Skin* s : m_liveSkins) {
-        if (s->transparent != transparent) continue;
-        glBindVertexArray(s->gpu.vertexArray);
-        // Skinned vertices are already in world space: constant identity instance values.
-        for (int i = 0; i < 4; ++i) glVertexAttrib4f(3 + i, i == 0, i == 1, i == 2, i == 3);
-        glVertexAttrib4f(7, s->color.r, s->color.g, s->color.b, s->color.a);
-        glVertexAttrib4f(8, 0, 0, 1, 1);
-        glBindTexture(GL_TEXTURE_2D, s->texture ? m_assets.texture(s->texture) : m_assets.white());
-        glDrawElements(GL_TRIANGLES, s->gpu.indexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats.drawCalls;
+    // Rigid batches first, then the rigs: one program switch each way.
+    for (bool skinned : {false, true}) {
+        bool bound = false;
+        for (const Batch& batch : m_batches) {
+            if (batch.transparent != transparent || batch.skinned != skinned || batch.visible == 0) continue;
+            if (!bound) {
+                glUseProgram((skinned ? m_skinned : m_rigid).program.id());
+                bound = true;
+            }
+            const GpuMesh& gpu = m_assets.mesh(batch.mesh);
+            glBindVertexArray(gpu.vertexArray);
+            bindInstances(batch);
+            glBindTexture(GL_TEXTURE_2D, batch.texture ? m_assets.texture(batch.texture) : m_assets.white());
+            glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, batch.visible);
+            ++stats.drawCalls;
+        }
     }
 }
 
@@ -344,10 +413,7 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
     std::vector<engine::Camera*> cameras = scene.cameras();
     if (cameras.empty()) return stats;
     collect(world, stats);
-
-    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instanceData.size() * sizeof(float)),
-                 m_instanceData.empty() ? nullptr : m_instanceData.data(), GL_STREAM_DRAW);
+    uploadBones();
 
     // Lights: directions point toward the light; colour carries the intensity, alpha the range.
     float lightPosition[kMaxLights * 4] = {}, lightColor[kMaxLights * 4] = {};
@@ -375,14 +441,18 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
         lightColor[0] = lightColor[1] = lightColor[2] = 0.7f;
         lightCount = 1;
     }
-
-    glUseProgram(m_program.id());
-    glUniform1i(m_uTexture, 0);
+    for (Program* program : {&m_rigid, &m_skinned}) {
+        glUseProgram(program->program.id());
+        glUniform1i(program->texture, 0);
+        glUniform1i(program->bones, 1);
+        glUniform3f(program->ambient, 0.38f, 0.40f, 0.45f);
+        glUniform1i(program->lightCount, lightCount);
+        glUniform4fv(program->lightPosition, kMaxLights, lightPosition);
+        glUniform4fv(program->lightColor, kMaxLights, lightColor);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_boneTexture);
     glActiveTexture(GL_TEXTURE0);
-    glUniform3f(m_uAmbient, 0.38f, 0.40f, 0.45f);
-    glUniform1i(m_uLightCount, lightCount);
-    glUniform4fv(m_uLightPosition, kMaxLights, lightPosition);
-    glUniform4fv(m_uLightColor, kMaxLights, lightColor);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -411,13 +481,29 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
                                            ? orthographic(camera->orthographicSize, aspect, nearPlane, farPlane)
                                            : perspective(camera->fieldOfView(), aspect, nearPlane, farPlane);
         engine::Matrix4x4 viewProjection = projection * viewOf(t);
-        glUniformMatrix4fv(m_uViewProjection, 1, GL_FALSE, viewProjection.m);
+        // The view's six planes (left, right, bottom, top, near, far), inside positive.
+        float planes[6][4];
+        const float* m = viewProjection.m;
+        for (int p = 0; p < 6; ++p) {
+            int axis = p / 2;
+            float sign = p % 2 ? -1.0f : 1.0f;
+            float len = 0;
+            for (int c = 0; c < 4; ++c) planes[p][c] = m[c * 4 + 3] + sign * m[c * 4 + axis];
+            len = std::sqrt(planes[p][0] * planes[p][0] + planes[p][1] * planes[p][1] + planes[p][2] * planes[p][2]);
+            for (int c = 0; c < 4; ++c) planes[p][c] /= len > 0 ? len : 1;
+        }
+        cull(planes, stats);
         engine::Vector3 eye = t.position();
-        glUniform3f(m_uCameraPosition, eye.x, eye.y, eye.z);
-        glUniform3f(m_uFogColor, bg.r, bg.g, bg.b);
         // Orthographic views (maps) are not fogged.
         float fogEnd = camera->orthographic ? 1e9f : std::min(farPlane, 320.0f);
-        glUniform2f(m_uFog, camera->orthographic ? 1e8f : std::min(80.0f, farPlane * 0.3f), fogEnd);
+        float fogStart = camera->orthographic ? 1e8f : std::min(80.0f, farPlane * 0.3f);
+        for (Program* program : {&m_rigid, &m_skinned}) {
+            glUseProgram(program->program.id());
+            glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, viewProjection.m);
+            glUniform3f(program->cameraPosition, eye.x, eye.y, eye.z);
+            glUniform3f(program->fogColor, bg.r, bg.g, bg.b);
+            glUniform2f(program->fog, fogStart, fogEnd);
+        }
 
         glDisable(GL_BLEND);
         drawBatches(false, stats);
