@@ -15,6 +15,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -60,7 +61,11 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
         };
         return order(a) < order(b);
     });
-    for (engine::GameObject* root : roots) visit(*root, 1);
+    const engine::Vector2 screen{static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
+    for (engine::GameObject* root : roots) {
+        m_canvasScale = engine::canvasScaleOf(root->transform(), screen);
+        visit(*root, 1);
+    }
 
     // The label pass: GUI rectangles are in screen units from the top-left.
     for (const engine::LabelDraw& label : engine::GUI::labelDraws()) {
@@ -182,7 +187,7 @@ void UiRenderer::drawImage(engine::GameObject& object, engine::Rect r, float alp
 void UiRenderer::drawText(engine::GameObject& object, engine::Rect r, float alpha) {
     auto* text = liveComponent<engine::Text>(object);
     if (!text || text->text.empty()) return;
-    float size = static_cast<float>(std::max(text->fontSize, 1)) * m_scale.y;
+    float size = static_cast<float>(std::max(text->fontSize, 1)) * m_canvasScale * m_scale.y;
     // Wrapped at the rectangle's width; overflowing lines stay visible rather than vanish.
     m_list->AddText(m_font, size, ImVec2(r.x, r.y), colourOf(text->color, alpha), text->text.c_str(), nullptr,
                     r.width);

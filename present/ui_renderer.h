@@ -74,6 +74,7 @@ private:
     ImFont* m_font = nullptr;
     engine::Vector2 m_scale{1, 1};
     float m_height = 0;  // target height in pixels
+    float m_canvasScale = 1;  // the current tree's CanvasScaler factor
     std::vector<Hit> m_hits;
     engine::Ref<engine::Button> m_pressed;
     bool m_wasDown = false, m_rawWasDown = false;
