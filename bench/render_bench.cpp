@@ -197,6 +197,9 @@ void BM_MissionPicture(benchmark::State& state) {
     state.counters["scene_ms"] = median(scenes) * 1000;
     state.counters["draw_calls"] = scene->stats.drawCalls;
     state.counters["renderers"] = scene->stats.instances;
+    state.counters["culled"] = scene->stats.culled;
+    state.counters["cameras"] = scene->stats.cameras;
+    state.counters["triangles"] = static_cast<double>(scene->stats.triangles);
 }
 // Level 0 as shipped, then with the city's coming crowd.
 BENCHMARK(BM_MissionPicture)->Args({0, 0, 0})->Args({500, 100, 200})->Unit(benchmark::kMillisecond)->Iterations(120);

@@ -169,6 +169,7 @@ void DevOverlay::drawFrames(const SceneStats& stats) {
     ImGui::Text("drawing %.2f ms median (%.0f%% of the frame)", drawMedian, median > 0 ? 100 * drawMedian / median : 0);
     ImGui::Text("%d draw calls, %d renderers in %d batches, %d cameras", stats.drawCalls, stats.instances,
                 stats.batches, stats.cameras);
+    ImGui::Text("%lld triangles drawn, %d instances out of view", stats.triangles, stats.culled);
     float top = std::max(34.0f, worst * 1.1f);
     const float width = ImGui::GetContentRegionAvail().x;
     if (!frames.empty()) {

@@ -104,11 +104,14 @@ in vec4 vColor;
 in vec3 vLight;
 in float vFog;
 uniform sampler2D uTexture;
+uniform bool uTextured;
 uniform vec3 uFogColor;
 out vec4 fragColor;
 void main() {
-    // Texture rows are stored top row first; uv v runs up from the bottom.
-    vec4 base = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * vColor;
+    // Texture rows are stored top row first; uv v runs up from the bottom. Most of
+    // the city is untextured, and a software rasteriser pays for every sample.
+    vec4 base = vColor;
+    if (uTextured) base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
     fragColor = vec4(mix(base.rgb * vLight, uFogColor, vFog), base.a);
 }
 )";
@@ -180,6 +183,7 @@ bool SceneRenderer::Program::build(const std::string& vertex, const char* fragme
     fogColor = program.uniform("uFogColor");
     fog = program.uniform("uFog");
     bones = program.uniform("uBones");
+    textured = program.uniform("uTextured");
     return true;
 }
 
@@ -338,11 +342,12 @@ void SceneRenderer::uploadBones() {
     glActiveTexture(GL_TEXTURE0);
 }
 
-void SceneRenderer::cull(const float planes[6][4], SceneStats& stats) {
+void SceneRenderer::cull(const float planes[6][4], engine::Vector3 eye, SceneStats& stats) {
     m_instanceData.clear();
     for (Batch& batch : m_batches) {
         batch.firstByte = m_instanceData.size() * sizeof(float);
         batch.visible = 0;
+        batch.nearest = 1e30f;
         const int floats = batch.floats();
         for (std::size_t i = 0; i < batch.bounds.size(); ++i) {
             const Sphere& b = batch.bounds[i];
@@ -357,8 +362,15 @@ void SceneRenderer::cull(const float planes[6][4], SceneStats& stats) {
             const float* from = &batch.instances[i * static_cast<std::size_t>(floats)];
             m_instanceData.insert(m_instanceData.end(), from, from + floats);
             ++batch.visible;
+            batch.nearest = std::min(batch.nearest, (b.centre - eye).sqrMagnitude());
         }
     }
+    // Opaque batches front to back (by their nearest centre), so the depth test spares
+    // the rasteriser the pixels hidden behind them.
+    m_order.clear();
+    for (std::size_t i = 0; i < m_batches.size(); ++i) m_order.push_back(i);
+    std::stable_sort(m_order.begin(), m_order.end(),
+                     [this](std::size_t a, std::size_t b) { return m_batches[a].nearest < m_batches[b].nearest; });
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instanceData.size() * sizeof(float)),
                  m_instanceData.empty() ? nullptr : m_instanceData.data(), GL_STREAM_DRAW);
@@ -387,18 +399,22 @@ void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
     // Rigid batches first, then the rigs: one program switch each way.
     for (bool skinned : {false, true}) {
         bool bound = false;
-        for (const Batch& batch : m_batches) {
+        for (std::size_t index : m_order) {
+            const Batch& batch = m_batches[index];
             if (batch.transparent != transparent || batch.skinned != skinned || batch.visible == 0) continue;
+            Program& program = skinned ? m_skinned : m_rigid;
             if (!bound) {
-                glUseProgram((skinned ? m_skinned : m_rigid).program.id());
+                glUseProgram(program.program.id());
                 bound = true;
             }
             const GpuMesh& gpu = m_assets.mesh(batch.mesh);
             glBindVertexArray(gpu.vertexArray);
             bindInstances(batch);
+            glUniform1i(program.textured, batch.texture ? 1 : 0);
             glBindTexture(GL_TEXTURE_2D, batch.texture ? m_assets.texture(batch.texture) : m_assets.white());
             glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, batch.visible);
             ++stats.drawCalls;
+            stats.triangles += static_cast<long long>(gpu.indexCount / 3) * batch.visible;
         }
     }
 }
@@ -492,8 +508,8 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
             len = std::sqrt(planes[p][0] * planes[p][0] + planes[p][1] * planes[p][1] + planes[p][2] * planes[p][2]);
             for (int c = 0; c < 4; ++c) planes[p][c] /= len > 0 ? len : 1;
         }
-        cull(planes, stats);
         engine::Vector3 eye = t.position();
+        cull(planes, eye, stats);
         // Orthographic views (maps) are not fogged.
         float fogEnd = camera->orthographic ? 1e9f : std::min(farPlane, 320.0f);
         float fogStart = camera->orthographic ? 1e8f : std::min(80.0f, farPlane * 0.3f);

@@ -40,6 +40,7 @@ struct SceneStats {
     int instances = 0;   ///< renderers collected once each (per frame, not per camera)
     int batches = 0;
     int culled = 0;      ///< instances left out because a camera could not see them (summed over cameras)
+    long long triangles = 0;  ///< triangles sent to the GL (summed over cameras)
 };
 
 class SceneRenderer {
@@ -71,6 +72,7 @@ private:
         std::vector<Sphere> bounds;       // world bounding sphere per instance
         std::size_t firstByte = 0;        // this camera's slice of the instance buffer
         int visible = 0;
+        float nearest = 0;                // squared distance of the nearest visible centre
         int floats() const { return skinned ? kSkinnedFloats : kInstanceFloats; }
     };
     struct Skin {
@@ -81,7 +83,7 @@ private:
     struct Program {
         ShaderProgram program;
         int viewProjection = -1, texture = -1, ambient = -1, lightCount = -1, lightPosition = -1, lightColor = -1,
-            cameraPosition = -1, fogColor = -1, fog = -1, bones = -1;
+            cameraPosition = -1, fogColor = -1, fog = -1, bones = -1, textured = -1;
         bool build(const std::string& vertex, const char* fragment, std::string& error);
     };
     static constexpr int kInstanceFloats = 24;
@@ -92,7 +94,7 @@ private:
     Batch& batchFor(const std::shared_ptr<const engine::Mesh>& mesh, const std::shared_ptr<const engine::Texture2D>& texture,
                     bool transparent, bool skinned);
     void uploadBones();
-    void cull(const float planes[6][4], SceneStats& stats);
+    void cull(const float planes[6][4], engine::Vector3 eye, SceneStats& stats);
     void bindInstances(const Batch& batch);
     void drawBatches(bool transparent, SceneStats& stats);
 
@@ -101,6 +103,7 @@ private:
     unsigned m_instanceBuffer = 0, m_boneTexture = 0;
     int m_boneRows = 0;
     std::vector<Batch> m_batches;
+    std::vector<std::size_t> m_order;  // this camera's drawing order
     std::map<std::tuple<const void*, const void*, bool, bool>, std::size_t> m_batchIndex;
     std::vector<float> m_instanceData;
     std::vector<float> m_bones;  // 16 floats per bone matrix, for the bone texture
