@@ -372,8 +372,12 @@ void DevOverlay::drawLog() {
         grew = m_logGrew;
         m_logGrew = false;
     }
-    // Follow the newest line unless the reader scrolled up.
-    if (grew && ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 4) ImGui::SetScrollHereY(1.0f);
+    // Follow the newest line until the reader scrolls up; back at the bottom it follows again.
+    if (ImGui::IsWindowHovered() && ImGui::GetIO().MouseWheel > 0)
+        m_followLog = false;
+    else if (ImGui::GetScrollMaxY() > 0 && ImGui::GetScrollY() >= ImGui::GetScrollMaxY() - 4)
+        m_followLog = true;
+    if (m_followLog && (grew || ImGui::GetScrollY() < ImGui::GetScrollMaxY())) ImGui::SetScrollHereY(1.0f);
     ImGui::EndChild();
 }
 

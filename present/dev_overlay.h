@@ -80,7 +80,7 @@ private:
     int m_sink = -1;
     std::mutex m_logMutex;
     std::deque<engine::LogLine> m_log;
-    bool m_logGrew = false;
+    bool m_logGrew = false, m_followLog = true;
     std::string m_logFilter;
     engine::Ref<engine::GameObject> m_selected;
     // Text being typed into a field, by widget id, until Enter applies it.

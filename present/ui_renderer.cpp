@@ -21,6 +21,7 @@
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 #include "kits/ads/ad_screen.h"
+#include "kits/shooter/virtual_joystick.h"
 #include "present/gpu_assets.h"
 #include "present/toasts.h"
 
@@ -123,6 +124,15 @@ void UiRenderer::visit(engine::GameObject& object, float alpha) {
         if (alpha > 0) {
             drawImage(object, r, alpha);
             drawText(object, r, alpha);
+            if (auto* stick = liveComponent<kits::shooter::VirtualJoystick>(object)) {
+                // The knob sits where the stick is pushed (its value is up-positive, the picture's y runs down).
+                ImVec2 centre(r.x + r.width / 2, r.y + r.height / 2);
+                float reach = std::min(r.width, r.height) / 2;
+                engine::Vector2 v = stick->value();
+                ImVec2 knob(centre.x + v.x * reach * 0.6f, centre.y - v.y * reach * 0.6f);
+                m_list->AddCircle(centre, reach * 0.95f, colourOf({1, 1, 1, 0.5f}, alpha), 48, 2 * m_scale.y);
+                m_list->AddCircleFilled(knob, reach * 0.4f, colourOf({1, 1, 1, stick->held() ? 0.75f : 0.45f}, alpha), 32);
+            }
         }
         if (auto* button = liveComponent<engine::Button>(object); button && button->interactable && alpha > 0)
             m_hits.push_back({r, engine::Ref<engine::Button>(button)});

@@ -15,6 +15,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "kits/shooter/virtual_joystick.h"
 #include "tests/present/picture.h"
 
 namespace {
@@ -215,6 +216,22 @@ TEST_F(UiRendererTest, TheMenuFitsLandscapeAndPortraitWindows) {
             }
         }
     }
+}
+
+TEST_F(UiRendererTest, TheStickShowsItsKnobWhereItIsPushed) {
+    auto& base = box("Joystick", {100, 100}, {160, 160});
+    auto& stick = base.addComponent<kits::shooter::VirtualJoystick>();
+    auto knobAt = [&](int x, int y) { return render().at(x, y).r; };
+    // Centre (100, 100) from the bottom-left: (100, 260) in the picture.
+    int resting = knobAt(100, 260);
+    EXPECT_GT(resting, 60) << "the knob rests in the middle";
+    stick.drag(100, 0);  // full right
+    EXPECT_LT(knobAt(100, 260), resting / 2) << "it left the middle";
+    EXPECT_GT(knobAt(148, 260), 60) << "it sits to the right";
+    stick.drag(0, 100);  // full up
+    EXPECT_GT(knobAt(100, 212), 60) << "up the screen";
+    stick.release();
+    EXPECT_GT(knobAt(100, 260), 60) << "back in the middle";
 }
 
 }  // namespace
