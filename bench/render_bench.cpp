@@ -117,7 +117,7 @@ void addCrowd(engine::World& world, const Crowd& crowd) {
 
 class MissionPicture {
 public:
-    explicit MissionPicture(const Crowd& crowd) {
+    MissionPicture(const Crowd& crowd, int warmFrames) {
         engine::Screen::setSize(kWidth, kHeight);
         std::string error;
         m_context = present::OffscreenContext::create(kWidth, kHeight, error);
@@ -134,7 +134,7 @@ public:
         if (!play || !play->getComponent<engine::Button>()->click()) throw std::runtime_error("no level 0 to start");
         for (int i = 0; i < 180; ++i) m_game->frame();  // the mission's loading page goes
         addCrowd(world, crowd);
-        for (int i = 0; i < 10; ++i) frame();  // uploads, first skinning
+        for (int i = 0; i < warmFrames; ++i) frame();  // uploads, first skinning
     }
     ~MissionPicture() {
         m_game.reset();
@@ -178,7 +178,7 @@ void BM_MissionPicture(benchmark::State& state) {
     Crowd crowd{static_cast<int>(state.range(0)), static_cast<int>(state.range(1)), static_cast<int>(state.range(2))};
     std::unique_ptr<MissionPicture> scene;
     try {
-        scene = std::make_unique<MissionPicture>(crowd);
+        scene = std::make_unique<MissionPicture>(crowd, 10);
     } catch (const std::exception& e) {
         state.SkipWithError(e.what());
         return;
@@ -198,10 +198,33 @@ void BM_MissionPicture(benchmark::State& state) {
     state.counters["draw_calls"] = scene->stats.drawCalls;
     state.counters["renderers"] = scene->stats.instances;
     state.counters["culled"] = scene->stats.culled;
+    state.counters["coarse"] = scene->stats.coarse;
     state.counters["cameras"] = scene->stats.cameras;
     state.counters["triangles"] = static_cast<double>(scene->stats.triangles);
 }
 // Level 0 as shipped, then with the city's coming crowd.
 BENCHMARK(BM_MissionPicture)->Args({0, 0, 0})->Args({500, 100, 200})->Unit(benchmark::kMillisecond)->Iterations(120);
+
+// The first picture of a fresh presenter: every mesh and texture uploaded, the first bone texture made.
+void BM_MissionPictureCold(benchmark::State& state) {
+    std::vector<double> pictures;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::unique_ptr<MissionPicture> scene;
+        try {
+            scene = std::make_unique<MissionPicture>(Crowd{500, 100, 200}, 0);
+        } catch (const std::exception& e) {
+            state.SkipWithError(e.what());
+            return;
+        }
+        state.ResumeTiming();
+        pictures.push_back(scene->frame().second);
+        state.PauseTiming();
+        scene.reset();
+        state.ResumeTiming();
+    }
+    state.counters["median_picture_ms"] = median(pictures) * 1000;
+}
+BENCHMARK(BM_MissionPictureCold)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -216,6 +216,72 @@ float largestScale(const engine::Matrix4x4& m) {
 
 }  // namespace
 
+namespace {
+
+constexpr int kDetailedTriangles = 200;
+constexpr float kCoarseBelowPixels = 24;  // a sphere this small on screen is drawn coarse
+
+// Vertices that fall into one cell of a grid over the mesh become one; the
+// triangles that collapse go.
+std::shared_ptr<const engine::Mesh> clustered(const engine::Mesh& mesh, int cells) {
+    engine::Vector3 lo = mesh.boundsMin(), hi = mesh.boundsMax(), size = hi - lo;
+    float cell = std::max({size.x, size.y, size.z}) / static_cast<float>(cells);
+    if (!(cell > 0)) return nullptr;
+    const auto& positions = mesh.positions();
+    const auto& normals = mesh.normals();
+    const auto& uvs = mesh.uvs();
+    std::map<std::tuple<int, int, int>, std::uint32_t> clusters;
+    std::vector<std::uint32_t> remap(positions.size());
+    engine::Mesh::Data data;
+    data.name = mesh.name() + " (coarse)";
+    std::vector<int> counts;
+    for (std::size_t v = 0; v < positions.size(); ++v) {
+        engine::Vector3 q = (positions[v] - lo) * (1 / cell);
+        auto key = std::make_tuple(static_cast<int>(q.x), static_cast<int>(q.y), static_cast<int>(q.z));
+        auto [it, added] = clusters.try_emplace(key, static_cast<std::uint32_t>(data.positions.size()));
+        if (added) {
+            data.positions.push_back({0, 0, 0});
+            data.normals.push_back({0, 0, 0});
+            data.uvs.push_back(uvs.empty() ? engine::Vector2{0, 0} : uvs[v]);
+            counts.push_back(0);
+        }
+        std::uint32_t c = it->second;
+        remap[v] = c;
+        data.positions[c] += positions[v];
+        data.normals[c] += normals.empty() ? engine::Vector3{0, 1, 0} : normals[v];
+        ++counts[c];
+    }
+    for (std::size_t c = 0; c < data.positions.size(); ++c) {
+        data.positions[c] = data.positions[c] * (1.0f / static_cast<float>(counts[c]));
+        float length = data.normals[c].magnitude();
+        data.normals[c] = length > 1e-6f ? data.normals[c] * (1 / length) : engine::Vector3{0, 1, 0};
+    }
+    const auto& indices = mesh.indices();
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        std::uint32_t a = remap[indices[i]], b = remap[indices[i + 1]], c = remap[indices[i + 2]];
+        if (a != b && b != c && a != c) data.indices.insert(data.indices.end(), {a, b, c});
+    }
+    if (data.indices.empty()) return nullptr;
+    try {
+        return engine::Mesh::create(std::move(data));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const engine::Mesh> SceneRenderer::farCopy(const std::shared_ptr<const engine::Mesh>& mesh) {
+    if (!mesh || mesh->triangleCount() < kDetailedTriangles || !mesh->boneWeights().empty()) return nullptr;
+    auto it = m_farCopies.find(mesh.get());
+    if (it != m_farCopies.end() && it->second.source.lock() == mesh) return it->second.copy;
+    FarCopy entry{mesh, clustered(*mesh, 6)};
+    // Worth a second mesh only when it saves most of the triangles.
+    if (entry.copy && entry.copy->triangleCount() * 2 > mesh->triangleCount()) entry.copy = nullptr;
+    m_farCopies[mesh.get()] = entry;
+    return entry.copy;
+}
+
 SceneRenderer::Batch& SceneRenderer::batchFor(const std::shared_ptr<const engine::Mesh>& mesh,
                                               const std::shared_ptr<const engine::Texture2D>& texture,
                                               bool transparent, bool skinned) {
@@ -228,6 +294,7 @@ SceneRenderer::Batch& SceneRenderer::batchFor(const std::shared_ptr<const engine
         m_batches.back().skinned = skinned;
     }
     Batch& batch = m_batches[it->second];
+    if (batch.mesh != mesh || added) batch.far = skinned ? nullptr : farCopy(mesh);
     batch.mesh = mesh;  // keeps the asset alive while its batch is drawn
     batch.texture = texture;
     return batch;
@@ -274,7 +341,11 @@ void SceneRenderer::collect(engine::World& world, SceneStats& stats) {
     stats.batches = static_cast<int>(m_batches.size());
     for (auto it = m_skins.begin(); it != m_skins.end();)
         it = it->second.lastFrame != m_frames ? m_skins.erase(it) : std::next(it);
-    if (m_frames % 120 == 0) m_assets.sweep();
+    if (m_frames % 120 == 0) {
+        for (auto it = m_farCopies.begin(); it != m_farCopies.end();)
+            it = it->second.source.expired() ? m_farCopies.erase(it) : std::next(it);
+        m_assets.sweep();
+    }
 }
 
 void SceneRenderer::addSkinned(engine::SkinnedMeshRenderer& renderer, long long frame) {
@@ -342,13 +413,16 @@ void SceneRenderer::uploadBones() {
     glActiveTexture(GL_TEXTURE0);
 }
 
-void SceneRenderer::cull(const float planes[6][4], engine::Vector3 eye, SceneStats& stats) {
+void SceneRenderer::cull(const float planes[6][4], engine::Vector3 eye, float pixelsPerUnit, SceneStats& stats) {
     m_instanceData.clear();
+    m_farIndices.clear();
     for (Batch& batch : m_batches) {
         batch.firstByte = m_instanceData.size() * sizeof(float);
         batch.visible = 0;
+        batch.farVisible = 0;
         batch.nearest = 1e30f;
         const int floats = batch.floats();
+        m_farIndices.clear();
         for (std::size_t i = 0; i < batch.bounds.size(); ++i) {
             const Sphere& b = batch.bounds[i];
             bool in = true;
@@ -359,12 +433,30 @@ void SceneRenderer::cull(const float planes[6][4], engine::Vector3 eye, SceneSta
                 ++stats.culled;
                 continue;
             }
+            float distanceSquared = (b.centre - eye).sqrMagnitude();
+            batch.nearest = std::min(batch.nearest, distanceSquared);
+            if (batch.far && pixelsPerUnit > 0) {
+                float pixels = b.radius * pixelsPerUnit;
+                if (pixels * pixels < kCoarseBelowPixels * kCoarseBelowPixels * distanceSquared) {
+                    m_farIndices.push_back(i);
+                    continue;
+                }
+            }
             const float* from = &batch.instances[i * static_cast<std::size_t>(floats)];
             m_instanceData.insert(m_instanceData.end(), from, from + floats);
             ++batch.visible;
-            batch.nearest = std::min(batch.nearest, (b.centre - eye).sqrMagnitude());
         }
+        batch.farFirstByte = m_instanceData.size() * sizeof(float);
+        for (std::size_t i : m_farIndices) {
+            const float* from = &batch.instances[i * static_cast<std::size_t>(floats)];
+            m_instanceData.insert(m_instanceData.end(), from, from + floats);
+        }
+        batch.farVisible = static_cast<int>(m_farIndices.size());
+        stats.coarse += batch.farVisible;
     }
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instanceData.size() * sizeof(float)),
+                 m_instanceData.empty() ? nullptr : m_instanceData.data(), GL_STREAM_DRAW);
     // Opaque batches front to back (by their nearest centre), so the depth test spares
     // the rasteriser the pixels hidden behind them.
     m_order.clear();
@@ -376,19 +468,19 @@ void SceneRenderer::cull(const float planes[6][4], engine::Vector3 eye, SceneSta
                  m_instanceData.empty() ? nullptr : m_instanceData.data(), GL_STREAM_DRAW);
 }
 
-void SceneRenderer::bindInstances(const Batch& batch) {
+void SceneRenderer::bindInstances(const Batch& batch, std::size_t firstByte) {
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
     const GLsizei stride = batch.floats() * static_cast<GLsizei>(sizeof(float));
     for (int i = 0; i < 6; ++i) {
         glEnableVertexAttribArray(3 + i);
         glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(batch.firstByte + i * 4 * sizeof(float)));
+                              reinterpret_cast<void*>(firstByte + i * 4 * sizeof(float)));
         glVertexAttribDivisor(3 + i, 1);
     }
     if (batch.skinned) {
         glEnableVertexAttribArray(11);
         glVertexAttribPointer(11, 1, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(batch.firstByte + kInstanceFloats * sizeof(float)));
+                              reinterpret_cast<void*>(firstByte + kInstanceFloats * sizeof(float)));
         glVertexAttribDivisor(11, 1);
     } else {
         glDisableVertexAttribArray(11);
@@ -401,20 +493,26 @@ void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
         bool bound = false;
         for (std::size_t index : m_order) {
             const Batch& batch = m_batches[index];
-            if (batch.transparent != transparent || batch.skinned != skinned || batch.visible == 0) continue;
+            if (batch.transparent != transparent || batch.skinned != skinned) continue;
+            if (batch.visible == 0 && batch.farVisible == 0) continue;
             Program& program = skinned ? m_skinned : m_rigid;
             if (!bound) {
                 glUseProgram(program.program.id());
                 bound = true;
             }
-            const GpuMesh& gpu = m_assets.mesh(batch.mesh);
-            glBindVertexArray(gpu.vertexArray);
-            bindInstances(batch);
             glUniform1i(program.textured, batch.texture ? 1 : 0);
             glBindTexture(GL_TEXTURE_2D, batch.texture ? m_assets.texture(batch.texture) : m_assets.white());
-            glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, batch.visible);
-            ++stats.drawCalls;
-            stats.triangles += static_cast<long long>(gpu.indexCount / 3) * batch.visible;
+            auto drawFrom = [&](const std::shared_ptr<const engine::Mesh>& mesh, std::size_t firstByte, int count) {
+                if (count == 0) return;
+                const GpuMesh& gpu = m_assets.mesh(mesh);
+                glBindVertexArray(gpu.vertexArray);
+                bindInstances(batch, firstByte);
+                glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
+                ++stats.drawCalls;
+                stats.triangles += static_cast<long long>(gpu.indexCount / 3) * count;
+            };
+            drawFrom(batch.mesh, batch.firstByte, batch.visible);
+            if (batch.far) drawFrom(batch.far, batch.farFirstByte, batch.farVisible);
         }
     }
 }
@@ -509,7 +607,10 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
             for (int c = 0; c < 4; ++c) planes[p][c] /= len > 0 ? len : 1;
         }
         engine::Vector3 eye = t.position();
-        cull(planes, eye, stats);
+        // Pixels per unit of radius at unit distance: half the view's height over tan(fov / 2).
+        float pixelsPerUnit =
+            camera->orthographic ? 0.0f : static_cast<float>(h) / 2 / std::tan(camera->fieldOfView() * 3.14159265f / 360.0f);
+        cull(planes, eye, pixelsPerUnit, stats);
         // Orthographic views (maps) are not fogged.
         float fogEnd = camera->orthographic ? 1e9f : std::min(farPlane, 320.0f);
         float fogStart = camera->orthographic ? 1e8f : std::min(80.0f, farPlane * 0.3f);

@@ -12,7 +12,9 @@
 // frame and the vertex shader deforms each instance with its own; their bind
 // pose is the pose their bones have in the first frame the renderer is drawn.
 // Each camera draws only the instances whose bounding sphere touches its
-// view (frustum culling).
+// view (frustum culling), and draws detailed meshes (200 triangles and more)
+// that cover only a few pixels from a coarse copy made once per mesh by
+// clustering its vertices (level of detail).
 
 #include <cstddef>
 #include <memory>
@@ -40,6 +42,7 @@ struct SceneStats {
     int instances = 0;   ///< renderers collected once each (per frame, not per camera)
     int batches = 0;
     int culled = 0;      ///< instances left out because a camera could not see them (summed over cameras)
+    int coarse = 0;      ///< instances drawn from a mesh's coarse copy (summed over cameras)
     long long triangles = 0;  ///< triangles sent to the GL (summed over cameras)
 };
 
@@ -72,6 +75,9 @@ private:
         std::vector<Sphere> bounds;       // world bounding sphere per instance
         std::size_t firstByte = 0;        // this camera's slice of the instance buffer
         int visible = 0;
+        std::shared_ptr<const engine::Mesh> far;  // the coarse copy, or null
+        std::size_t farFirstByte = 0;     // instances drawn from the coarse copy
+        int farVisible = 0;
         float nearest = 0;                // squared distance of the nearest visible centre
         int floats() const { return skinned ? kSkinnedFloats : kInstanceFloats; }
     };
@@ -94,8 +100,10 @@ private:
     Batch& batchFor(const std::shared_ptr<const engine::Mesh>& mesh, const std::shared_ptr<const engine::Texture2D>& texture,
                     bool transparent, bool skinned);
     void uploadBones();
-    void cull(const float planes[6][4], engine::Vector3 eye, SceneStats& stats);
-    void bindInstances(const Batch& batch);
+    /// `pixelsPerUnit` turns a sphere's radius over its distance into pixels; 0 for no coarse copies.
+    void cull(const float planes[6][4], engine::Vector3 eye, float pixelsPerUnit, SceneStats& stats);
+    std::shared_ptr<const engine::Mesh> farCopy(const std::shared_ptr<const engine::Mesh>& mesh);
+    void bindInstances(const Batch& batch, std::size_t firstByte);
     void drawBatches(bool transparent, SceneStats& stats);
 
     Program m_rigid, m_skinned;
@@ -104,10 +112,16 @@ private:
     int m_boneRows = 0;
     std::vector<Batch> m_batches;
     std::vector<std::size_t> m_order;  // this camera's drawing order
+    std::vector<std::size_t> m_farIndices;
     std::map<std::tuple<const void*, const void*, bool, bool>, std::size_t> m_batchIndex;
     std::vector<float> m_instanceData;
     std::vector<float> m_bones;  // 16 floats per bone matrix, for the bone texture
     std::unordered_map<const engine::SkinnedMeshRenderer*, Skin> m_skins;
+    struct FarCopy {
+        std::weak_ptr<const engine::Mesh> source;
+        std::shared_ptr<const engine::Mesh> copy;  // null: the mesh is coarse enough already
+    };
+    std::unordered_map<const engine::Mesh*, FarCopy> m_farCopies;
     long long m_frames = 0;
 };
 

@@ -246,4 +246,31 @@ TEST_F(SceneRendererTest, WhatNoCameraCanSeeIsNotDrawn) {
     EXPECT_EQ(lastStats.culled, 0);
 }
 
+TEST_F(SceneRendererTest, DetailedMeshesFarAwayAreDrawnFromACoarseCopy) {
+    camera({0, 2, -10}, {0, 2, 0});
+    auto ball = engine::primitives::sphere(1, 24, 16);  // 720 triangles
+    auto red = flat({0.9f, 0.1f, 0.1f, 1});
+    auto& near = prop("Near", ball, red, {-2, 2, 0});
+    render();
+    EXPECT_EQ(lastStats.coarse, 0);
+    EXPECT_EQ(lastStats.triangles, ball->triangleCount());
+    int nearRed = render().count(reddish);
+
+    auto& far = prop("Far", ball, red, {0, 2, 50});  // nearer than the fog
+    Picture both = render();
+    EXPECT_EQ(lastStats.coarse, 1) << "a ball a few pixels wide";
+    EXPECT_LT(lastStats.triangles, ball->triangleCount() + ball->triangleCount() / 2);
+    EXPECT_EQ(lastStats.drawCalls, 2) << "the batch draws its near and its far instances";
+    EXPECT_GT(both.count(reddish), nearRed) << "the far ball is still drawn";
+    // Still where it is: around the centre of the picture, a little above the near ball's row.
+    EXPECT_GT(both.count(kWidth / 2 - 8, kHeight / 2 - 8, kWidth / 2 + 8, kHeight / 2 + 8, reddish), 0);
+    (void)near;
+    (void)far;
+
+    auto box = engine::primitives::box();
+    prop("FarBox", box, red, {4, 2, 50});
+    render();
+    EXPECT_EQ(lastStats.coarse, 1) << "a box has too few triangles to have a coarse copy";
+}
+
 }  // namespace
