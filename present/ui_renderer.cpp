@@ -114,9 +114,12 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
 }
 
 void UiRenderer::visit(engine::GameObject& object, float alpha) {
-    if (!object.activeInHierarchy()) return;
-    if (auto* group = liveComponent<engine::CanvasGroup>(object)) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+    // Called from the roots down through active objects only, so active-self is active-in-hierarchy.
+    if (!object.activeSelf()) return;
     if (auto* rect = dynamic_cast<engine::RectTransform*>(&object.transform())) {
+        if (auto* group = liveComponent<engine::CanvasGroup>(object)) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+        // A fully faded subtree draws nothing and takes no clicks.
+        if (alpha <= 0) return;
         engine::Rect s = rect->screenRect();
         // Screen rectangles grow up from the bottom-left; ImGui draws down from the top-left.
         engine::Rect r{s.x * m_scale.x, m_height - (s.y + s.height) * m_scale.y, s.width * m_scale.x,
