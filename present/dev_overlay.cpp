@@ -208,35 +208,46 @@ void DevOverlay::drawInspector() {
     }
     ImGui::Text("%s", engine::objectPath(*object).c_str());
     bool active = object->activeSelf();
-    if (ImGui::Checkbox("active", &active)) object->setActive(active);
+    if (ImGui::Checkbox("active", &active)) {
+        object->setActive(active);
+        return;  // its behaviours ran: the fields show again next frame
+    }
     ImGui::SameLine();
     ImGui::TextDisabled("tag %s, %s in the hierarchy", object->tag().c_str(),
                         object->activeInHierarchy() ? "active" : "inactive");
+    // An edit can run the object's own code (enabling a behaviour wakes it), which may add
+    // components: the rest waits for the next frame.
+    std::vector<engine::Component*> components;
+    for (const auto& component : object->components()) components.push_back(component.get());
     int index = 0;
-    for (const auto& component : object->components()) drawComponent(*component, index++);
+    for (engine::Component* component : components)
+        if (drawComponent(*component, index++)) break;
 }
 
-void DevOverlay::drawComponent(engine::Component& component, int index) {
+bool DevOverlay::drawComponent(engine::Component& component, int index) {
     const engine::PropertyRegistry& registry = engine::PropertyRegistry::global();
     const engine::ClassInfo* cls = registry.classOf(component);
     std::string title = (cls ? cls->name : component.typeName()) + "##" + std::to_string(index);
-    if (!ImGui::CollapsingHeader(title.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) return;
+    if (!ImGui::CollapsingHeader(title.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) return false;
     if (!cls) {
         ImGui::TextDisabled("no registered fields");
-        return;
+        return false;
     }
     ImGui::PushID(&component);
-    for (const engine::FieldInfo* field : registry.fields(*cls)) drawField(component, *field);
+    bool edited = false;
+    for (const engine::FieldInfo* field : registry.fields(*cls))
+        if ((edited = drawField(component, *field))) break;
     ImGui::PopID();
+    return edited;
 }
 
-void DevOverlay::drawField(engine::Component& component, const engine::FieldInfo& field) {
+bool DevOverlay::drawField(engine::Component& component, const engine::FieldInfo& field) {
     engine::Value current = field.get(component);
     engine::Value edited;
     std::string id = widgetId(&component, field.name);
     if (!editValue(field.name.c_str(), field.type, current, edited, m_drafts, id)) {
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", field.type.describe().c_str());
-        return;
+        return false;
     }
     const engine::PropertyRegistry& registry = engine::PropertyRegistry::global();
     std::string error;
@@ -244,6 +255,7 @@ void DevOverlay::drawField(engine::Component& component, const engine::FieldInfo
                   ? registry.setText(component, field.name, *edited.as<std::string>(), error)
                   : registry.set(component, field.name, edited, error);
     m_editError = ok ? std::string() : field.name + ": " + error;
+    return true;
 }
 
 void DevOverlay::drawStatics() {

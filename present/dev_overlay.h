@@ -68,8 +68,9 @@ private:
     void drawTree(engine::World& world);
     void drawNode(engine::GameObject& object);
     void drawInspector();
-    void drawComponent(engine::Component& component, int index);
-    void drawField(engine::Component& component, const engine::FieldInfo& field);
+    /// True when a field was edited (the rest of the object waits for the next frame).
+    bool drawComponent(engine::Component& component, int index);
+    bool drawField(engine::Component& component, const engine::FieldInfo& field);
     void drawStatics();
     void drawStaticField(const std::string& cls, const engine::StaticFieldInfo& field);
     void drawStore();
