@@ -167,7 +167,8 @@ std::string footer() {
     return std::string("\nWithout --headless vantoro plays in a window, which needs a display: without one it says so\n"
                        "and exits 2 (then --headless runs headless and prints the log, or use xvfb-run).\n"
                        "In the window escape is the back key; mouse clicks press buttons and drag the on-screen stick;\n"
-                       "in a mission the left button fires, the right button held (or F2: capture the cursor) looks;\n"
+                       "in a mission W A S D move, left control or the left button fires, R reloads, 1-5 use the\n"
+                       "hero's powers, the right button held (or F2: capture the cursor) looks;\n"
                        "F1 or ` shows the developer overlay (frame times, objects and fields, live settings, stored keys, log).\n"
                        "A run without --script, --seconds or --frames lasts ") + defaults +
            ".\n"
