@@ -249,13 +249,25 @@ bool DevOverlay::drawField(engine::Component& component, const engine::FieldInfo
         if (ImGui::IsItemHovered()) ImGui::SetTooltip("%s", field.type.describe().c_str());
         return false;
     }
-    const engine::PropertyRegistry& registry = engine::PropertyRegistry::global();
     std::string error;
-    bool ok = edited.is<std::string>() && field.type.kind != engine::ValueKind::Text
-                  ? registry.setText(component, field.name, *edited.as<std::string>(), error)
-                  : registry.set(component, field.name, edited, error);
-    m_editError = ok ? std::string() : field.name + ": " + error;
+    m_editError = applyField(component, field, edited, error) ? std::string() : field.name + ": " + error;
     return true;
+}
+
+bool DevOverlay::applyField(engine::Component& component, const engine::FieldInfo& field, const engine::Value& edited,
+                            std::string& error) {
+    const engine::PropertyRegistry& registry = engine::PropertyRegistry::global();
+    return edited.is<std::string>() && field.type.kind != engine::ValueKind::Text
+               ? registry.setText(component, field.name, *edited.as<std::string>(), error)
+               : registry.set(component, field.name, edited, error);
+}
+
+bool DevOverlay::applyStatic(const std::string& cls, const engine::StaticFieldInfo& field, const engine::Value& edited,
+                             std::string& error) {
+    const engine::PropertyRegistry& registry = engine::PropertyRegistry::global();
+    return edited.is<std::string>() && field.type.kind != engine::ValueKind::Text
+               ? registry.setStaticText(cls, field.name, *edited.as<std::string>(), error)
+               : registry.setStatic(cls, field.name, edited, error);
 }
 
 void DevOverlay::drawStatics() {
@@ -279,12 +291,8 @@ void DevOverlay::drawStaticField(const std::string& cls, const engine::StaticFie
     engine::Value edited;
     std::string id = cls + "." + field.name;
     if (!editValue(field.name.c_str(), field.type, current, edited, m_drafts, id)) return;
-    const engine::PropertyRegistry& registry = engine::PropertyRegistry::global();
     std::string error;
-    bool ok = edited.is<std::string>() && field.type.kind != engine::ValueKind::Text
-                  ? registry.setStaticText(cls, field.name, *edited.as<std::string>(), error)
-                  : registry.setStatic(cls, field.name, edited, error);
-    m_editError = ok ? std::string() : id + ": " + error;
+    m_editError = applyStatic(cls, field, edited, error) ? std::string() : id + ": " + error;
 }
 
 void DevOverlay::drawStore() {

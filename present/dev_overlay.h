@@ -24,6 +24,7 @@
 #include "engine/core/log.h"
 
 namespace engine {
+class Value;
 class World;
 class GameObject;
 class Component;
@@ -62,6 +63,14 @@ public:
     engine::GameObject* selected() const;
     /// The last refused edit's reason (empty after a good one).
     const std::string& lastEditError() const { return m_editError; }
+
+    /// What the inspector's widgets do with an edit: a typed value is set as it is, text typed
+    /// into a field of another type is parsed as that field's text form. False with the
+    /// registry's reason, the field unchanged.
+    static bool applyField(engine::Component& component, const engine::FieldInfo& field, const engine::Value& edited,
+                           std::string& error);
+    static bool applyStatic(const std::string& cls, const engine::StaticFieldInfo& field, const engine::Value& edited,
+                            std::string& error);
 
 private:
     void drawFrames(const SceneStats& stats);

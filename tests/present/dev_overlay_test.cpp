@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/log.h"
+#include "engine/core/property_registry.h"
+#include "engine/render/light.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
@@ -73,6 +75,47 @@ TEST_F(DevOverlayTest, TheLogPaneShowsLinesFromBeforeItOpenedAndTheInspectorTheS
     step();
     EXPECT_EQ(presenter().devOverlay().selected(), nullptr) << "a removed object is no longer selected";
     render();  // and drawing does not touch it
+}
+
+TEST_F(DevOverlayTest, EditsGoThroughTheRegistryAndBadOnesChangeNothing) {
+    auto& object = engine::GameObject::create("Sun");
+    auto& light = object.addComponent<engine::Light>();
+    const auto& registry = engine::PropertyRegistry::global();
+    const engine::ClassInfo* cls = registry.classOf(light);
+    ASSERT_NE(cls, nullptr);
+    auto field = [&](const char* name) { return registry.findField(*cls, name); };
+    struct Case {
+        const char* field;
+        engine::Value edit;
+        bool accepted;
+        const char* reads;  // the field's text form afterwards
+    };
+    const Case cases[] = {
+        {"intensity", engine::Value(2.5f), true, "2.5"},          // a widget's typed value
+        {"type", engine::Value("Point"), true, "Point"},          // an enum typed as text
+        {"type", engine::Value("Sideways"), false, "Point"},      // no such value: refused, kept
+        {"color", engine::Value("(1, 0, 0, 1)"), true, "(1, 0, 0, 1)"},
+        {"color", engine::Value("red"), false, "(1, 0, 0, 1)"},
+        {"intensity", engine::Value("lots"), false, "2.5"},
+    };
+    for (const Case& c : cases) {
+        const engine::FieldInfo* f = field(c.field);
+        ASSERT_NE(f, nullptr) << c.field;
+        std::string error;
+        EXPECT_EQ(present::DevOverlay::applyField(light, *f, c.edit, error), c.accepted)
+            << c.field << " " << engine::formatValue(c.edit) << ": " << error;
+        EXPECT_EQ(c.accepted, error.empty()) << "a refusal says why: " << c.field;
+        EXPECT_EQ(engine::formatValue(f->get(light)), c.reads) << c.field;
+    }
+
+    // The live settings: a text static takes the text as it is.
+    const engine::ClassInfo* live = registry.findClass(present::DevOverlay::kLiveSettingsClass);
+    ASSERT_NE(live, nullptr);
+    const engine::StaticFieldInfo* banner = registry.findStatic(*live, "needFBBanner");
+    ASSERT_NE(banner, nullptr);
+    std::string error;
+    EXPECT_TRUE(present::DevOverlay::applyStatic(live->name, *banner, engine::Value("menu_ps"), error)) << error;
+    EXPECT_EQ(engine::formatValue(banner->get()), "menu_ps");
 }
 
 }  // namespace
