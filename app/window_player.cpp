@@ -18,6 +18,7 @@
 #include "engine/core/world.h"
 #include "engine/core/transform.h"
 #include "engine/device/screen.h"
+#include "kits/ads/ad_screen.h"
 #include "kits/input/axes.h"
 #include "kits/shooter/hero_motor.h"
 #include "present/gl_context.h"
@@ -127,9 +128,11 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         window->poll();
         for (int n = window->takeOverlayToggles(); n > 0; --n) presenter->devOverlay().toggle();
         bool mission = inMission();
+        // The cursor comes back whenever a page needs it: off the mission, paused, under a full-screen ad.
+        bool pageUp = world.timeScale() == 0 || kits::ads::AdScreen::fullScreen().has_value();
         for (int n = window->takeCaptureToggles(); n > 0; --n)
-            window->setCursorCaptured(!window->cursorCaptured() && mission);
-        if (!mission && window->cursorCaptured()) window->setCursorCaptured(false);
+            window->setCursorCaptured(!window->cursorCaptured() && mission && !pageUp);
+        if ((!mission || pageUp) && window->cursorCaptured()) window->setCursorCaptured(false);
         present::OverlayInput typed = window->takeOverlayInput();
         overlayInput.characters.insert(overlayInput.characters.end(), typed.characters.begin(), typed.characters.end());
         overlayInput.keys.insert(overlayInput.keys.end(), typed.keys.begin(), typed.keys.end());
@@ -150,7 +153,8 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         using Phase = present::TouchEvent::Phase;
         if (captured) {
             touches.releaseAll();
-        } else if (pressed && inside && !overlay) {
+        } else if (pressed && inside && !overlay && !presenter->ui().pointerOverInterface()) {
+            // A button or an ad view over the stick keeps the press.
             touches.feed(world, {0, Phase::Began, p.x, p.y});
         } else if (touches.holds(0)) {
             touches.feed(world, {0, released ? Phase::Ended : Phase::Moved, p.x, p.y});
