@@ -54,16 +54,16 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     m_scale = scale;
     m_height = static_cast<float>(engine::Screen::height()) * scale.y;
     m_hits.clear();
-    std::vector<engine::GameObject*> roots = world.roots();
-    std::stable_sort(roots.begin(), roots.end(), [](const engine::GameObject* a, const engine::GameObject* b) {
-        auto order = [](const engine::GameObject* o) {
-            const auto* canvas = o->getComponent<engine::Canvas>();
-            return canvas ? canvas->sortingOrder : 0;
-        };
-        return order(a) < order(b);
-    });
+    // Interface roots by their canvas order; the city's many plain roots have none and keep order 0.
+    std::vector<std::pair<int, engine::GameObject*>> roots;
+    for (engine::GameObject* root : world.roots()) {
+        if (!root->activeSelf()) continue;
+        const auto* canvas = root->getComponent<engine::Canvas>();
+        roots.emplace_back(canvas ? canvas->sortingOrder : 0, root);
+    }
+    std::stable_sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const engine::Vector2 screen{static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
-    for (engine::GameObject* root : roots) {
+    for (auto [order, root] : roots) {
         m_canvasScale = engine::canvasScaleOf(root->transform(), screen);
         visit(*root, 1);
     }
