@@ -81,6 +81,11 @@ std::optional<std::string> OffscreenScreenshots::take(engine::World& world, cons
     if (!m_presenter) return m_error;
     int width = engine::Screen::width(), height = engine::Screen::height();
     m_context->bind(width, height);
+    // The overlay's windows lay themselves out in the frame before they are drawn in full.
+    if (m_presenter->devOverlay().visible() && !m_overlayLaidOut) {
+        m_presenter->draw(world, width, height);
+        m_overlayLaidOut = true;
+    }
     m_presenter->draw(world, width, height);
     return writePng(path, width, height, m_context->readPixels());
 }

@@ -45,6 +45,7 @@ private:
     std::string m_error;
     std::unique_ptr<present::OffscreenContext> m_context;
     std::unique_ptr<present::Presenter> m_presenter;
+    bool m_overlayLaidOut = false;
 };
 
 }  // namespace app
