@@ -292,10 +292,10 @@ def main():
         {"name": "Directional Light", "rotation": [50, -30, 0],
          "components": [{"class": "Light", "fields": {"type": "Directional", "intensity": 1}}]},
         {"template": "city", "name": "City"},
-        # The city seen from above in a corner of the screen, over the hero wherever it goes.
+        # The city seen from above at the top of the screen, between the display and the powers.
         {"name": "Minimap Camera", "position": [0, 50, 0], "rotation": [90, 0, 0], "components": [
             {"class": "Camera", "fields": {"orthographic": True, "orthographicSize": 40, "depth": 1,
-                                           "rect": {"x": 0.76, "y": 0.68, "width": 0.22, "height": 0.3}}},
+                                           "rect": {"x": 0.41, "y": 0.73, "width": 0.18, "height": 0.25}}},
             {"class": "minimap", "fields": {"player": "FullPlayer"}}]},
         # The car the player may drive with the joystick's axes; it waits between the lanes near the
         # central crossing until key C brings it out (it would drive along with the hero otherwise).
