@@ -482,7 +482,18 @@ bool SettingsStore::put(std::string_view key, const T& value) {
     Slot& slot = it->second;
     slot.saved = true;
     if (!m_db) return true;
-    if (std::string why = m_db->save(key, slot.value); !why.empty()) {
+    Entry watched;
+    if (m_observer) {
+        watched.key = std::string(key);
+        watched.type = static_cast<Type>(slot.value.index());
+        if (auto* i = std::get_if<std::int32_t>(&slot.value)) watched.i = *i;
+        else if (auto* f = std::get_if<float>(&slot.value)) watched.f = *f;
+        else watched.s = std::get<std::string>(slot.value);
+        m_observer(watched, WriteStage::Begin);
+    }
+    std::string why = m_db->save(key, slot.value);
+    if (m_observer) m_observer(watched, why.empty() ? WriteStage::Committed : WriteStage::Failed);
+    if (!why.empty()) {
         slot.saved = false;
         Log::error("could not save setting " + inQuotes(key) + " to " + m_file.string() + ": " + why +
                    "; the new value holds for this run only");
@@ -500,7 +511,15 @@ bool SettingsStore::remove(std::string_view key) {
     if (!m_db) return true;
     // Runs even for a key not in memory: an earlier failed remove may have
     // left it on disk.
-    if (std::string why = m_db->forget(key); !why.empty()) {
+    Entry watched;
+    if (m_observer) {
+        watched.key = std::string(key);
+        watched.removed = true;
+        m_observer(watched, WriteStage::Begin);
+    }
+    std::string why = m_db->forget(key);
+    if (m_observer) m_observer(watched, why.empty() ? WriteStage::Committed : WriteStage::Failed);
+    if (!why.empty()) {
         Log::error("could not remove setting " + inQuotes(key) + " from " + m_file.string() + ": " + why +
                    "; it is gone for this run only");
         return false;
