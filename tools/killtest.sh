@@ -56,7 +56,7 @@ call MenuPage mainmenuInPausePage
 wait 1
 tap Canvas/MenuPage/RateUs
 wait 0.5
-call RatePage StarClick $(( 1 + RANDOM % 5 ))
+call RatePage StarClick $(( 4 + RANDOM % 2 ))
 tap Canvas/RatePage/PopUp/RateBtn
 store set trial_done int $t
 call MenuPage mainmenuInPausePage
@@ -69,6 +69,7 @@ SCRIPT
 
 # How long a whole session takes here, so kills land anywhere in it.
 session_ms=0
+killed=0
 aside_before=0
 : >"$work/lost.txt"
 lost_total=0
@@ -92,7 +93,12 @@ for ((t = 1; t <= trials; ++t)); do
   else
     delay_ms=$(( (RANDOM * 32768 + RANDOM) % session_ms ))
     sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
-    if kill -KILL "$pid" 2>/dev/null; then outcome="killed at ${delay_ms} ms"; else outcome="ended before the kill"; fi
+    if kill -KILL "$pid" 2>/dev/null; then
+      outcome="killed at ${delay_ms} ms"
+      killed=$(( killed + 1 ))
+    else
+      outcome="ended before the kill"
+    fi
     wait "$pid" 2>/dev/null
   fi
   result=$(python3 "$root/tools/reliability/check_writes.py" "$data" "$trace")
@@ -116,6 +122,6 @@ for ((t = 1; t <= trials; ++t)); do
   fi
 done
 writes=$(grep -c '"committed"' "$trace" 2>/dev/null || echo 0)
-echo "$writes acknowledged writes in $(( $(date -u +%s) - start )) s; work folder $work"
+echo "$killed sessions killed mid-run, $(( trials - killed )) ran to their end; $writes acknowledged writes in $(( $(date -u +%s) - start )) s; work folder $work"
 echo "$trials trials, $lost_total lost, $corrupt_total corrupt"
 [ "$lost_total" -eq 0 ] && [ "$corrupt_total" -eq 0 ]

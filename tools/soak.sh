@@ -28,6 +28,7 @@ mapfile -t powers < <(grep -ho 'op<&M_GameManager::SpecialEffect_[A-Za-z0-9_]*>'
 # One block is exactly one minute of frame time, so every sample is taken at
 # the same point of a mission.
 {
+  echo "wait 1"  # the loading scene hands over to the menu
   for ((m = 0; m < minutes; ++m)); do
     echo "call MenuPage mainmenuInPausePage"
     echo "wait 1"

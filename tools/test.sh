@@ -13,7 +13,7 @@ if [ "${1:-}" = --tsan ]; then
   build=${VANTORO_TSAN_BUILD_DIR:-$root/build-tsan}
   bash "$root/tools/deps.sh"
   cmake -S "$root" -B "$build" -DVANTORO_TSAN=ON -DVANTORO_BUILD_BENCH=OFF "$@" >/dev/null
-  cmake --build "$build" --parallel "$(nproc)" --target vantoro vantoro_engine_tests vantoro_kits_tests \
+  cmake --build "$build" --parallel "${VANTORO_JOBS:-$(nproc)}" --target vantoro vantoro_engine_tests vantoro_kits_tests \
     vantoro_logic_tests vantoro_app_tests
   threaded='^(Log\.|WorldTest\.WorkPosted|RateSuccessEvent|BackendTest\.|HostileServer|RecordingBridgeTest\.UiThread|LiveConfig|.*Download|.*WebRequest)'
   # halt_on_error: a race fails its test instead of scrolling past.

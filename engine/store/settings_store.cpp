@@ -450,6 +450,12 @@ SettingsStore::LoadResult SettingsStore::load(std::string& reason) {
     // cannot be made) would let the game run while every setting is lost: only
     // a committed write proves it. This one rewrites a header field in place.
     if (sqlite3_db_readonly(h, "main") == 1) {
+        // We may write the file, so its own header asks for read-only (a file
+        // format newer than ours, or damage): that file is not ours to use.
+        if (::access(m_file.c_str(), W_OK) == 0) {
+            reason = "its header marks it read-only";
+            return LoadResult::Unreadable;
+        }
         reason = "it is read-only";
         return LoadResult::Fatal;
     }
@@ -457,7 +463,7 @@ SettingsStore::LoadResult SettingsStore::load(std::string& reason) {
         SQLITE_OK) {
         reason = "it cannot be written: " + describe(h, rc);
         sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-        return LoadResult::Fatal;
+        return meansUnreadable(rc) ? LoadResult::Unreadable : LoadResult::Fatal;
     }
     // Proven good: a clean close may now fold the log back into the file.
     sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);

@@ -362,6 +362,14 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
         {"value of the wrong kind", realThen("INSERT INTO settings VALUES('bad', 0, 'not a number')")},
         {"unknown type", realThen("INSERT INTO settings VALUES('bad', 7, 1)")},
         {"a log without its database", [](const fs::path& d) { writeBytes(d / "settings.db-wal", garbage(5000, 5)); }},
+        // The file format's write version above 2 makes SQLite open the file read-only.
+        {"a header that asks for read-only",
+         [](const fs::path& d) {
+             makeRealStore(d);
+             std::string bytes = readBytes(d / "settings.db");
+             bytes[18] = '\x25';
+             writeBytes(d / "settings.db", bytes);
+         }},
     };
 
     for (const Case& c : cases) {
