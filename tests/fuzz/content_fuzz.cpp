@@ -1,8 +1,6 @@
 // A content file (a scene or a template) read from a --content folder:
 // parsed and packed, component fields converted through the property registry.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,8 +14,9 @@
 namespace {
 
 int fuzzContent(const std::uint8_t* data, std::size_t size) {
+    static const fuzz::ScratchDir scratch("content");
     static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("vantoro-fuzz-content-" + std::to_string(::getpid()));
+        auto d = scratch.path();
         std::filesystem::create_directories(d / "templates");
         M_GameManager::linkSceneClasses();
         content::setDataDir(d);

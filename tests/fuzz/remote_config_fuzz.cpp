@@ -1,8 +1,6 @@
 // A remote configuration as a server would send it: parsed like a fetch, then
 // walked into the live settings and checked by `vantoro config check`.
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,8 +24,8 @@ int fuzzRemoteConfig(const std::uint8_t* data, std::size_t size) {
         (void)check;
     }
     // The command reads a file, as the checker does for live-ops people.
-    static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("vantoro-fuzz-config-" + std::to_string(::getpid()) + ".json");
+    static const fuzz::ScratchDir scratch("config");
+    const std::filesystem::path file = scratch.path() / "remote.json";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);
         out.write(text.data(), static_cast<std::streamsize>(text.size()));

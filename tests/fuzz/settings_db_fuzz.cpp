@@ -2,8 +2,6 @@
 // store, read whole, written to, reopened. A file it cannot read is moved
 // aside; nothing may crash and a store it opens must take writes.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <iterator>
@@ -16,11 +14,8 @@
 namespace {
 
 int fuzzSettingsDb(const std::uint8_t* data, std::size_t size) {
-    static const std::filesystem::path dir = [] {
-        std::filesystem::path base = std::filesystem::exists("/dev/shm") ? std::filesystem::path("/dev/shm")
-                                                                         : std::filesystem::temp_directory_path();
-        return base / ("vantoro-fuzz-settings-" + std::to_string(::getpid()));
-    }();
+    static const fuzz::ScratchDir scratch("settings");
+    const std::filesystem::path dir = scratch.path() / "data";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     {
