@@ -20,6 +20,7 @@
 #include "game/green_blood_destroy.h"
 #include "game/gun_selection.h"
 #include "game/harricane.h"
+#include "game/hero_powers.h"
 #include "game/hero_death_hook.h"
 #include "game/hit_collider.h"
 #include "game/ice_bergs.h"
@@ -90,7 +91,7 @@ void M_GameManager::linkSceneClasses() {
           &typeid(SelfDisable), &typeid(ForceOnStart), &typeid(GameObjectByButton), &typeid(RotateObject),
           &typeid(ArrowForTurnings), &typeid(minimap), &typeid(CarControl), &typeid(dontDistroy),
           &typeid(RagDollAndCharacter_kv), &typeid(PlayerPostion), &typeid(PortraiteAdPlacement_Tzr),
-          &typeid(AdPlaceHolder_Tzr)})
+          &typeid(AdPlaceHolder_Tzr), &typeid(HeroPowers)})
         kept = type;
 }
 

@@ -21,6 +21,7 @@ MANAGER = "GameManager:M_GameManager"
 MENU = "Canvas/MenuPage:MenuPage"
 PAGE = "Canvas/GameOverPage:GameOver"
 RATE = "Canvas/RatePage:RatePage"
+POWERS_TARGET = "GameManager:HeroPowers"
 
 DISTRICTS = ["Harbour", "Old Town", "Rail Yard", "Market", "Foundry", "Canal", "Embassy Row", "Stadium",
              "Power Plant", "Chinatown", "Financial Mile", "Warehouse Belt", "Bridgehead", "University",
@@ -93,6 +94,27 @@ def button(name, text, target, operation, *, at=None, size=(220, 56), interactab
               components=[{"class": "Image", "fields": {"color": [0.15, 0.2, 0.3, 0.9]}},
                           {"class": "Button", "fields": fields},
                           {"class": "Text", "fields": {"text": text, "fontSize": 18}}])
+
+
+# The hero's powers on the display: (button, label, key, target, operation, cool-down, colour).
+POWERS = [
+    ("Storm", "Snow storm", "1", MANAGER, "SpecialEffect_snowStorm", 8, [0.35, 0.6, 0.85, 0.9]),
+    ("FireStorm", "Fire storm", "2", POWERS_TARGET, "FireStormPower", 6, [0.8, 0.3, 0.08, 0.9]),
+    ("Spikes", "Spikes", "3", POWERS_TARGET, "SpikesPower", 7, [0.4, 0.15, 0.5, 0.9]),
+    ("Hurricane", "Hurricane", "4", POWERS_TARGET, "HurricanePower", 9, [0.45, 0.5, 0.55, 0.9]),
+    ("Blast", "Blast", "5", POWERS_TARGET, "BlastPower", 5, [0.85, 0.65, 0.1, 0.9]),
+]
+
+
+def power_button(index, name, text, key, target, operation, cooldown, colour):
+    """A power on the display: the button runs it, PowerButton adds the key and the cool-down shade."""
+    o = button(name, "%s  %s" % (key, text), target, operation, at=[560, 40 - 72 * index], size=(150, 64))
+    o["components"][1]["fields"]["color"] = colour
+    o["components"].append({"class": "PowerButton", "fields": {
+        "powerName": text, "key": key, "cooldown": cooldown, "fill": "Canvas/HUD/%s/Cooldown:Image" % name}})
+    o["children"] = [ui("Cooldown", size=[150, 64], components=[
+        {"class": "Image", "fields": {"type": "Filled", "fillAmount": 0, "color": [0, 0, 0, 0.6]}}])]
+    return o
 
 
 def switchable(o):
@@ -209,9 +231,8 @@ def main():
                                      components=[{"class": "Image", "fields": {"color": [1, 1, 1, 0.8]}}])]),
         {"template": "hud", "name": "HUD", "ui": True, "components": [{"class": "HeroDeathHook"}], "children": [
             button("Pause", "II", MENU, "PauseButtonClick", at=[560, 300], size=(64, 64)),
-            button("Storm", "Snow storm", MANAGER, "SpecialEffect_snowStorm", at=[520, -200], size=(140, 64)),
-            button("HealthBoost", "Health", MANAGER, "HealthIncrease", at=[520, -280], size=(140, 64)),
-        ]},
+            button("HealthBoost", "Health", MANAGER, "HealthIncrease", at=[560, 120], size=(150, 64)),
+        ] + [power_button(i, *power) for i, power in enumerate(POWERS)]},
         ui("EquipmentWindow", active=False, at=[-480, -260], size=[260, 120], children=[
             label("Title", "Equipment", at=[0, 40], size=[240, 30])]),
         ui("PausePage", active=False, size=[500, 400], components=[
@@ -257,6 +278,8 @@ def main():
         {"name": "Enemies", "children": enemies},
         {"name": "GameManager", "components": [
             {"class": "M_GameManager", "fields": manager},
+            {"class": "HeroPowers", "fields": {"fireStormEffect": "fire_storm", "spikesEffect": "spikes",
+                                               "hurricaneEffect": "hurricane", "blastEffect": "blast"}},
             {"class": "GunSelection", "fields": {"equipmentWindow": "Canvas/EquipmentWindow"}}]},
         canvas,
     ]}
