@@ -22,9 +22,24 @@ cmake -S "$root" -B "$build" >/dev/null && cmake --build "$build" --parallel 8 -
 }
 work=$(mktemp -d "${TMPDIR:-/tmp}/vantoro-soak.XXXXXX")
 
-# Every power the mission manager offers by name, as new ones arrive.
+# Every power the mission manager offers by name, and the key of every power
+# button on the display, as new ones arrive. The bot uses the powers too.
 mapfile -t powers < <(grep -ho 'op<&M_GameManager::SpecialEffect_[A-Za-z0-9_]*>' "$root"/game/*.cpp |
                       sed 's/.*::\(SpecialEffect_[A-Za-z0-9_]*\)>/\1/' | sort -u)
+mapfile -t keys < <(python3 - "$root/content/data/vantoro_scene.json" <<'PY'
+import json, sys
+def walk(o):
+    if isinstance(o, dict):
+        if o.get("class") == "PowerButton" and o.get("fields", {}).get("key"):
+            print(o["fields"]["key"])
+        for v in o.values():
+            walk(v)
+    elif isinstance(o, list):
+        for v in o:
+            walk(v)
+walk(json.load(open(sys.argv[1])))
+PY
+)
 # One block is exactly one minute of frame time, so every sample is taken at
 # the same point of a mission.
 {
@@ -35,6 +50,12 @@ mapfile -t powers < <(grep -ho 'op<&M_GameManager::SpecialEffect_[A-Za-z0-9_]*>'
     echo "tap Canvas/MenuPage/Levels/Strip 0/Play"
     echo "autoplay on"
     left=59
+    # A power key does nothing while the hero is down or the cool-down runs.
+    for k in "${keys[@]}"; do
+      echo "wait 4"
+      echo "key $k"
+      left=$(( left - 4 ))
+    done
     for p in "${powers[@]}"; do
       echo "wait 4"
       echo "call M_GameManager $p"
@@ -43,7 +64,7 @@ mapfile -t powers < <(grep -ho 'op<&M_GameManager::SpecialEffect_[A-Za-z0-9_]*>'
     echo "wait $left"
   done
 } >"$work/soak.txt"
-echo "soak of $minutes game minutes, powers: ${powers[*]:-none}; work folder $work"
+echo "soak of $minutes game minutes, powers by name: ${powers[*]:-none}, power keys: ${keys[*]:-none}; work folder $work"
 start=$(date -u +%s)
 "$build/vantoro" --headless --data-dir "$work/data" --seed 1 --stats-every 60 --script "$work/soak.txt" \
   >"$work/run.log" 2>&1
