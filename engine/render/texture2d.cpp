@@ -29,7 +29,7 @@ std::uint32_t bigEndian32(const std::uint8_t* p) {
 // inflates the pixel data into a buffer that grows without bound. So the
 // chunks are walked first, and the data inflated into a buffer of exactly the
 // size the header implies: a file that asks for more never reaches stb.
-bool pngDataFitsItsHeader(std::span<const std::uint8_t> b) {
+bool pngDataFitsItsHeader(std::span<const std::uint8_t> b, int infoWidth, int infoHeight) {
     std::size_t at = 8;
     std::vector<std::uint8_t> data;
     bool header = false, apple = false;
@@ -44,6 +44,7 @@ bool pngDataFitsItsHeader(std::span<const std::uint8_t> b) {
         // the length it announces (a 100-byte file asked for 2 GB).
         if (length > b.size() - at) return false;
         if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
+            if (header) return false;  // stb refuses a second one, but only after it has read on
             header = true;
             w = bigEndian32(chunk);
             h = bigEndian32(chunk + 4);
@@ -64,8 +65,9 @@ bool pngDataFitsItsHeader(std::span<const std::uint8_t> b) {
     if (!header || data.empty()) return true;  // nothing stb would inflate
     const int perPixel[] = {1, 0, 3, 1, 2, 0, 4};
     const int channels = colour >= 0 && colour <= 6 ? perPixel[colour] : 0;
-    if (channels == 0 || depth < 1 || depth > 16 || w == 0 || h == 0 || w > 1u << 24 || h > 1u << 24)
-        return true;  // stb refuses the header itself
+    if (channels == 0 || depth < 1 || depth > 16) return true;  // stb refuses the header itself
+    // The size checked against the caps is the one inflated for, so the buffer stays within them.
+    if (w != std::uint32_t(infoWidth) || h != std::uint32_t(infoHeight)) return false;
     const std::uint64_t bits = std::uint64_t(depth) * channels;
     auto rowsBytes = [&](std::uint64_t pw, std::uint64_t ph) { return ph * (1 + (pw * bits + 7) / 8); };
     std::uint64_t expected = 0;
@@ -148,7 +150,7 @@ ImageLoadResult Texture2D::loadImage(std::span<const std::uint8_t> bytes) {
                            " and 64 MB of pixels",
                 true};
 
-    if (isPng(bytes) && !pngDataFitsItsHeader(bytes))
+    if (isPng(bytes) && !pngDataFitsItsHeader(bytes, w, h))
         return {false, "damaged picture: its chunks or pixel data do not fit its " + sizeText(w, h) + " header"};
 
     int dw = 0, dh = 0;

@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <system_error>
@@ -94,6 +95,18 @@ std::string describe(sqlite3* db, int rc) {
 
 // Errors that say the file's contents are bad. Anything else (busy, locked,
 // full, no memory) says nothing against the file, so it must stay where it is.
+// Bytes 18 and 19 of an SQLite file are the versions needed to write and to
+// read it; SQLite opens a file read-only when either is above 2.
+bool headerAsksReadOnly(const fs::path& file) {
+    char header[20] = {};
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    const std::size_t n = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    return n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0 &&
+           (static_cast<unsigned char>(header[18]) > 2 || static_cast<unsigned char>(header[19]) > 2);
+}
+
 bool meansUnreadable(int rc) {
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
@@ -442,17 +455,18 @@ SettingsStore::LoadResult SettingsStore::load(std::string& reason) {
         if (rc != SQLITE_DONE) return failed(rc);
     }
 
+    // A read-only answer that the file's own header asks for (a write or read
+    // version above 2: a format from the future, or damage) is the file's fault.
+    auto headerSaysReadOnly = [&](int code) { return (code & 0xff) == SQLITE_READONLY && headerAsksReadOnly(m_file); };
     if (!fresh && (rc = useWal()) != SQLITE_OK) {
-        reason = describe(h, rc);
-        return LoadResult::Fatal;
+        reason = headerSaysReadOnly(rc) ? "its header marks it read-only" : describe(h, rc);
+        return meansUnreadable(rc) || headerSaysReadOnly(rc) ? LoadResult::Unreadable : LoadResult::Fatal;
     }
     // A file that opens but takes no write (a read-only file, a companion that
     // cannot be made) would let the game run while every setting is lost: only
     // a committed write proves it. This one rewrites a header field in place.
     if (sqlite3_db_readonly(h, "main") == 1) {
-        // We may write the file, so its own header asks for read-only (a file
-        // format newer than ours, or damage): that file is not ours to use.
-        if (::access(m_file.c_str(), W_OK) == 0) {
+        if (headerAsksReadOnly(m_file)) {
             reason = "its header marks it read-only";
             return LoadResult::Unreadable;
         }
@@ -463,7 +477,8 @@ SettingsStore::LoadResult SettingsStore::load(std::string& reason) {
         SQLITE_OK) {
         reason = "it cannot be written: " + describe(h, rc);
         sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-        return meansUnreadable(rc) ? LoadResult::Unreadable : LoadResult::Fatal;
+        if (headerSaysReadOnly(rc)) reason = "its header marks it read-only";
+        return meansUnreadable(rc) || headerSaysReadOnly(rc) ? LoadResult::Unreadable : LoadResult::Fatal;
     }
     // Proven good: a clean close may now fold the log back into the file.
     sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);

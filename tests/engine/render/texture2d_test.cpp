@@ -249,6 +249,15 @@ TEST(Texture2DTest, APngAskingForMoreThanItsHeaderIsRefusedUnallocated) {
     EXPECT_NE(r.error.find("do not fit its 1x1 header"), std::string::npos) << r.error;
     EXPECT_EQ(t.width(), 2);
 
+    // A second header announcing 63105×32769: the check itself once made a 2 GB buffer for it.
+    Bytes twoHeaders = png(1, 1, Bytes(4, 200));
+    const std::uint8_t secondHeader[] = {0x00, 0x00, 0x00, 0x0d, 'I',  'H',  'D',  'R',  0x00, 0x00, 0xf6, 0x81, 0x00,
+                                         0x00, 0x80, 0x01, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    twoHeaders.insert(twoHeaders.end() - 12, std::begin(secondHeader), std::end(secondHeader));  // before IEND
+    r = t.loadImage(twoHeaders);
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.error.find("do not fit"), std::string::npos) << r.error;
+
     // Well-formed pictures pass the walk.
     Bytes rgba(4, 200);
     Bytes valid = png(1, 1, rgba);

@@ -372,6 +372,15 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
              bytes[18] = '\x25';
              writeBytes(d / "settings.db", bytes);
          }},
+        // Read version 0: SQLite reads the file but refuses to turn its log on.
+        {"a header that refuses the log",
+         [](const fs::path& d) {
+             makeRealStore(d);
+             std::string bytes = readBytes(d / "settings.db");
+             bytes[18] = '\x1a';
+             bytes[19] = '\x00';
+             writeBytes(d / "settings.db", bytes);
+         }},
     };
 
     for (const Case& c : cases) {
