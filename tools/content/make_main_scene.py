@@ -211,8 +211,10 @@ def main():
         "fastwalk": [],
     }
 
-    # The canvas spans the screen, so children anchored to its corners sit at the screen's.
-    canvas = ui("Canvas", components=[], children=[
+    # The canvas spans the screen, so children anchored to its corners sit at the screen's;
+    # it is laid out at 1280 x 720 and scaled to fit any window, portrait ones too.
+    canvas = ui("Canvas", components=[{"class": "CanvasScaler", "fields": {"referenceResolution": [1280, 720]}}],
+                children=[
         ui("MenuPage", components=[{"class": "MenuPage", "fields": {
             "fadeImage": "Canvas/FadeImage",
             "AllLevels": ["Canvas/MenuPage/Levels/Strip %d:MissionStrip" % i for i in range(strips)],
