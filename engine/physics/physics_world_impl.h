@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -59,6 +60,20 @@ struct BodyRecord {
     int layer = 0;
     Vector3 preStepVelocity;
     ObjectInfo info;
+    bool pinned = false;  // kinematic, holding a dynamic body by a joint: kept in Bullet's world
+};
+
+struct JointRecord {
+    Ref<CharacterJoint> ref;
+    CharacterJoint* joint = nullptr;  // nulled as soon as the joint stops being live
+    std::uint64_t sequence = 0;
+    bool leaving = false;
+    bool dirty = true;
+    BodyRecord* own = nullptr;  // as resolved at the last structure pass
+    BodyRecord* other = nullptr;
+    std::unique_ptr<btConeTwistConstraint> constraint;
+    BodyRecord* heldA = nullptr;  // the records the constraint was built on
+    BodyRecord* heldB = nullptr;
 };
 
 }  // namespace engine
