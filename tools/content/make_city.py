@@ -374,10 +374,20 @@ def car_template():
 
 
 def pedestrian_template(name, material, enemy):
-    """The enemies' humanoid rig with its kinematic bone bodies, on a raised trigger capsule."""
+    """The enemies' humanoid rig with its kinematic bone bodies and joints, on a raised trigger capsule."""
     import copy
     rig = copy.deepcopy([c for c in enemy["children"] if c["name"] in ("Hips", "Body")])
+
+    def repath_joints(o):
+        # References are paths from the template's root: the bones' joints name their parent bones by it.
+        for comp in o.get("components", []):
+            f = comp.get("fields", {})
+            if comp["class"] == "CharacterJoint" and "connectedBody" in f:
+                f["connectedBody"] = f["connectedBody"].replace("EnemyAI/", "Pedestrian/", 1)
+        for child in o.get("children", []):
+            repath_joints(child)
     for part in rig:
+        repath_joints(part)
         if part["name"] == "Body":
             for comp in part["components"]:
                 f = comp.get("fields", {})
