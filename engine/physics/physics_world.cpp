@@ -97,6 +97,10 @@ public:
         auto* b = infoOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return false;
         if (a->owner && a->owner == b->owner) return false;
+        // Bodies held together by a joint that keeps them apart never pair.
+        auto* objectA = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* objectB = static_cast<btCollisionObject*>(p1->m_clientObject);
+        if (!objectA->checkCollideWith(objectB) || !objectB->checkCollideWith(objectA)) return false;
         if (!(m_matrix[a->layer] & (1u << b->layer))) return false;
         if (a->trigger || b->trigger) return true;
         return a->kind == ObjectInfo::Dynamic || b->kind == ObjectInfo::Dynamic;
@@ -526,8 +530,9 @@ struct PhysicsWorld::Impl {
             CharacterJoint& component = *joint->joint;
             takeFrames(component);
             if (!component.m_framesKnown) continue;
-            btTransform frameA(bt(component.m_ownBasis), bt(component.m_ownPoint));
-            btTransform frameB(bt(component.m_connectedBasis), bt(component.m_connectedPoint));
+            // The frames were taken in the objects' frames; a centred body's differs by its shift.
+            btTransform frameA = a.unshift * btTransform(bt(component.m_ownBasis), bt(component.m_ownPoint));
+            btTransform frameB = b.unshift * btTransform(bt(component.m_connectedBasis), bt(component.m_connectedPoint));
             auto constraint = std::make_unique<btConeTwistConstraint>(*a.rigid, *b.rigid, frameA, frameB);
             constexpr float kRadians = 3.14159265358979f / 180;
             constraint->setLimit(component.m_swing1Limit * kRadians, component.m_swing2Limit * kRadians,
@@ -535,6 +540,9 @@ struct PhysicsWorld::Impl {
             // Pull the anchor back together harder than Bullet's default, so a limb landing hard stays on.
             for (int axis = 0; axis < 3; ++axis) constraint->setParam(BT_CONSTRAINT_ERP, 0.6f, axis);
             world.addConstraint(constraint.get(), !component.m_enableCollision);
+            if (!component.m_enableCollision && a.rigid->getBroadphaseHandle() && b.rigid->getBroadphaseHandle())
+                broadphase.getOverlappingPairCache()->removeOverlappingPair(a.rigid->getBroadphaseHandle(),
+                                                                            b.rigid->getBroadphaseHandle(), &dispatcher);
             a.rigid->activate(true);
             b.rigid->activate(true);
             joint->constraint = std::move(constraint);
@@ -682,25 +690,44 @@ struct PhysicsWorld::Impl {
         record.object = std::move(object);
     }
 
+    /// Where Bullet's body stands for an object standing at `t`.
+    static btTransform placementOf(const BodyRecord& body, const Transform& t) {
+        return body.shifted ? objectWorldTransform(t) * body.shift : objectWorldTransform(t);
+    }
+    /// Where the object stands for Bullet's body standing at `placed`.
+    static btTransform objectOf(const BodyRecord& body, const btTransform& placed) {
+        return body.shifted ? placed * body.unshift : placed;
+    }
+
     void buildBody(BodyRecord& body) {
         Rigidbody& rigidbody = *body.body;
         removeBodyFromWorld(body);
         const Transform& t = rigidbody.transform();
-        btTransform bodyTransform = objectWorldTransform(t);
         btCollisionShape* shape = nullptr;
         body.usesCompound = false;
+        body.shifted = false;
+        body.shift = body.unshift = btTransform::getIdentity();
         body.solidVersions.clear();
-        if (body.solids.size() == 1 && &body.solids[0]->collider->gameObject() == &rigidbody.gameObject() &&
-            body.solids[0]->collider->center() == Vector3{}) {
+        if (body.solids.size() == 1 && &body.solids[0]->collider->gameObject() == &rigidbody.gameObject()) {
+            // One collider on the body's own object: no compound, even when it sits off
+            // the origin (a ragdoll bone's box); the body is centred on it instead.
             shape = body.solids[0]->shape.get();
-        } else if (!body.solids.empty()) {
+            Vector3 centre = body.solids[0]->collider->center();
+            if (centre != Vector3{}) {
+                body.shifted = true;
+                body.shift.setOrigin(bt(Vector3::scale(centre, t.lossyScale())));
+                body.unshift = body.shift.inverse();
+            }
+        }
+        btTransform bodyTransform = placementOf(body, t);
+        if (!shape && !body.solids.empty()) {
             body.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(body.solids.size()));
             btTransform inverse = bodyTransform.inverse();
             for (ColliderRecord* solid : body.solids)
                 body.compound->addChildShape(inverse * colliderWorldTransform(*solid->collider), solid->shape.get());
             shape = body.compound.get();
             body.usesCompound = true;
-        } else {
+        } else if (!shape) {
             if (!body.empty) body.empty = std::make_unique<btEmptyShape>();
             shape = body.empty.get();
         }
@@ -859,7 +886,7 @@ struct PhysicsWorld::Impl {
             Rigidbody& rigidbody = *body->body;
             const Transform& t = rigidbody.transform();
             if (t.version() != body->version) {
-                btTransform to = objectWorldTransform(t);
+                btTransform to = placementOf(*body, t);
                 body->rigid->setWorldTransform(to);
                 // A kinematic body's velocity comes from where it was at the last step.
                 if (!rigidbody.isKinematic()) body->rigid->setInterpolationWorldTransform(to);
@@ -990,7 +1017,7 @@ struct PhysicsWorld::Impl {
                 nested.emplace_back(depth, body.get());
                 continue;
             }
-            const btTransform& placed = rigid.getWorldTransform();
+            const btTransform placed = objectOf(*body, rigid.getWorldTransform());
             t.setLocalPositionAndRotation(ours(placed.getOrigin()), ours(placed.getRotation()));
             body->version = t.version();
         }
@@ -1000,7 +1027,7 @@ struct PhysicsWorld::Impl {
         std::stable_sort(nested.begin(), nested.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
         for (auto [depth, body] : nested) {
             Transform& t = body->body->transform();
-            const btTransform& placed = body->rigid->getWorldTransform();
+            const btTransform placed = objectOf(*body, body->rigid->getWorldTransform());
             t.setPosition(ours(placed.getOrigin()));
             t.setRotation(ours(placed.getRotation()));
         }

@@ -56,6 +56,11 @@ struct BodyRecord {
     std::vector<ColliderRecord*> solids;  // compound children, by child index
     std::vector<std::uint64_t> solidVersions;
     bool usesCompound = false;
+    // A body whose one collider sits off its object's origin is centred on the
+    // collider (no compound): Bullet's frame is the object's shifted by `shift`.
+    bool shifted = false;
+    btTransform shift = btTransform::getIdentity();
+    btTransform unshift = btTransform::getIdentity();
     std::uint64_t version = 0;
     int layer = 0;
     Vector3 preStepVelocity;
