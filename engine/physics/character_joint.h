@@ -2,6 +2,8 @@
 // A ball-and-socket joint with a cone for the swing and a range for the twist,
 // the joint a ragdoll's bones hang together by. It sits on an object with a
 // Rigidbody (its own body) and ties that body to `connectedBody` at `anchor`.
+// Without a live body on its object, or with no connected body (or its own),
+// it holds nothing.
 //
 // Like bodies, it joins the simulation at the next step after it goes live and
 // leaves at the next step after it stops (a disabled joint lets go). The two
