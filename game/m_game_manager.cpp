@@ -38,6 +38,7 @@
 #include "progression/daily_missions_kv.h"
 #include "progression/game_enum.h"
 #include "progression/game_over.h"
+#include "progression/level_list_scroll.h"
 #include "progression/loading_kv.h"
 #include "progression/menu_page.h"
 #include "progression/mission_strip.h"
@@ -91,7 +92,7 @@ void M_GameManager::linkSceneClasses() {
           &typeid(SelfDisable), &typeid(ForceOnStart), &typeid(GameObjectByButton), &typeid(RotateObject),
           &typeid(ArrowForTurnings), &typeid(minimap), &typeid(CarControl), &typeid(dontDistroy),
           &typeid(RagDollAndCharacter_kv), &typeid(PlayerPostion), &typeid(PortraiteAdPlacement_Tzr),
-          &typeid(AdPlaceHolder_Tzr), &typeid(HeroPowers)})
+          &typeid(AdPlaceHolder_Tzr), &typeid(HeroPowers), &typeid(LevelListScroll)})
         kept = type;
 }
 

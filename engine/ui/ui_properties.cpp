@@ -8,6 +8,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 
 namespace engine::detail {
@@ -121,6 +122,13 @@ void registerUiClasses(PropertyRegistry& r) {
         .field("interactable", &Button::interactable)
         .custom("onClick", bindingType(), bindingsToValue, valueToBindings);
     r.add<CanvasGroup>("CanvasGroup", "Behaviour").field("alpha", &CanvasGroup::alpha);
+    r.add<ScrollRect>("ScrollRect", "Behaviour")
+        .field("content", &ScrollRect::content)
+        .field("viewport", &ScrollRect::viewport)
+        .field("vertical", &ScrollRect::vertical)
+        .field("scrollSensitivity", &ScrollRect::scrollSensitivity)
+        .field("dragThreshold", &ScrollRect::dragThreshold)
+        .property("verticalOffset", &ScrollRect::verticalOffset, &ScrollRect::setVerticalOffset);
 }
 
 }  // namespace engine::detail
