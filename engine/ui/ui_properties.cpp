@@ -9,6 +9,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
+#include "engine/ui/show_while_active.h"
 #include "engine/ui/text.h"
 
 namespace engine::detail {
@@ -117,6 +118,7 @@ void registerUiClasses(PropertyRegistry& r) {
                enumType({"MatchWidthOrHeight", "Expand", "Shrink"}))
         .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
     r.add<ActiveSwitch>("ActiveSwitch", "Behaviour").field("target", &ActiveSwitch::target);
+    r.add<ShowWhileActive>("ShowWhileActive", "Behaviour").field("target", &ShowWhileActive::target);
     r.add<Text>("Text", "Graphic").field("text", &Text::text).field("fontSize", &Text::fontSize);
     r.add<Button>("Button", "Behaviour")
         .field("interactable", &Button::interactable)

@@ -200,9 +200,7 @@ def strip(level):
                                           {"target": "Canvas/MenuPage/Heading:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/RateUs:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/HouseAdLeft:ActiveSwitch", "operation": "Hide"},
-                                          {"target": "Canvas/MenuPage/HouseAdRight:ActiveSwitch", "operation": "Hide"},
-                                          # The mission's controls come with the mission.
-                                          {"target": "Canvas/HUD:ActiveSwitch", "operation": "Show"}]),
+                                          {"target": "Canvas/MenuPage/HouseAdRight:ActiveSwitch", "operation": "Hide"}]),
         button("WatchVideo", "Watch a video to unlock", path + ":MissionStrip", "watchVideo", at=[250, 0],
                size=(140, 56)),
     ])
@@ -268,15 +266,18 @@ def main():
                      # Beside the level list: image 1 on the left, image 2 on the right.
                      house_ad("HouseAdLeft", "Canvas/MenuPage", "Left", at=[-500, 40], refresh=True),
                      house_ad("HouseAdRight", "Canvas/MenuPage", "Right", at=[500, 40], refresh=True)]),
-        ui("FadeImage", size=[4000, 4000], components=[{"class": "Image", "fields": {"color": [0, 0, 0, 0.2]}}]),
+        # Shown by every mission start (however it was asked for), hidden in the menu; the display follows it.
+        ui("FadeImage", active=False, size=[4000, 4000], components=[
+            {"class": "Image", "fields": {"color": [0, 0, 0, 0.2]}},
+            {"class": "ShowWhileActive", "fields": {"target": "Canvas/HUD"}}]),
         # Under the level list.
         label("TrainingPage", "Move with W A S D or the joystick, aim with the mouse, tap to shoot.",
               anchor=BOTTOM, at=[0, 70], size=[700, 40]),
         ui("AimCanvas", children=[ui("Crosshair", size=[24, 24],
                                      components=[{"class": "Image", "fields": {"color": [1, 1, 1, 0.8]}}])]),
-        # Hidden in the menu: a strip's play button shows it as the mission starts.
+        # Hidden in the menu: it comes with the fade image as a mission starts.
         {"template": "hud", "name": "HUD", "ui": True, "active": False,
-         "components": [{"class": "HeroDeathHook"}, {"class": "ActiveSwitch"}], "children": [
+         "components": [{"class": "HeroDeathHook"}], "children": [
             button("Pause", "II", MENU, "PauseButtonClick", anchor=TOP_RIGHT, at=[-80, -60], size=(64, 64)),
             button("HealthBoost", "Health", MANAGER, "HealthIncrease", anchor=RIGHT, at=[-80, 120], size=(150, 64)),
         ] + [power_button(i, *power) for i, power in enumerate(POWERS)]},
