@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -97,6 +98,41 @@ TEST_F(ScreenshotTest, AHeadlessRunDrawsItsLastFrameIntoTheFile) {
     EXPECT_GT(picture.count(255, 270 + 150 - 9, 705, 270 + 150 + 9, orange), 700);
     EXPECT_EQ(picture.count(255, 0, 705, 270 + 150 - 11, orange), 0);
     EXPECT_EQ(picture.count(255, 270 + 150 + 11, 705, 540, orange), 0);
+}
+
+TEST_F(ScreenshotTest, TheMenuShowsNoneOfTheMissionsDisplayAndTheMissionShowsIt) {
+    fs::path menu = m_dir / "menu.png", mission = m_dir / "mission.png", script = m_dir / "shots.txt";
+    binary_run::writeFile(script, "wait 6\n"  // the overlay has gone
+                                  "tap Canvas/DailyMissionsPopup/Panel/CloseButton\n"
+                                  "frames 2\n"
+                                  "screenshot " + menu.string() + "\n"
+                                  "tap \"Canvas/MenuPage/Levels/Strip 0/Play\"\n"
+                                  "wait 3\n"
+                                  "screenshot " + mission.string() + "\n");
+    auto r = binary_run::run(m_dir, {"--headless", "--script", script.string(), "--data-dir",
+                                     (m_dir / "data").string(), "--window", "1280x720"});
+    ASSERT_EQ(r.exitCode, 0) << binary_run::describe(r);
+    // The power column down the right edge is the only strongly coloured thing there; the stick's knob
+    // at the bottom left is the only light one over the dark street.
+    auto coloured = [](Color32 p) { return std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 90; };
+    auto light = [](Color32 p) { return std::min({p.r, p.g, p.b}) > 110; };
+    struct Shot {
+        const fs::path& file;
+        bool hud;
+    };
+    for (const Shot& shot : {Shot{menu, false}, Shot{mission, true}}) {
+        SCOPED_TRACE(shot.file.filename().string());
+        Picture picture = loadPng(shot.file);
+        ASSERT_EQ(picture.width, 1280);
+        int powers = picture.count(1125, 290, 1275, 640, coloured), knob = picture.count(130, 530, 190, 590, light);
+        if (shot.hud) {
+            EXPECT_GT(powers, 150 * 64 * 5 / 2);
+            EXPECT_GT(knob, 1000);
+        } else {
+            EXPECT_EQ(powers, 0);
+            EXPECT_EQ(knob, 0);
+        }
+    }
 }
 
 TEST_F(ScreenshotTest, NamesAndFoldersThatCannotTakeAPictureAreRefused) {
