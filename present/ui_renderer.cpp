@@ -148,9 +148,7 @@ void UiRenderer::visit(engine::GameObject& object, float alpha) {
         if (auto* group = liveComponent<engine::CanvasGroup>(object)) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
         // A fully faded subtree draws nothing and takes no clicks.
         if (alpha <= 0) return;
-        engine::Rect s = rect->screenRect();
-        // Screen rectangles grow up from the bottom-left; ImGui draws down from the top-left.
-        engine::Rect r = toTarget(s);
+        engine::Rect r = toTarget(rect->screenRect());
         // A scroll view clips its whole subtree, itself included, to its viewport.
         auto* view = liveComponent<engine::ScrollRect>(object);
         const engine::Rect outerClip = m_clip;
