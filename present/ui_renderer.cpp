@@ -56,6 +56,7 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     m_height = static_cast<float>(engine::Screen::height()) * scale.y;
     m_hits.clear();
     m_scrolls.clear();
+    m_panels.clear();
     m_order = 0;
     // Interface roots by their canvas order; the city's many plain roots have none and keep order 0.
     std::vector<std::pair<int, engine::GameObject*>> roots;
@@ -174,6 +175,9 @@ void UiRenderer::visit(engine::GameObject& object, float alpha) {
             }
         }
         const int order = m_order++;
+        if (auto* image = liveComponent<engine::Image>(object);
+            image && m_scroll < 0 && image->color.a * alpha > 0.05f && r.width > 0 && r.height > 0)
+            m_panels.emplace_back(engine::intersect(r, m_clip), order);
         if (auto* button = liveComponent<engine::Button>(object); button && button->interactable && alpha > 0) {
             engine::Rect hit = engine::intersect(r, m_clip);
             if (hit.width > 0 && hit.height > 0)
@@ -196,10 +200,13 @@ engine::Rect UiRenderer::toTarget(engine::Rect s) const {
 }
 
 int UiRenderer::scrollUnder(const Hit* button) const {
-    if (button && button->scroll >= 0) return button->scroll;
+    int cover = -1;
+    for (const auto& [rect, order] : m_panels)
+        if (inside(rect, m_pointer)) cover = std::max(cover, order);
+    if (button && button->scroll >= 0) return button->order > cover ? button->scroll : -1;
     for (int i = static_cast<int>(m_scrolls.size()) - 1; i >= 0; --i) {
         const ScrollHit& s = m_scrolls[static_cast<size_t>(i)];
-        if (inside(s.rect, m_pointer) && (!button || s.order > button->order)) return i;
+        if (inside(s.rect, m_pointer) && s.order > cover && (!button || s.order > button->order)) return i;
     }
     return -1;
 }

@@ -16,7 +16,8 @@
 //
 // A ScrollRect clips its subtree to its viewport, in the picture and for the
 // pointer: a button scrolled out of sight cannot be pressed. The wheel goes to
-// the topmost scroll view under the pointer; a press inside one that travels
+// the topmost scroll view under the pointer (unless a panel drawn over it is
+// there: a popup's image keeps the list behind it still); a press inside one that travels
 // past the view's threshold becomes a drag of the view and clicks nothing.
 //
 // Layout is in screen units (engine/device/screen.h); the target may have more
@@ -79,7 +80,8 @@ private:
         int parent = -1;  // the scroll view around this one
     };
     /// The scroll view a press at the pointer belongs to, -1 none: the innermost one
-    /// around the button under it, else the topmost under it drawn over that button.
+    /// around the button under it, else the topmost under it drawn over that button;
+    /// none when an image outside every scroll view (a popup's panel) covers it there.
     int scrollUnder(const Hit* button) const;
     /// Screen units from the bottom-left to target pixels from the top-left.
     engine::Rect toTarget(engine::Rect screen) const;
@@ -97,6 +99,7 @@ private:
     float m_canvasScale = 1;  // the current tree's CanvasScaler factor
     std::vector<Hit> m_hits;
     std::vector<ScrollHit> m_scrolls;
+    std::vector<std::pair<engine::Rect, int>> m_panels;  // images outside scroll views, with their order
     engine::Rect m_clip{};     // the current clip, target pixels, origin top-left
     int m_scroll = -1;         // the scroll view being visited
     int m_order = 0;

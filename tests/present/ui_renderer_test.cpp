@@ -297,6 +297,17 @@ TEST_F(UiRendererTest, AScrollViewClipsItsContentForTheEyeAndThePointer) {
     render({320, 183, true});
     render({320, 183, false});
     EXPECT_EQ(clicks, (std::vector<int>{1, 1, 1, 0}));
+
+    // A panel drawn over the view (a popup) keeps the wheel and drags from the list behind it.
+    image("Popup", {320, 180}, {120, 60}, Color{0.1f, 0.1f, 0.1f, 0.9f});
+    render({320, 180, false, false, -1});
+    EXPECT_FLOAT_EQ(view.verticalOffset(), 160);
+    render({320, 180, true});
+    render({320, 120, true});
+    render({320, 120, false});
+    EXPECT_FLOAT_EQ(view.verticalOffset(), 160);
+    render({400, 180, false, false, -1});
+    EXPECT_FLOAT_EQ(view.verticalOffset(), 260) << "beside the panel the view still scrolls";
 }
 
 TEST_F(UiRendererTest, TheStickShowsItsKnobWhereItIsPushed) {

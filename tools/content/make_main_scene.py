@@ -287,11 +287,13 @@ def main():
         ui("FadeImage", active=False, size=[4000, 4000], components=[
             {"class": "Image", "fields": {"color": [0, 0, 0, 0.2]}},
             {"class": "ShowWhileActive", "fields": {"target": "Canvas/HUD"}},
-            {"class": "ShowWhileActive", "fields": {"target": "Minimap Camera"}}]),
+            {"class": "ShowWhileActive", "fields": {"target": "Minimap Camera"}},
+            {"class": "ShowWhileActive", "fields": {"target": "Canvas/AimCanvas"}}]),
         # Under the level list.
         label("TrainingPage", "Move with W A S D or the joystick, aim with the mouse, tap to shoot.",
               anchor=BOTTOM, at=[0, 70], size=[700, 40]),
-        ui("AimCanvas", children=[ui("Crosshair", size=[24, 24],
+        # The crosshair; with the mission, not over the menu's strips.
+        ui("AimCanvas", active=False, children=[ui("Crosshair", size=[24, 24],
                                      components=[{"class": "Image", "fields": {"color": [1, 1, 1, 0.8]}}])]),
         # Hidden in the menu: it comes with the fade image as a mission starts.
         {"template": "hud", "name": "HUD", "ui": True, "active": False,
