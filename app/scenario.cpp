@@ -17,6 +17,7 @@
 #include "engine/device/local_clock.h"
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "kits/backend/analytics.h"
 #include "kits/ads/ad_screen.h"
@@ -30,6 +31,8 @@ namespace {
 
 // A year of game time at 1000 fps; anything longer is a typo, not a test.
 constexpr double kMaxScriptSeconds = 365.0 * 24 * 3600;
+// Far past any list's length; a larger distance is a typo.
+constexpr double kMaxScrollUnits = 1e7;
 constexpr long long kMaxScriptFrames = 31'536'000'000LL;
 constexpr double kMaxClockHours = 10'000.0 * 366 * 24;
 
@@ -688,6 +691,21 @@ ParsedScript parseScript(const std::string& source) {
             result.commands.push_back(std::move(c));
             continue;
         }
+        if (word == "scroll") {
+            // The name may hold spaces: the last word is the distance.
+            std::string t = trimmed(rest);
+            auto space = t.find_last_of(" \t");
+            std::string name = space == std::string::npos ? "" : trimmed(std::string_view(t).substr(0, space));
+            std::string dy = space == std::string::npos ? t : t.substr(space + 1);
+            if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+            if (name.empty()) return fail("expected 'scroll NAME DY'");
+            if (!parseDouble(dy, c.number) || !std::isfinite(c.number) || std::fabs(c.number) > kMaxScrollUnits)
+                return fail("'" + dy + "' is not a distance (reference units, up positive)");
+            c.kind = Command::Kind::Scroll;
+            c.args = {name, dy};
+            result.commands.push_back(std::move(c));
+            continue;
+        }
         if (word == "screen") {
             auto a = split(rest, 3);
             long long w = 0, h = 0;
@@ -856,6 +874,17 @@ std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit)
             auto* button = o->getComponent<engine::Button>();
             if (!button) return "tap " + c.args[0] + ": the object has no button";
             if (!button->click()) return "tap " + c.args[0] + ": the button is not interactable";
+            break;
+        }
+        case Command::Kind::Scroll: {
+            engine::GameObject* o = world.find(c.args[0]);
+            if (!o) return "scroll " + c.args[0] + ": no active object of that name";
+            // The view itself, or something inside it (its content).
+            engine::ScrollRect* view = nullptr;
+            for (engine::Transform* t = &o->transform(); t && !view; t = t->parent())
+                if (auto* v = t->gameObject().getComponent<engine::ScrollRect>(); v && v->isActiveAndEnabled()) view = v;
+            if (!view) return "scroll " + c.args[0] + ": no active scroll view on it or above it";
+            view->scrollBy(static_cast<float>(c.number));
             break;
         }
         case Command::Kind::Call: {
