@@ -802,7 +802,7 @@ bool convertValue(const FieldType& type, const Value& in, Value& out, std::strin
         auto* record = in.as<ValueRecord>();
         if (!record) return fail();
         for (const auto& [name, member] : *record)
-            if (std::none_of(type.members.begin(), type.members.end(), [&](const auto& m) { return m.first == name; })) {
+            if (std::none_of(type.members.begin(), type.members.end(), [&key = name](const auto& m) { return m.first == key; })) {
                 error = "has no member " + name + " (" + type.describe() + ")";
                 return false;
             }
