@@ -144,8 +144,11 @@ async function main() {
     if (again.exitCode !== 0) fail("after a reload: " + again.failure);
     if (measure) {
       await play("busiest.txt", "the busiest mission, played by the bot");
+      await page.evaluate(() => window.vantoroStats());  // from here on
+      const result = await page.evaluate(() => window.vantoroScript("wait 10"));
+      if (result.exitCode !== 0) fail("the busiest mission: " + result.failure);
       const stats = await page.evaluate(() => window.vantoroStats());
-      console.log("browser test: busiest mission frame " + JSON.stringify(stats));
+      console.log("browser test: busiest mission, 10 s of play: " + JSON.stringify(stats));
     }
     if (errors.length) fail("console errors:\n  " + errors.join("\n  "));
     console.log("browser test: passed");
