@@ -45,7 +45,7 @@ struct Page {
     present::PointerState lastPointer;
     double last = 0;
     // Per-frame costs, for the page's `vantoroStats()`.
-    std::vector<double> logicMs, drawMs;
+    std::vector<double> logicMs, drawMs, frameMs;
     std::string statsJson;
 };
 
@@ -94,6 +94,7 @@ void frame() {
         page.game->setFrameSeconds(std::clamp(now - page.last, 1e-4, kLongestFrame));
         page.game->frame();
     }
+    page.frameMs.push_back((now - page.last) * 1000);
     page.last = now;
     double logicEnd = emscripten_get_now();
     present::Window& window = *page.window;
@@ -106,6 +107,12 @@ double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     return v[v.size() / 2];
+}
+
+double mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / v.size();
 }
 
 int startScript(const std::string& name, const std::string& text) {
@@ -134,16 +141,21 @@ EMSCRIPTEN_KEEPALIVE int vantoro_start_script(const char* text) {
     return startScript("script", text ? text : "");
 }
 
-/// The median logic and drawing milliseconds of the frames since the last call, as JSON.
+/// The median (and mean) logic, the median drawing and whole-frame (animation frame to animation
+/// frame) milliseconds of the frames since the last call, as JSON.
 EMSCRIPTEN_KEEPALIVE const char* vantoro_stats() {
     if (!s_page) return "{}";
     Page& page = *s_page;
-    char text[200];
-    std::snprintf(text, sizeof text, "{\"frames\":%zu,\"logicMs\":%.3f,\"drawMs\":%.3f,\"scene\":\"%s\"}",
-                  page.logicMs.size(), median(page.logicMs), median(page.drawMs),
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "{\"frames\":%zu,\"logicMs\":%.3f,\"logicMeanMs\":%.3f,\"drawMs\":%.3f,\"frameMs\":%.1f,"
+                  "\"scene\":\"%s\"}",
+                  page.logicMs.size(), median(page.logicMs), mean(page.logicMs), median(page.drawMs),
+                  median(page.frameMs),
                   page.game->world().scenes().activeSceneName().c_str());
     page.logicMs.clear();
     page.drawMs.clear();
+    page.frameMs.clear();
     page.statsJson = text;
     return page.statsJson.c_str();
 }

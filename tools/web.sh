@@ -3,6 +3,7 @@
 #   bash tools/web.sh            installs what is missing, builds into build-web/, serves it on 127.0.0.1
 #   bash tools/web.sh --test     the same build, then the browser test (headless Chromium)
 #   bash tools/web.sh --build    only builds
+#   bash tools/web.sh --measure  the browser test, then the busiest mission's frame times
 # VANTORO_WEB_PORT picks the port (default: a free one); VANTORO_WEB_BUILD_DIR the folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +14,8 @@ case "${1:-}" in
   "") ;;
   --test) mode=test ;;
   --build) mode=build ;;
-  *) echo "usage: bash tools/web.sh [--test | --build]" >&2; exit 2 ;;
+  --measure) mode=measure ;;
+  *) echo "usage: bash tools/web.sh [--test | --build | --measure]" >&2; exit 2 ;;
 esac
 
 bash "$root/tools/deps.sh" --web "$cache/src"
@@ -56,13 +58,16 @@ case "$mode" in
     echo "tools/web.sh: serving $site (Ctrl-C stops)"
     exec python3 "$root/tools/web/serve.py" "$site" "${VANTORO_WEB_PORT:-0}"
     ;;
-  test)
+  test | measure)
     node_dir="$cache/node"
     if [ ! -f "$node_dir/node_modules/playwright-core/package.json" ]; then
       echo "tools/web.sh: installing playwright-core from npm into $node_dir"
       mkdir -p "$node_dir"
       npm install --prefix "$node_dir" --no-audit --no-fund --silent playwright-core@1.49.1
     fi
-    NODE_PATH="$node_dir/node_modules" node "$root/tools/web/browser_test.cjs" "$site" "$root/tools/web/serve.py"
+    extra=()
+    [ "$mode" = measure ] && extra=(--measure)
+    NODE_PATH="$node_dir/node_modules" node "$root/tools/web/browser_test.cjs" "$site" "$root/tools/web/serve.py" \
+      "${extra[@]}"
     ;;
 esac

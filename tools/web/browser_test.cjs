@@ -142,6 +142,22 @@ async function main() {
     const again = await page.evaluate(() => window.vantoroResult);
     console.log("browser test: after a reload: exit " + again.exitCode);
     if (again.exitCode !== 0) fail("after a reload: " + again.failure);
+    // The canvas follows the window into portrait, and the game's screen with it.
+    await page.setViewportSize({ width: 540, height: 960 });
+    await page.evaluate(() => window.vantoroScript("frames 3\n"));
+    const size = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    if (size[0] !== 540 || size[1] !== 960) fail("the canvas did not follow the window: " + size.join(" x "));
+    await page.setViewportSize({ width: 1280, height: 720 });
+    // A real key press (the browser's keyboard event, not the script's key):
+    // level 1 is unlocked now, and L wins it too.
+    const started = await page.evaluate(() => window.vantoroScript("tap Canvas/MenuPage/Levels/Strip 1/Play\nwait 3\n"));
+    if (started.exitCode !== 0) fail("level 1 did not start: " + started.failure);
+    await page.keyboard.down("l");
+    await page.waitForTimeout(300);
+    await page.keyboard.up("l");
+    const won = await page.evaluate(() => window.vantoroScript("frames 2\nexpect active Canvas/GameOverPage true\nexpect store LU2 100\n"));
+    if (won.exitCode !== 0) fail("the keyboard's L did not win level 1: " + won.failure);
+    console.log("browser test: the canvas followed the window; the keyboard's L won level 1");
     if (measure) {
       await play("busiest.txt", "the busiest mission, played by the bot");
       await page.evaluate(() => window.vantoroStats());  // from here on
