@@ -1,7 +1,8 @@
 // The browser test: the page in headless Chromium (Debian's, software WebGL),
 // served on 127.0.0.1. It sees the menu drawn, plays level 0 with the
 // developer key L, reloads the page and finds the reward and the next level
-// kept, with no console error on the way.
+// kept, with no console error on the way; also that the canvas follows the
+// window, a real key press reaches the game, and an unreadable store is moved aside.
 //
 //   node browser_test.cjs SITE_DIR SERVE_PY [--measure]
 // --measure also plays the busiest mission with the bot and prints the page's
@@ -114,6 +115,7 @@ async function main() {
   const errors = [];
   const page = browser.pages()[0] || (await browser.newPage());
   page.on("console", (m) => {
+    if (process.env.VANTORO_WEB_VERBOSE) console.log("  page: " + m.text());
     if (m.type() === "error") errors.push(m.text());
   });
   page.on("pageerror", (e) => errors.push(String(e)));
@@ -158,6 +160,21 @@ async function main() {
     const won = await page.evaluate(() => window.vantoroScript("frames 2\nexpect active Canvas/GameOverPage true\nexpect store LU2 100\n"));
     if (won.exitCode !== 0) fail("the keyboard's L did not win level 1: " + won.failure);
     console.log("browser test: the canvas followed the window; the keyboard's L won level 1");
+    // A settings file the store cannot read is moved aside and the game starts fresh.
+    await page.evaluate(() => {
+      Module.FS.writeFile("/data/settings.db", "this is not a database");
+      for (const companion of ["-wal", "-shm", "-journal"])
+        if (Module.FS.analyzePath("/data/settings.db" + companion).exists) Module.FS.unlink("/data/settings.db" + companion);
+      Module.vantoroPersist();
+    });
+    await page.evaluate(() => window.vantoroPersisted());
+    await page.goto(address);
+    await page.waitForFunction(() => window.vantoroReady, null, { timeout: scriptTimeoutMs, polling: 200 });
+    const files = await page.evaluate(() => Module.FS.readdir("/data"));
+    if (!files.includes("settings.db.unreadable-1")) fail("the unreadable store was not moved aside: " + files.join(" "));
+    const fresh = await page.evaluate(() => window.vantoroScript("frames 2\nexpect nostore TotalCoins\n"));
+    if (fresh.exitCode !== 0) fail("after an unreadable store: " + fresh.failure);
+    console.log("browser test: an unreadable store was moved aside (" + files.filter((f) => f.includes("unreadable")).join(", ") + ")");
     if (measure) {
       await play("busiest.txt", "the busiest mission, played by the bot");
       await page.evaluate(() => window.vantoroStats());  // from here on

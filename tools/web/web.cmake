@@ -67,9 +67,11 @@ target_compile_options(vantoro_web_present PRIVATE -w)
 target_link_options(vantoro_web_present INTERFACE -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 add_library(PkgConfig::PRESENT_DEPS ALIAS vantoro_web_present)
 
-# The game throws and catches (content, scripts, remote values). Debian's
-# emscripten ships its C++ library built for JavaScript-based exceptions only.
-add_compile_options(-fexceptions)
 # C++20 names its C++ library keeps elsewhere (tools/web/compat).
 include_directories(BEFORE SYSTEM ${VANTORO_ROOT}/tools/web/compat)
+
+# The game throws and catches (content, scripts, remote values). Debian's
+# emscripten ships its C++ library built for JavaScript-based exceptions only.
+# (Building only the files that catch with them measured no faster here.)
+add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
