@@ -14,6 +14,7 @@
 #include "kits/backend/backend.h"
 #include "kits/backend/remote_config.h"
 #include "services/ad_controller.h"
+#include "services/house_ad_images.h"
 
 namespace app {
 
@@ -187,6 +188,29 @@ std::vector<std::string> remoteValueWarnings(const Values& values) {
                 w.push_back(said(key, v) +
                             " is not two numbers joined by \"_\", the form of an ad network A placement identifier");
         }
+    }
+
+    // The house-ad images are built from these after the walk, once each: say what each would become.
+    for (const char* key : {"StrImg1", "StrImg2"}) {
+        const std::string v = value(key);
+        const std::string image = key[6] == '1' ? "image 1" : "image 2";
+        if (v.empty()) continue;
+        if (RemoteConfigReader::utf16Length(v) < 2) {
+            w.push_back(std::string("\"") + key + "\" is shorter than 2 characters: no house-ad " + image);
+            continue;
+        }
+        std::string reason;
+        bool badText = false;
+        auto sprite = house_ad::spriteFromBase64(v, key, reason, badText);
+        std::string head = std::string("\"") + key + "\" ";
+        if (badText)
+            w.push_back(head + "is refused at decoding (" + reason + "): no house-ad " + image +
+                        (key[6] == '1' ? ", and image 2 is never built" : ""));
+        else if (!sprite)
+            w.push_back(head + "is refused (" + reason + "): no house-ad " + image);
+        else if (!reason.empty())
+            w.push_back(head + "is no picture the game can read (" + reason + "): house-ad " + image +
+                        " is a blank 2x2 picture");
     }
 
     // Keys are compared exactly: a near miss is a setting that never arrives.

@@ -166,7 +166,8 @@ std::string footer() {
     std::snprintf(defaults, sizeof defaults, "%g s of game time at 60 fps", kDefaultRunSeconds);
     return std::string("\nWithout --headless vantoro plays in a window, which needs a display: without one it says so\n"
                        "and exits 2 (then --headless runs headless and prints the log, or use xvfb-run).\n"
-                       "In the window escape is the back key; mouse clicks press buttons.\n"
+                       "In the window escape is the back key; mouse clicks press buttons; in a mission\n"
+                       "W A S D move, left control fires, R reloads and 1-5 use the hero's powers.\n"
                        "A run without --script, --seconds or --frames lasts ") + defaults +
            ".\n"
            "Defaults: --platform other, --now the machine's local time, --seed the compiled-in one,\n"

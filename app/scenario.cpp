@@ -730,6 +730,11 @@ ParsedScript parseScript(const std::string& source) {
                     return fail("'" + args[1] + "' seconds is longer than a run can be");
                 break;
             }
+            case Command::Kind::Tap:
+                // Quoted like a TARGET ("Main Camera") means the same name.
+                if (args[0].size() >= 2 && args[0].front() == '"' && args[0].back() == '"')
+                    c.args[0] = args[0].substr(1, args[0].size() - 2);
+                break;
             case Command::Kind::Autoplay:
                 if (args[0] != "on" && args[0] != "off") return fail("expected 'autoplay on|off', got '" + args[0] + "'");
                 break;

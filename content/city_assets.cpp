@@ -34,6 +34,13 @@ constexpr MaterialSpec kMaterials[] = {
     {"RingMaterial", {0.45f, 0.90f, 1.00f, 0.80f}},
     {"HitGreenMaterial", {0.25f, 0.80f, 0.20f, 1}},
     {"HitRedMaterial", {0.75f, 0.05f, 0.05f, 1}},
+    // The powers' own effects: bright and see-through where they should glow.
+    {"FlameMaterial", {1.00f, 0.62f, 0.10f, 0.80f}},
+    {"EmberMaterial", {1.00f, 0.92f, 0.35f, 1}},
+    {"SpikeMaterial", {0.55f, 0.35f, 0.75f, 1}},
+    {"WindMaterial", {0.72f, 0.78f, 0.82f, 0.50f}},
+    {"BlastMaterial", {1.00f, 0.97f, 0.75f, 1}},
+    {"BlastShellMaterial", {1.00f, 0.48f, 0.12f, 0.45f}},
 };
 
 struct Made {

@@ -1,7 +1,7 @@
 #pragma once
 // The city's shared materials (ground, streets, buildings, cover, lamps), the
 // hazard materials the powers paint with ("IceMaterial", "BlackholeMaterial",
-// "fireMaterial") and those of the storm, ring and hit effects, plus the
+// "fireMaterial") and those of the storm, ring, hit and power effects, plus the
 // primitive meshes the city is built of ("Box", "Sphere", "Cylinder").
 
 #include <string>

@@ -6,6 +6,7 @@
 
 #include "content/city_assets.h"
 #include "content/content_files.h"
+#include "content/house_ad_assets.h"
 #include "content/packer.h"
 #include "engine/core/asset_table.h"
 #include "kits/shooter/shooter_kit.h"
@@ -38,6 +39,7 @@ bool TreeLoad::read(std::string& error) {
     // Asset names in fields are looked up while packing, so the shared assets
     // must be there first; a table emptied since the last load is filled again.
     registerCityAssets();
+    registerHouseAdAssets();
     // Files name the kits' classes and assets: they must be known before packing.
     kits::shooter::registerShooterKit();
     m_tree = nullptr;
@@ -91,9 +93,15 @@ std::shared_ptr<const engine::PackedTree> loadTree(std::string_view file, std::s
 
 std::shared_ptr<const engine::Template> loadTemplate(std::string_view name, std::string& error) {
     registerCityAssets();
+    registerHouseAdAssets();
     kits::shooter::registerShooterKit();
     if (embedded())
-        if (auto it = templateCache().find(name); it != templateCache().end()) return it->second;
+        if (auto it = templateCache().find(name); it != templateCache().end()) {
+            // The asset table is emptied with the process state; the parse is not.
+            auto& assets = engine::AssetTable::global();
+            if (!assets.find<engine::Template>(name)) assets.add<engine::Template>(std::string(name), it->second);
+            return it->second;
+        }
     bool plainName = !name.empty() && name.find('/') == std::string_view::npos &&
                      name.find('\\') == std::string_view::npos && name != "." && name != "..";
     if (!plainName) {

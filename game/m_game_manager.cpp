@@ -20,6 +20,7 @@
 #include "game/green_blood_destroy.h"
 #include "game/gun_selection.h"
 #include "game/harricane.h"
+#include "game/hero_powers.h"
 #include "game/hero_death_hook.h"
 #include "game/hit_collider.h"
 #include "game/ice_bergs.h"
@@ -41,7 +42,11 @@
 #include "progression/menu_page.h"
 #include "progression/mission_strip.h"
 #include "progression/rate_page.h"
+#include "progression/rate_prompt.h"
+#include "services/ad_controller.h"
 #include "services/ad_view_scene.h"
+#include "services/ad_place_holder_tzr.h"
+#include "services/portraite_ad_placement_tzr.h"
 
 namespace {
 
@@ -80,12 +85,13 @@ void M_GameManager::linkSceneClasses() {
     for (const std::type_info* type :
          {&typeid(M_GameManager), &typeid(PlayerController), &typeid(GunSelection), &typeid(EnemyController),
           &typeid(HeroDeathHook), &typeid(HitCollider), &typeid(GreenBloodDestroy), &typeid(MenuPage),
-          &typeid(MissionStrip), &typeid(GameOver), &typeid(DailyMissions_kv), &typeid(RatePage), &typeid(FireStorm),
+          &typeid(MissionStrip), &typeid(GameOver), &typeid(DailyMissions_kv), &typeid(RatePage), &typeid(RatePrompt), &typeid(FireStorm),
           &typeid(IceBergs), &typeid(Spikes), &typeid(Harricane), &typeid(RotateAround), &typeid(BlastParticles),
           &typeid(EffectController), &typeid(kits::traffic::CarController), &typeid(SelfDestroy),
           &typeid(SelfDisable), &typeid(ForceOnStart), &typeid(GameObjectByButton), &typeid(RotateObject),
           &typeid(ArrowForTurnings), &typeid(minimap), &typeid(CarControl), &typeid(dontDistroy),
-          &typeid(RagDollAndCharacter_kv), &typeid(PlayerPostion)})
+          &typeid(RagDollAndCharacter_kv), &typeid(PlayerPostion), &typeid(PortraiteAdPlacement_Tzr),
+          &typeid(AdPlaceHolder_Tzr), &typeid(HeroPowers)})
         kept = type;
 }
 
@@ -117,6 +123,10 @@ void M_GameManager::startMission(int a) {
     if (GunSelection* guns = GunSelection::mee->get()) setActive(guns->equipmentWindow, true);
     if (PlayerController* player = PlayerController::mee->get()) setActive(player->shooterPoint, true);
     invoke("hideLoadingPage", 2);
+    // The service controller's level feeds the video gate, the rating levels
+    // and the level events; nothing else gives it the level being played.
+    AdController::CurrentSelectedLevel = a;
+    AdController::fireLStarted();
 }
 
 void M_GameManager::SetStartMission() {

@@ -60,12 +60,14 @@ void GameOver::LevelCompleted() {
         engine::Log::info("Played Old Level Can't Unlock next level.....!");
     else
         engine::Settings::setInt(GameEnum::LevelKey("LU", level + 1), 100);
+    AdController::fireLCompleted();
 }
 
 void GameOver::LevelFailed() {
     setText(TitleText, "Level Failed");
     gameObject().setActive(true);
     setText(rewards, "0");
+    AdController::fireLFail();
 }
 
 void GameOver::NextButtonClick() { engine::Scenes::LoadSceneAsync("Vantoro_scene"); }

@@ -18,6 +18,7 @@
 #include "services/interstitial_ad_scene.h"
 #include "services/rewarded_video_ad_scene.h"
 #include "engine/device/application.h"
+#include "services/house_ad_images.h"
 #include "services/remote_config_reader.h"
 
 namespace {
@@ -111,6 +112,7 @@ std::vector<AdController::LiveSetting> AdController::liveSettings() {
 std::span<const engine::Operation> AdController::operations() const {
     static const engine::Operation ops[] = {
         engine::op<&AdController::ReadRemoteConfig>("ReadRemoteConfig"),
+        engine::op<&AdController::delaySecondSprite>("delaySecondSprite"),
         engine::op<&AdController::fireLStarted>("fireLStarted"),
         engine::op<&AdController::fireLCompleted>("fireLCompleted"),
         engine::op<&AdController::fireLFail>("fireLFail"),
@@ -278,6 +280,9 @@ void AdController::Update() {
         engine::Log::error("Activating the fetched remote values");
         kits::backend::RemoteConfig::ActivateFetched();
         ReadRemoteConfig();
+        // The values are activated and the instance exists for image 2 to
+        // follow; a walk that stopped ends this step, as it ends the walk.
+        if (m_readDone) createSprites();
     }
     if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
         if (!onExitPage && contains(needFBAd, "exit")) {
@@ -291,13 +296,62 @@ void AdController::Update() {
 }
 
 void AdController::ReadRemoteConfig() {
-    RemoteConfigReader::walk([](std::string_view key) { return kits::backend::RemoteConfig::GetValue(key); },
+    m_readDone = false;
+    auto report = RemoteConfigReader::walk([](std::string_view key) { return kits::backend::RemoteConfig::GetValue(key); },
                              [this] {
                                  engine::GameObject* ads = FBAdsGameObject.get();
                                  if (!ads) return false;
                                  ads->setActive(true);
                                  return true;
                              });
+    m_readDone = report.completed;
+}
+
+namespace {
+// False when the text was refused at decoding: the build stops there.
+bool buildHouseAdImage(std::string_view key, std::shared_ptr<const engine::Sprite>& target) {
+    std::string text = kits::backend::RemoteConfig::GetValue(key);
+    if (target || RemoteConfigReader::utf16Length(text) < 2) return true;
+    std::string reason;
+    bool badText = false;
+    auto sprite = house_ad::spriteFromBase64(text, std::string(key), reason, badText);
+    if (!sprite) {
+        engine::Log::error("House-ad image " + std::string(key) + " not made: " + reason);
+        return !badText;
+    }
+    if (!reason.empty())
+        engine::Log::error("House-ad image " + std::string(key) + " is no picture we can read (" + reason +
+                           "): it stays blank");
+    target = std::move(sprite);
+    engine::Log::info("Image REady..!");
+    return true;
+}
+}  // namespace
+
+void AdController::createSprites() {
+    if (!buildHouseAdImage("StrImg1", StrImgSprite1.get())) return;
+    if (AdController* self = instance->get()) self->invoke("delaySecondSprite", 0.5);
+}
+
+void AdController::delaySecondSprite() { buildHouseAdImage("StrImg2", StrImgSprite2.get()); }
+
+std::shared_ptr<const engine::Sprite> AdController::getImage(const engine::Sprite& actualSprite) {
+    if (!actualSprite.texture()) {
+        engine::Log::error("getImage: the sprite has no texture");
+        return nullptr;
+    }
+    std::string text = house_ad::encodeBase64(actualSprite.texture()->encodeToJPG(75));
+    engine::Log::info("base64String=" + std::to_string(text.size()));
+    std::string reason;
+    bool badText = false;
+    auto sprite = house_ad::spriteFromBase64(text, actualSprite.name, reason, badText);
+    if (!sprite) {
+        engine::Log::error("getImage: " + reason);
+        return nullptr;
+    }
+    engine::Log::info("txtt W=" + std::to_string(sprite->texture()->width()) + "," +
+                      std::to_string(sprite->texture()->height()));
+    return sprite;
 }
 
 void AdController::fireLStarted() {

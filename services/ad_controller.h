@@ -99,6 +99,20 @@ public:
 
     /// Walks the activated remote values into the live settings; activates FBAdsGameObject.
     void ReadRemoteConfig();
+    /// Builds house-ad image 1 from "StrImg1" unless it exists (a value of
+    /// fewer than 2 characters builds nothing), then schedules
+    /// delaySecondSprite 0.5 s later on the instance when there is one. Text
+    /// that is not base64, or longer than the cap, is an error line, leaves
+    /// the image none and schedules nothing. A picture over the texture caps
+    /// is an error line and leaves the image none; bytes the decoder cannot
+    /// read are an error line and give a blank 2 × 2 image. The per-frame
+    /// update runs it right after a walk that reached its end.
+    static void createSprites();
+    /// Builds house-ad image 2 from "StrImg2" on the same terms.
+    void delaySecondSprite();
+    /// `actualSprite`'s picture sent through the remote-value format (JPEG at
+    /// quality 75, base64, back); nullptr for a sprite without a texture.
+    static std::shared_ptr<const engine::Sprite> getImage(const engine::Sprite& actualSprite);
     /// Level events with CurrentSelectedLevel; before the backend is ready only an error line.
     static void fireLStarted();
     static void fireLCompleted();
@@ -112,6 +126,8 @@ public:
     std::span<const engine::Operation> operations() const override;
 
 private:
+    /// The last walk of this controller reached "READ DONE".
+    bool m_readDone = false;
     void delayFireBaseSync();
     void InitializeFirebaseComponents();
     static kits::backend::Task<kits::backend::Done> InitializeRemoteConfig();

@@ -68,7 +68,7 @@ void Texture2D::setPixels(std::span<const std::uint8_t> rgba) {
 ImageLoadResult Texture2D::loadImage(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return {false, "no image data"};
     if (!isPng(bytes) && !isJpeg(bytes)) return {false, "not a PNG or JPEG picture"};
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return {false, "image data over 2 GB"};
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return {false, "image data over 2 GB", true};
     const int length = static_cast<int>(bytes.size());
 
     int w = 0, h = 0, channels = 0;
@@ -77,7 +77,8 @@ ImageLoadResult Texture2D::loadImage(std::span<const std::uint8_t> bytes) {
     const std::size_t pixelBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
     if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || pixelBytes > kMaxPixelBytes)
         return {false, "picture of " + sizeText(w, h) + " is over the limit of " + sizeText(kMaxSide, kMaxSide) +
-                           " and 64 MB of pixels"};
+                           " and 64 MB of pixels",
+                true};
 
     int dw = 0, dh = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> decoded(stbi_load_from_memory(bytes.data(), length, &dw, &dh, &channels, 4),

@@ -26,6 +26,9 @@ struct Color32 {
 struct ImageLoadResult {
     bool ok = false;
     std::string error;
+    /// The refusal was the size caps, not the data: callers that take whatever
+    /// a failed decode leaves still refuse these.
+    bool overLimit = false;
     explicit operator bool() const { return ok; }
 };
 

@@ -13,6 +13,7 @@
 #include "kits/shooter/enemy_ai.h"
 #include "kits/shooter/health.h"
 #include "kits/shooter/hero_motor.h"
+#include "kits/shooter/power_button.h"
 #include "kits/shooter/weapon.h"
 #include "kits/shooter/weapon_holder.h"
 
@@ -146,6 +147,20 @@ void AutoplayBot::stand() {
     Buttons::setVirtual(kSource, "Run", false);
 }
 
+void AutoplayBot::usePower() {
+    if (m_now < m_nextPower) return;
+    const std::vector<PowerButton*>& powers = PowerButton::all();
+    for (std::size_t k = 0; k < powers.size(); ++k) {
+        std::size_t at = (m_powerTurn + k) % powers.size();
+        if (!powers[at]->ready()) continue;
+        m_nextPower = m_now + powerInterval;
+        m_powerTurn = at + 1;
+        // A tap on the display, as a player would.
+        powers[at]->press();
+        return;
+    }
+}
+
 void AutoplayBot::Update() {
     auto* health = gameObject().getComponent<Health>();
     auto* holder = gameObject().getComponent<WeaponHolder>();
@@ -202,6 +217,7 @@ void AutoplayBot::Update() {
         else stand();
         Pointer::setAimPoint(kSource, chest);
         fire = weapon && d <= weapon->range && weapon->ammo > 0;
+        if (d <= powerRange) usePower();
     } else {
         Pointer::setAimPoint(kSource, std::nullopt);
         if (nearest) steerTo(nearest->transform().position(), false);

@@ -13,7 +13,10 @@
 // it last took cover), it runs for `coverSeconds` to the far side of the
 // nearest static box collider from the enemy that threatens it, where that
 // enemy's line of sight is blocked, and reloads there. Held up for 1.5 s
-// on its way, it side-steps for 0.6 s, to alternate sides.
+// on its way, it side-steps for 0.6 s, to alternate sides. With an enemy
+// in sight within `powerRange` it taps the next power of the display that is
+// ready (PowerButton, in turn, so every power gets used), at most one every
+// `powerInterval` seconds.
 
 #include <optional>
 #include <vector>
@@ -42,6 +45,8 @@ public:
     float coverSearchRadius = 18;
     /// Seconds between two path plans toward the same goal.
     float repathInterval = 0.5f;
+    float powerRange = 30;
+    float powerInterval = 1;
 
     /// The enemy it shoots at (nullptr when none is in sight).
     EnemyAI* target() const { return m_target.get(); }
@@ -56,6 +61,7 @@ private:
     void stopDriving();
     void stand();
     void steerTo(engine::Vector3 goal, bool run);
+    void usePower();
     bool sees(const EnemyAI& enemy) const;
     std::optional<engine::Vector3> findCover(engine::Vector3 threat) const;
 
@@ -74,6 +80,8 @@ private:
     double m_sidestepUntil = -1;
     bool m_sidestepLeft = false;
     bool m_driving = false;
+    double m_nextPower = 0;
+    std::size_t m_powerTurn = 0;
 };
 
 }  // namespace kits::shooter

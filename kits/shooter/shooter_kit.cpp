@@ -1,6 +1,8 @@
 #include "kits/shooter/shooter_kit.h"
 
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "engine/anim/animator_controller.h"
 #include "engine/anim/humanoid_controller.h"
@@ -13,6 +15,7 @@
 #include "kits/shooter/enemy_ai.h"
 #include "kits/shooter/health.h"
 #include "kits/shooter/hero_motor.h"
+#include "kits/shooter/power_button.h"
 #include "kits/shooter/shooter_hud.h"
 #include "kits/shooter/third_person_camera.h"
 #include "kits/shooter/virtual_joystick.h"
@@ -139,6 +142,28 @@ void registerClasses() {
         .custom("value", engine::scalarType(ValueKind::Vector2),
                 [](const VirtualJoystick& j) { return engine::Value(j.value()); }, rejects("value"));
 
+    // Keys by name ("1", "T", "space"), as the scene files write them.
+    r.add<PowerButton>("PowerButton", "Behaviour")
+        .field("powerName", &PowerButton::powerName)
+        .custom(
+            "key", engine::scalarType(ValueKind::Text),
+            [](const PowerButton& p) { return engine::Value(engine::keyName(p.key)); },
+            [](PowerButton& p, const engine::Value& v, std::string& error) {
+                const std::string* name = v.as<std::string>();
+                std::optional<engine::KeyCode> parsed = name ? engine::parseKey(*name) : std::nullopt;
+                if (!parsed) {
+                    error = name ? "unknown key \"" + *name + "\"" : "a key is given by name";
+                    return false;
+                }
+                p.key = *parsed;
+                return true;
+            })
+        .field("cooldown", &PowerButton::cooldown)
+        .field("fill", &PowerButton::fill)
+        .custom("remaining", floatType, [](const PowerButton& p) { return engine::Value(double(p.remaining())); },
+                rejects("remaining"))
+        .custom("ready", boolType, [](const PowerButton& p) { return engine::Value(p.ready()); }, rejects("ready"));
+
     r.add<AutoplayBot>("AutoplayBot", "Behaviour")
         .field("engageRange", &AutoplayBot::engageRange)
         .field("lookInterval", &AutoplayBot::lookInterval)
@@ -146,6 +171,8 @@ void registerClasses() {
         .field("coverSeconds", &AutoplayBot::coverSeconds)
         .field("coverSearchRadius", &AutoplayBot::coverSearchRadius)
         .field("repathInterval", &AutoplayBot::repathInterval)
+        .field("powerRange", &AutoplayBot::powerRange)
+        .field("powerInterval", &AutoplayBot::powerInterval)
         .staticField("autoplay", AutoplayBot::autoplay);
 }
 

@@ -5,7 +5,7 @@
 // cleared.
 //
 // Registry classes: "Health", "HeroMotor", "EnemyAI", "Weapon",
-// "WeaponHolder", "ShooterHUD", "VirtualJoystick", "AutoplayBot".
+// "WeaponHolder", "ShooterHUD", "PowerButton", "VirtualJoystick", "AutoplayBot".
 // Assets: animator controllers "HumanoidStandard", "HumanoidCasting",
 // "HumanoidPedestrian"; meshes "Box", "Sphere", "Capsule", "Cylinder",
 // "Plane" (unit sizes: a 1 m box, a 0.5 m radius sphere, a 2 m capsule and

@@ -1,5 +1,5 @@
-// The bot clears level 0 of the real main scene headless, through the player's
-// own inputs, and the mission's outcome is kept as in play.
+// The bot clears levels of the real main scene headless, through the player's
+// own inputs (the powers too), and the mission's outcome is kept as in play.
 
 #include <gtest/gtest.h>
 
@@ -57,6 +57,23 @@ TEST_F(AutoplayRun, TheCompletedPageOpensAfterTheLastDefeatWithTheCount) {
                          "expect field M_GameManager enemiesCount 12\n")
                       .string()});
     EXPECT_EQ(r.exitCode, 0) << binary_run::describe(r);
+}
+
+TEST_F(AutoplayRun, TheBotUsesEveryPowerOnItsCoolDownAndStillClearsTheLevel) {
+    auto r = run({"--headless", "--script",
+                  script("store set LU25 int 100\n"
+                         "wait 1\n"
+                         "autoplay on\n"
+                         "call MissionStrip:25 PlayButtonClick\n"
+                         "wait 150\n"
+                         "expect text Canvas/GameOverPage/Title Level Completed\n"
+                         "expect field M_GameManager enemiesCount 12\n")
+                      .string()});
+    ASSERT_EQ(r.exitCode, 0) << binary_run::describe(r);
+    EXPECT_EQ(count(r.out, "new level play-----------------25"), 1);
+    for (const char* power : {"Snow storm", "Fire storm", "Spikes", "Hurricane", "Blast"})
+        EXPECT_GE(count(r.out, std::string("Power used: ") + power + "\n"), 1) << power << "\n" << r.out;
+    EXPECT_EQ(count(r.out, "player dead"), 0);
 }
 
 }  // namespace

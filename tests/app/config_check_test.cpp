@@ -12,6 +12,7 @@
 #include "services/ad_controller.h"
 #include "tests/app/binary_run.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/house_ad_pictures.h"
 
 namespace {
 
@@ -78,7 +79,15 @@ TEST_F(ConfigCheckTest, ValuesNobodyMeansAreWarnedAboutOnceEach) {
         {{{"FBRewaID", "12_34"}}, {}},
         {{{"needBanner", "gl"}}, {"\"needBanner\" is not read by this game: keys are compared exactly (did you mean \"needbanner\"?)"}},
         {{{"strimg1", "aGVsbG8="}}, {"did you mean \"StrImg1\"?"}},
-        {{{"StrImg1", "aGVsbG8="}, {"StrImg2", "aGVsbG8="}}, {}},
+        {{{"StrImg1", test_pictures::png3x2()}, {"StrImg2", test_pictures::jpeg5x4()}}, {}},
+        {{{"StrImg1", "Q"}}, {"\"StrImg1\" is shorter than 2 characters: no house-ad image 1"}},
+        {{{"StrImg1", "not base64!"}},
+         {"\"StrImg1\" is refused at decoding (base64 text of 11 characters is not a multiple of 4): no house-ad "
+          "image 1, and image 2 is never built"}},
+        {{{"StrImg2", "ab$d"}}, {"invalid character at position 2): no house-ad image 2"}},
+        {{{"StrImg2", test_pictures::oversizedPng()}}, {"is over the limit of 4096x4096"}},
+        {{{"StrImg1", "aGVsbG8="}}, {"\"StrImg1\" is no picture the game can read (not a PNG or JPEG picture): "
+                                    "house-ad image 1 is a blank 2x2 picture"}},
         {{{"somethingElse", "1"}}, {"\"somethingElse\" is not read by this game"}},
     };
     for (const Case& c : cases) {

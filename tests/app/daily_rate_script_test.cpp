@@ -62,4 +62,35 @@ TEST_F(DailyAndRateRun, FourStarsGoToTheStorePageAndTheRatingIsKept) {
     EXPECT_EQ(r.exitCode, 0) << binary_run::describe(r);
 }
 
+// The completed page of a rating level opens the dialog until the game is rated;
+// other levels, a failed mission and a rated game leave it closed.
+TEST_F(DailyAndRateRun, TheCompletedPageOfARatingLevelOpensTheDialog) {
+    struct Case {
+        const char* why;
+        const char* ratingLevels;
+        const char* before;
+        const char* outcome;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"a rating level, completed", "0_7", "", "key L\n", true},
+        {"not a rating level", "3_7", "", "key L\n", false},
+        {"a failed mission", "0", "", "key F\n", false},
+        {"already rated", "0", "store set IsRated string true\n", "key L\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        fs::path config = scratch.path() / "remote.json";
+        binary_run::writeFile(config, std::string("{\"rinlevels\": \"") + c.ratingLevels + "\"}");
+        fs::remove_all(scratch.path() / "data");
+        auto r = runScript(std::string("wait 1\n") + c.before +
+                               "tap \"Canvas/MenuPage/Levels/Strip 0/Play\"\n" + c.outcome +
+                               "wait 0.5\n"
+                               "expect active Canvas/GameOverPage true\n"
+                               "expect active Canvas/RatePage/PopUp " + (c.opens ? "true" : "false") + "\n",
+                           {"--remote-config", config.string()});
+        EXPECT_EQ(r.exitCode, 0) << binary_run::describe(r);
+    }
+}
+
 }  // namespace

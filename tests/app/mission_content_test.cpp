@@ -159,7 +159,9 @@ TEST_F(MainSceneContentTest, EveryDocumentedPathExistsAndEveryButtonCallsAnOpera
                              "GameManager", "Canvas/MenuPage", "Canvas/MenuPage/Levels/Strip 0/Play",
                              "Canvas/MenuPage/Levels/Strip 149/WatchVideo", "Canvas/MenuPage/Levels/Strip 5/Title",
                              "Canvas/FadeImage", "Canvas/TrainingPage", "Canvas/AimCanvas", "Canvas/HUD/Pause",
-                             "Canvas/HUD/Storm", "Canvas/HUD/HealthBoost", "Canvas/EquipmentWindow",
+                             "Canvas/HUD/Storm", "Canvas/HUD/HealthBoost", "Canvas/HUD/FireStorm",
+                             "Canvas/HUD/Spikes", "Canvas/HUD/Hurricane", "Canvas/HUD/Blast",
+                             "Canvas/HUD/Blast/Cooldown", "Canvas/EquipmentWindow",
                              "Canvas/PausePage/Resume", "Canvas/PausePage/MainMenu", "Canvas/GameOverPage/Title",
                              "Canvas/GameOverPage/Rewards", "Canvas/GameOverPage/KilledCount",
                              "Canvas/GameOverPage/Next"})

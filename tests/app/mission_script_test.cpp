@@ -252,6 +252,24 @@ TEST_F(MissionScript, HoldingLForThreeFramesPaysThreeTimesAndNextUnlocksTheSecon
     EXPECT_EQ(unexpectedErrorLines(r.out), 0) << r.out;
 }
 
+// Start, completion and failure send the level events with the level being
+// played, which the service controller takes from the mission manager.
+TEST_F(MissionScript, TheLevelEventsCarryTheLevelBeingPlayed) {
+    Run r = play("tap " + strip(0, "Play") + "\n"
+                 "expect event level_start level=0\n"
+                 "key L\n"
+                 "expect event level_up level=0\n"
+                 "tap Canvas/GameOverPage/Next\n"
+                 "wait 0.5\n"
+                 "tap " + strip(1, "Play") + "\n"
+                 "expect field AdController CurrentSelectedLevel 1\n"
+                 "expect event level_start level=1\n"
+                 "key F\n"
+                 "expect event level_end level=1\n");
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(unexpectedErrorLines(r.out), 0) << r.out;
+}
+
 TEST_F(MissionScript, FailingByTheDeveloperKeyShowsZeroAndStoresNoProgress) {
     Run r = play("tap " + strip(0, "Play") + "\n"
                  "key F\n"

@@ -56,6 +56,7 @@ TEST(ScenarioDriver, FailedExpectationNamesTheLineAndWhatWasFound) {
         {"store set a int 3\nexpect nostore a\n", "line 2: expect nostore a: found int 3"},
         {"tap Nobody\n", "line 1: tap Nobody: no active object of that name"},
         {"tap LoadingCanvas\n", "line 1: tap LoadingCanvas: the object has no button"},
+        {"tap \"LoadingCanvas\"\n", "line 1: tap LoadingCanvas: the object has no button"},
         {"call Nobody anything\n", "line 1: call Nobody: no object or class of that name"},
         {"call Loading_kv:1 hideLoading\n", "line 1: call Loading_kv:1: only 1 live Loading_kv behaviour"},
         {"expect count Loading_kv 2\n", "line 1: expect count Loading_kv 2: found 1 (LoadingCanvas)"},

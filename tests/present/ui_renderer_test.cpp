@@ -85,6 +85,27 @@ TEST_F(UiRendererTest, ImagesShowTheirSpriteTintedByTheirColour) {
     EXPECT_GT(render().count(60, 220, 140, 300, near({0, 100, 0, 255}, 4)), 70 * 70);
 }
 
+TEST_F(UiRendererTest, ASpriteDecodedWhileRunningIsDrawnOnceItIsAssigned) {
+    // As a house ad gets its picture: see-through at first, then a picture
+    // decoded from file bytes, kept to its shape, made opaque.
+    auto& ad = image("Ad", {200, 200}, {160, 160}, {1, 1, 1, 0});
+    ad.sprite = engine::Sprite::whole(std::make_shared<engine::Texture2D>(2, 2));
+    EXPECT_EQ(render().count(0, 0, 640, 360, lit), 0) << "alpha 0 draws nothing";
+
+    engine::Texture2D source(8, 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x) source.setPixel(x, y, {0, 0, 220, 255});
+    auto decoded = std::make_shared<engine::Texture2D>(2, 2);
+    ASSERT_TRUE(decoded->loadImage(source.encodeToPNG()));
+    ad.sprite = engine::Sprite::whole(decoded);
+    ad.preserveAspect = true;
+    ad.color = Color::white();
+    Picture picture = render();
+    // 160 wide and 80 high around the centre (200, 200): rows 120..200 from the top, x 120..280.
+    EXPECT_GT(picture.count(122, 122, 278, 198, near({0, 0, 220, 255}, 4)), 150 * 70);
+    EXPECT_EQ(picture.count(120, 90, 280, 115, lit), 0) << "kept to its shape: nothing above the picture";
+}
+
 TEST_F(UiRendererTest, CanvasGroupsFadeTheirWholeSubtree) {
     auto& panel = box("Panel", {320, 180}, {200, 200});
     auto& group = panel.addComponent<engine::CanvasGroup>();

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "engine/device/input.h"
 #include "engine/device/local_clock.h"
@@ -15,6 +16,7 @@
 #include "kits/backend/remote_config.h"
 #include "services/ad_controller.h"
 #include "services/ad_requests.h"
+#include "tests/support/house_ad_pictures.h"
 #include "tests/support/engine_test.h"
 
 namespace {
@@ -190,6 +192,35 @@ TEST_F(AdControllerLifecycle, ATrailingUnderscoreInTheRatingLevelsKeepsTheAdObje
     EXPECT_EQ(*AdController::needFBAd, "");
     EXPECT_FALSE(adObject->activeSelf());
     EXPECT_FALSE(log.contains("READ DONE"));
+}
+
+TEST_F(AdControllerLifecycle, HouseAdImagesAreBuiltRightAfterAWalkThatReachedItsEnd) {
+    struct Case {
+        const char* name;
+        std::map<std::string, std::string> values;
+        bool built;
+    };
+    const std::string one = test_pictures::png3x2(), two = test_pictures::jpeg5x4();
+    const Case cases[] = {
+        {"walk done", {{"StrImg1", one}, {"StrImg2", two}}, true},
+        {"walk stopped at the rating levels", {{"StrImg1", one}, {"StrImg2", two}, {"rinlevels", "3_"}}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::resetProcessState();
+        log.clear();
+        AdController& controller = wake({.defaults = c.values});
+        for (int i = 0; i < 10 && !controller.onTimeDone; ++i) step();
+        ASSERT_TRUE(controller.onTimeDone);
+        EXPECT_EQ(static_cast<bool>(AdController::StrImgSprite1.get()), c.built) << "in the frame of the walk";
+        EXPECT_FALSE(AdController::StrImgSprite2.get());
+        EXPECT_EQ(controller.isInvoking("delaySecondSprite"), c.built);
+        advance(0.55);
+        EXPECT_EQ(static_cast<bool>(AdController::StrImgSprite2.get()), c.built);
+        EXPECT_EQ(log.count("Image REady..!"), c.built ? 2 : 0);
+        controller.gameObject().destroy();
+        step();
+    }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes content/data/vantoro_scene.json, the main scene: the city, the hero,
 the enemies, the mission manager and the canvas with the level list, the pause
-page, the game-over page, the heads-up display and the mission's small pages.
+page, the game-over page, the heads-up display, the mission's small pages and
+the house-ad placements of the menu and the game-over page.
 
 The enemy counts per level come from content/data/levels.json when it exists,
 else 2 + level // 8. Run from anywhere: python3 tools/content/make_main_scene.py
@@ -20,6 +21,7 @@ MANAGER = "GameManager:M_GameManager"
 MENU = "Canvas/MenuPage:MenuPage"
 PAGE = "Canvas/GameOverPage:GameOver"
 RATE = "Canvas/RatePage:RatePage"
+POWERS_TARGET = "GameManager:HeroPowers"
 
 DISTRICTS = ["Harbour", "Old Town", "Rail Yard", "Market", "Foundry", "Canal", "Embassy Row", "Stadium",
              "Power Plant", "Chinatown", "Financial Mile", "Warehouse Belt", "Bridgehead", "University",
@@ -94,10 +96,53 @@ def button(name, text, target, operation, *, at=None, size=(220, 56), interactab
                           {"class": "Text", "fields": {"text": text, "fontSize": 18}}])
 
 
+# The hero's powers on the display: (button, label, key, target, operation, cool-down, colour).
+POWERS = [
+    ("Storm", "Snow storm", "1", MANAGER, "SpecialEffect_snowStorm", 8, [0.35, 0.6, 0.85, 0.9]),
+    ("FireStorm", "Fire storm", "2", POWERS_TARGET, "FireStormPower", 6, [0.8, 0.3, 0.08, 0.9]),
+    ("Spikes", "Spikes", "3", POWERS_TARGET, "SpikesPower", 7, [0.4, 0.15, 0.5, 0.9]),
+    ("Hurricane", "Hurricane", "4", POWERS_TARGET, "HurricanePower", 9, [0.45, 0.5, 0.55, 0.9]),
+    ("Blast", "Blast", "5", POWERS_TARGET, "BlastPower", 5, [0.85, 0.65, 0.1, 0.9]),
+]
+
+
+def power_button(index, name, text, key, target, operation, cooldown, colour):
+    """A power on the display: the button runs it, PowerButton adds the key and the cool-down shade."""
+    o = button(name, "%s  %s" % (key, text), target, operation, at=[560, 40 - 72 * index], size=(150, 64))
+    o["components"][1]["fields"]["color"] = colour
+    o["components"].append({"class": "PowerButton", "fields": {
+        "powerName": text, "key": key, "cooldown": cooldown, "fill": "Canvas/HUD/%s/Cooldown:Image" % name}})
+    o["children"] = [ui("Cooldown", size=[150, 64], components=[
+        {"class": "Image", "fields": {"type": "Filled", "fillAmount": 0, "color": [0, 0, 0, 0.6]}}])]
+    return o
+
+
 def switchable(o):
     """Lets a button hide the object (the level list goes when a mission starts)."""
     o["components"].append({"class": "ActiveSwitch"})
     return o
+
+
+def house_ad(name, parent, kind, *, at, size=(180, 180), refresh=False):
+    """A house-ad placement with its holder: the holder on NAME, the picture (the tap's
+    button) on NAME/Ad and its companion frame on NAME/Frame, drawn behind the picture.
+    Both start transparent; the placement makes them opaque when its image exists.
+    `refresh`: an animator beats the holder's refreshAds once a second, for a page that
+    is enabled before the images are built (the menu, under the loading overlay)."""
+    path = parent + "/" + name
+    placement = path + "/Ad:PortraiteAdPlacement_Tzr"
+    clear = [1, 1, 1, 0]
+    holder = [{"class": "AdPlaceHolder_Tzr", "fields": {"myAdPlacement": placement}}]
+    if refresh:
+        holder.append({"class": "Animator", "fields": {"runtimeAnimatorController": "HouseAdRefresh"}})
+    return switchable(ui(name, at=at, size=list(size), components=holder, children=[
+        ui("Frame", size=[size[0] + 8, size[1] + 8], components=[{"class": "Image", "fields": {"color": clear}}]),
+        ui("Ad", size=list(size), components=[
+            {"class": "Image", "fields": {"color": clear}},
+            {"class": "Button", "fields": {"onClick": [{"target": placement, "operation": "onImageClick"}]}},
+            {"class": "PortraiteAdPlacement_Tzr", "fields": {
+                "Img": path + "/Ad:Image", "Img2": path + "/Frame:Image", "thisAdType": kind}}]),
+    ]))
 
 
 def strip_title(level):
@@ -126,7 +171,9 @@ def strip(level):
         button("Play", "Play", path + ":MissionStrip", "PlayButtonClick", at=[120, 0], size=(120, 56),
                interactable=False, also=[{"target": "Canvas/MenuPage/Levels:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/Heading:ActiveSwitch", "operation": "Hide"},
-                                          {"target": "Canvas/MenuPage/RateUs:ActiveSwitch", "operation": "Hide"}]),
+                                          {"target": "Canvas/MenuPage/RateUs:ActiveSwitch", "operation": "Hide"},
+                                          {"target": "Canvas/MenuPage/HouseAdLeft:ActiveSwitch", "operation": "Hide"},
+                                          {"target": "Canvas/MenuPage/HouseAdRight:ActiveSwitch", "operation": "Hide"}]),
         button("WatchVideo", "Watch a video to unlock", path + ":MissionStrip", "watchVideo", at=[250, 0],
                size=(140, 56)),
     ])
@@ -173,7 +220,10 @@ def main():
            children=[switchable(label("Heading", "Choose a mission", at=[0, 300], size=[600, 60], font=32)),
                      switchable(button("RateUs", "Rate us", RATE, "Open", at=[-520, 300], size=(140, 56))),
                      switchable(ui("Levels", at=[0, 200], size=[660, 90 * strips],
-                                   children=[strip(i) for i in range(strips)]))]),
+                                   children=[strip(i) for i in range(strips)])),
+                     # Beside the level list: image 1 on the left, image 2 on the right.
+                     house_ad("HouseAdLeft", "Canvas/MenuPage", "Left", at=[-500, 40], refresh=True),
+                     house_ad("HouseAdRight", "Canvas/MenuPage", "Right", at=[500, 40], refresh=True)]),
         ui("FadeImage", size=[4000, 4000], components=[{"class": "Image", "fields": {"color": [0, 0, 0, 0.2]}}]),
         label("TrainingPage", "Move with W A S D or the joystick, aim with the mouse, tap to shoot.",
               at=[0, -250], size=[700, 60]),
@@ -181,9 +231,8 @@ def main():
                                      components=[{"class": "Image", "fields": {"color": [1, 1, 1, 0.8]}}])]),
         {"template": "hud", "name": "HUD", "ui": True, "components": [{"class": "HeroDeathHook"}], "children": [
             button("Pause", "II", MENU, "PauseButtonClick", at=[560, 300], size=(64, 64)),
-            button("Storm", "Snow storm", MANAGER, "SpecialEffect_snowStorm", at=[520, -200], size=(140, 64)),
-            button("HealthBoost", "Health", MANAGER, "HealthIncrease", at=[520, -280], size=(140, 64)),
-        ]},
+            button("HealthBoost", "Health", MANAGER, "HealthIncrease", at=[560, 120], size=(150, 64)),
+        ] + [power_button(i, *power) for i, power in enumerate(POWERS)]},
         ui("EquipmentWindow", active=False, at=[-480, -260], size=[260, 120], children=[
             label("Title", "Equipment", at=[0, 40], size=[240, 30])]),
         ui("PausePage", active=False, size=[500, 400], components=[
@@ -197,12 +246,16 @@ def main():
                 "TitleText": "Canvas/GameOverPage/Title",
                 "rewards": "Canvas/GameOverPage/Rewards",
                 "KilledCount": "Canvas/GameOverPage/KilledCount",
-                "aimCanvas": "Canvas/AimCanvas"}}], children=[
+                "aimCanvas": "Canvas/AimCanvas"}},
+            # After GameOver, so a rating level's page asks for its video first (which waits for the rating).
+            {"class": "RatePrompt", "fields": {"title": "Canvas/GameOverPage/Title"}}], children=[
             label("Title", "", at=[0, 140], size=[500, 60], font=36),
             label("Rewards", "0", at=[0, 60], size=[300, 40], font=24),
             label("KilledCount", "0", at=[0, 10], size=[300, 40], font=24),
             button("Next", "Next", PAGE, "NextButtonClick", at=[0, -120]),
-            button("RateUs", "Rate us", RATE, "Open", at=[0, -190], size=(160, 48))]),
+            button("RateUs", "Rate us", RATE, "Open", at=[0, -190], size=(160, 48)),
+            # Beside the panel; a new draw of the two pictures at every opening.
+            house_ad("HouseAd", "Canvas/GameOverPage", "Random", at=[-420, 0], size=(160, 160))]),
         # Both start active: the popup checks the day as it is created, the rate page hides itself then.
         {"template": "daily_popup", "name": "DailyMissionsPopup"},
         {"template": "rate_page", "name": "RatePage"},
@@ -225,6 +278,8 @@ def main():
         {"name": "Enemies", "children": enemies},
         {"name": "GameManager", "components": [
             {"class": "M_GameManager", "fields": manager},
+            {"class": "HeroPowers", "fields": {"fireStormEffect": "fire_storm", "spikesEffect": "spikes",
+                                               "hurricaneEffect": "hurricane", "blastEffect": "blast"}},
             {"class": "GunSelection", "fields": {"equipmentWindow": "Canvas/EquipmentWindow"}}]},
         canvas,
     ]}

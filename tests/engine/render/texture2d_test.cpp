@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/render/texture2d.h"
@@ -141,6 +142,7 @@ TEST(Texture2DTest, RefusedPicturesLeaveTheTextureAsItWas) {
         engine::ImageLoadResult r = t.loadImage(c.bytes);
         EXPECT_FALSE(r.ok) << c.what;
         EXPECT_NE(r.error.find(c.error), std::string::npos) << c.what << ": " << r.error;
+        EXPECT_EQ(r.overLimit, std::string_view(c.error).find("over the limit") != std::string_view::npos) << c.what;
         EXPECT_EQ(t.width(), 2) << c.what;
         EXPECT_EQ(t.height(), 2) << c.what;
         EXPECT_EQ(Bytes(t.pixels().begin(), t.pixels().end()), before) << c.what;
