@@ -60,7 +60,10 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     std::unique_ptr<OffscreenScreenshots> screenshots;
     bool scriptDraws = std::any_of(script.commands.begin(), script.commands.end(),
                                    [](const Command& c) { return c.kind == Command::Kind::Screenshot; });
-    if (options.screenshot || scriptDraws) screenshots = std::make_unique<OffscreenScreenshots>();
+    if (options.screenshot || scriptDraws) {
+        screenshots = std::make_unique<OffscreenScreenshots>();
+        screenshots->showOverlay(options.overlay);
+    }
     auto finalScreenshot = [&]() -> int {
         if (!options.screenshot) return kExitOk;
         if (auto failure = screenshots->take(game.world(), *options.screenshot)) {

@@ -166,8 +166,10 @@ std::string footer() {
     std::snprintf(defaults, sizeof defaults, "%g s of game time at 60 fps", kDefaultRunSeconds);
     return std::string("\nWithout --headless vantoro plays in a window, which needs a display: without one it says so\n"
                        "and exits 2 (then --headless runs headless and prints the log, or use xvfb-run).\n"
-                       "In the window escape is the back key; mouse clicks press buttons; in a mission\n"
-                       "W A S D move, left control fires, R reloads and 1-5 use the hero's powers.\n"
+                       "In the window escape is the back key; mouse clicks press buttons and drag the on-screen stick;\n"
+                       "in a mission W A S D move, left control or the left button fires, R reloads, 1-5 use the\n"
+                       "hero's powers, the right button held (or F2: capture the cursor) looks;\n"
+                       "F1 or ` shows the developer overlay (frame times, objects and fields, live settings, stored keys, log).\n"
                        "A run without --script, --seconds or --frames lasts ") + defaults +
            ".\n"
            "Defaults: --platform other, --now the machine's local time, --seed the compiled-in one,\n"
@@ -247,6 +249,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     auto* windowOpt = cli.add_option("--window", window, "Window size WxH (default 1280x720); headless: the screen size")
                           ->check(windowSize());
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen on the primary monitor");
+    cli.add_flag("--overlay", o.overlay,
+                 "Show the developer overlay from the start (in the window F1 or ` toggles it); screenshots show it too");
     cli.add_option("--fps", fps, "Frames per second of game time when headless, 1 to 1000 (default 60)")
         ->check(CLI::Range(1.0, 1000.0));
 

@@ -42,6 +42,8 @@ struct Options {
     int windowHeight = 720;
     bool windowSizeGiven = false;
     bool fullscreen = false;
+    /// The developer overlay shows from the first frame (the window's F1 or backquote toggles it).
+    bool overlay = false;
     /// The bot plays the hero once the main scene is up.
     bool autoplay = false;
 };

@@ -72,11 +72,20 @@ OffscreenScreenshots::~OffscreenScreenshots() {
     m_context.reset();
 }
 
+void OffscreenScreenshots::showOverlay(bool shown) {
+    if (m_presenter) m_presenter->devOverlay().setVisible(shown);
+}
+
 std::optional<std::string> OffscreenScreenshots::take(engine::World& world, const std::string& path) {
     if (auto problem = screenshotPathProblem(path)) return problem;
     if (!m_presenter) return m_error;
     int width = engine::Screen::width(), height = engine::Screen::height();
     m_context->bind(width, height);
+    // The overlay's windows lay themselves out in the frame before they are drawn in full.
+    if (m_presenter->devOverlay().visible() && !m_overlayLaidOut) {
+        m_presenter->draw(world, width, height);
+        m_overlayLaidOut = true;
+    }
     m_presenter->draw(world, width, height);
     return writePng(path, width, height, m_context->readPixels());
 }

@@ -38,11 +38,14 @@ public:
 
     /// Draws the world's current frame and writes it; the reason on failure.
     std::optional<std::string> take(engine::World& world, const std::string& path);
+    /// Pictures show the developer overlay.
+    void showOverlay(bool shown);
 
 private:
     std::string m_error;
     std::unique_ptr<present::OffscreenContext> m_context;
     std::unique_ptr<present::Presenter> m_presenter;
+    bool m_overlayLaidOut = false;
 };
 
 }  // namespace app

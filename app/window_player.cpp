@@ -18,10 +18,12 @@
 #include "engine/core/world.h"
 #include "engine/core/transform.h"
 #include "engine/device/screen.h"
+#include "kits/ads/ad_screen.h"
 #include "kits/input/axes.h"
 #include "kits/shooter/hero_motor.h"
 #include "present/gl_context.h"
 #include "present/presenter.h"
+#include "present/touch_router.h"
 #include "present/window.h"
 
 namespace app {
@@ -85,6 +87,8 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         return kExitFailed;
     }
 
+    presenter->devOverlay().setVisible(options.overlay);
+
     int sink = engine::Log::addSink(
         [&out](const engine::LogLine& line) { out << engine::Log::format(line) << '\n' << std::flush; });
     struct SinkGuard {
@@ -103,25 +107,71 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     engine::Screen::setSize(window->width(), window->height());
 
     std::vector<double> frameTimes, drawTimes;
+    present::OverlayInput overlayInput;
+    present::PointerState uiPointer;
     auto draw = [&] {
-        auto start = std::chrono::steady_clock::now();
-        presenter->draw(world, window->framebufferWidth(), window->framebufferHeight(), window->pointer());
-        drawTimes.push_back(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        presenter->draw(world, window->framebufferWidth(), window->framebufferHeight(), uiPointer, overlayInput);
+        overlayInput = {};
+        drawTimes.push_back(presenter->lastDrawSeconds());
     };
     // Input and size go in before a frame, so its snapshot sees them.
-    // In a mission the mouse is the camera's: its movement over the window
-    // turns it and the left button fires; on the menus it only clicks.
+    // The mouse: the left button clicks the interface, drags an on-screen
+    // stick (as a finger would: the touch router), and in a mission fires
+    // when the press lands on nothing of the interface; the right button
+    // held, or a cursor captured with F2, turns the camera. F1 or backquote
+    // shows the developer overlay, which then has the pointer over its
+    // windows and the keyboard while a field is being typed in.
+    present::TouchRouter touches;
     present::PointerState lastPointer = window->pointer();
+    bool firing = false, wasCaptured = false;
     auto feed = [&] {
         window->poll();
-        for (auto [key, down] : window->takeKeys()) down ? world.input().press(key) : world.input().release(key);
-        present::PointerState p = window->pointer();
+        for (int n = window->takeOverlayToggles(); n > 0; --n) presenter->devOverlay().toggle();
         bool mission = inMission();
+        // The cursor comes back whenever a page needs it: off the mission, paused, under a full-screen ad.
+        bool pageUp = world.timeScale() == 0 || kits::ads::AdScreen::fullScreen().has_value();
+        for (int n = window->takeCaptureToggles(); n > 0; --n)
+            window->setCursorCaptured(!window->cursorCaptured() && mission && !pageUp);
+        if ((!mission || pageUp) && window->cursorCaptured()) window->setCursorCaptured(false);
+        present::OverlayInput typed = window->takeOverlayInput();
+        overlayInput.characters.insert(overlayInput.characters.end(), typed.characters.begin(), typed.characters.end());
+        overlayInput.keys.insert(overlayInput.keys.end(), typed.keys.begin(), typed.keys.end());
+        overlayInput.wheel += typed.wheel;
+        overlayInput.ctrl = typed.ctrl;
+        overlayInput.shift = typed.shift;
+        bool typing = presenter->overlayHasKeyboard();
+        for (auto [key, down] : window->takeKeys()) {
+            if (!down) world.input().release(key);
+            else if (!typing) world.input().press(key);
+        }
+
+        present::PointerState p = window->pointer();
+        bool captured = window->cursorCaptured();
         bool inside = p.x >= 0 && p.y >= 0 && p.x < window->width() && p.y < window->height();
-        bool wasInside = lastPointer.x >= 0 && lastPointer.y >= 0;
-        if (mission && inside && wasInside) kits::input::Pointer::move(p.x - lastPointer.x, p.y - lastPointer.y);
-        kits::input::Buttons::setVirtual("window", "Fire", mission && p.down);
-        lastPointer = inside ? p : present::PointerState{};
+        bool overlay = presenter->overlayHasPointer();
+        bool pressed = p.down && !lastPointer.down, released = !p.down && lastPointer.down;
+        using Phase = present::TouchEvent::Phase;
+        if (captured) {
+            touches.releaseAll();
+        } else if (pressed && inside && !overlay && !presenter->ui().pointerOverInterface()) {
+            // A button or an ad view over the stick keeps the press.
+            touches.feed(world, {0, Phase::Began, p.x, p.y});
+        } else if (touches.holds(0)) {
+            touches.feed(world, {0, released ? Phase::Ended : Phase::Moved, p.x, p.y});
+        }
+        // The first frame after a capture or a release jumps the cursor: not a look.
+        bool looking = mission && !overlay && captured == wasCaptured && (captured || (p.right && lastPointer.right));
+        wasCaptured = captured;
+        if (looking) kits::input::Pointer::move(p.x - lastPointer.x, p.y - lastPointer.y);
+        if (pressed)
+            firing = mission && (captured || (inside && !overlay && !touches.holds(0) &&
+                                              !presenter->ui().pointerOverInterface()));
+        if (!p.down || !mission) firing = false;
+        kits::input::Buttons::setVirtual("window", "Fire", firing);
+        // A captured cursor points at nothing of the interface; a stick's drag is not a click.
+        uiPointer = captured || !inside ? present::PointerState{} : p;
+        if (touches.holds(0)) uiPointer.down = false;
+        lastPointer = p;
         if (window->width() != engine::Screen::width() || window->height() != engine::Screen::height())
             engine::Screen::setSize(window->width(), window->height());
     };
@@ -149,6 +199,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         driver.onFrame = [&] {
             ++framesRun;
             draw();
+            presenter->devOverlay().recordFrame(game.world().unscaledDeltaTime(), presenter->lastDrawSeconds());
             window->swap();
             feed();
         };
@@ -175,6 +226,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         played += dt;
         frameTimes.push_back(dt);
         draw();
+        presenter->devOverlay().recordFrame(dt, presenter->lastDrawSeconds());
         if (options.screenshot && done()) {
             // The last frame: read it before it is shown.
             int w = window->framebufferWidth(), h = window->framebufferHeight();

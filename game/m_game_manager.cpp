@@ -11,6 +11,7 @@
 #include "game/arrow_for_turnings.h"
 #include "game/blast_particles.h"
 #include "game/car_control.h"
+#include "game/city_crowd.h"
 #include "game/dont_distroy.h"
 #include "game/effect_controller.h"
 #include "game/enemy_controller.h"
@@ -35,6 +36,11 @@
 #include "game/spikes.h"
 #include "kits/shooter/hero_motor.h"
 #include "kits/traffic/car_controller.h"
+#include "kits/traffic/car_movement.h"
+#include "kits/traffic/city_spawner.h"
+#include "kits/traffic/pedestrian_walker.h"
+#include "kits/traffic/traffic_car.h"
+#include "kits/traffic/waypoint.h"
 #include "progression/daily_missions_kv.h"
 #include "progression/game_enum.h"
 #include "progression/game_over.h"
@@ -91,7 +97,9 @@ void M_GameManager::linkSceneClasses() {
           &typeid(SelfDisable), &typeid(ForceOnStart), &typeid(GameObjectByButton), &typeid(RotateObject),
           &typeid(ArrowForTurnings), &typeid(minimap), &typeid(CarControl), &typeid(dontDistroy),
           &typeid(RagDollAndCharacter_kv), &typeid(PlayerPostion), &typeid(PortraiteAdPlacement_Tzr),
-          &typeid(AdPlaceHolder_Tzr), &typeid(HeroPowers)})
+          &typeid(AdPlaceHolder_Tzr), &typeid(HeroPowers), &typeid(kits::traffic::CarMovement),
+          &typeid(kits::traffic::TrafficCar), &typeid(kits::traffic::Waypoint),
+          &typeid(kits::traffic::PedestrianWalker), &typeid(kits::traffic::CitySpawner), &typeid(CityCrowd)})
         kept = type;
 }
 

@@ -141,4 +141,6 @@ std::vector<std::uint8_t> readFramebuffer(int width, int height) {
     return topDown;
 }
 
+void finishFrame() { glFinish(); }
+
 }  // namespace present

@@ -40,6 +40,9 @@ private:
     int m_width = 0, m_height = 0;
 };
 
+/// Waits until the GL has drawn everything asked of it (benchmarks: llvmpipe draws on its own threads).
+void finishFrame();
+
 /// Reads the bound framebuffer's lower-left width × height pixels, RGBA, top row first.
 std::vector<std::uint8_t> readFramebuffer(int width, int height);
 

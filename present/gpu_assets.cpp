@@ -1,5 +1,6 @@
 #include "present/gpu_assets.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "present/gl.h"
@@ -38,6 +39,23 @@ GpuMesh upload(const engine::Mesh& mesh) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
+    // A rig's bone indices (as floats) and weights, for skinning in the vertex shader.
+    const auto& weights = mesh.boneWeights();
+    if (!weights.empty()) {
+        std::vector<float> skin;
+        skin.reserve(weights.size() * 8);
+        for (const engine::BoneWeight& w : weights) {
+            for (int k = 0; k < 4; ++k) skin.push_back(static_cast<float>(std::max(w.bones[k], 0)));
+            for (int k = 0; k < 4; ++k) skin.push_back(w.weights[k]);
+        }
+        glGenBuffers(1, &gpu.skinBuffer);
+        glBindBuffer(GL_ARRAY_BUFFER, gpu.skinBuffer);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(skin.size() * sizeof(float)), skin.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(9);
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(0));
+        glEnableVertexAttribArray(10);
+        glVertexAttribPointer(10, 4, GL_FLOAT, GL_FALSE, 8 * sizeof(float), reinterpret_cast<void*>(4 * sizeof(float)));
+    }
     glBindVertexArray(0);
     return gpu;
 }
@@ -117,6 +135,7 @@ void GpuAssets::release(GpuMesh& mesh) {
     glDeleteVertexArrays(1, &mesh.vertexArray);
     glDeleteBuffers(1, &mesh.vertexBuffer);
     glDeleteBuffers(1, &mesh.indexBuffer);
+    if (mesh.skinBuffer) glDeleteBuffers(1, &mesh.skinBuffer);
     mesh = {};
 }
 

@@ -17,6 +17,7 @@ struct GpuMesh {
     unsigned vertexArray = 0;
     unsigned vertexBuffer = 0;
     unsigned indexBuffer = 0;
+    unsigned skinBuffer = 0;  ///< bone indices at location 9, weights at 10 (rigs only)
     int indexCount = 0;
 };
 
@@ -28,7 +29,8 @@ public:
     GpuAssets& operator=(const GpuAssets&) = delete;
 
     /// The mesh's vertex array: position at location 0, normal 1, uv 2 (a mesh
-    /// without normals faces up, without uvs reads uv 0); indices bound.
+    /// without normals faces up, without uvs reads uv 0), for a rig its bone
+    /// indices 9 and weights 10; indices bound.
     const GpuMesh& mesh(const std::shared_ptr<const engine::Mesh>& mesh);
     /// The texture's GL name, linear filtering, repeat wrapping.
     unsigned texture(const std::shared_ptr<const engine::Texture2D>& texture);

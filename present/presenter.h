@@ -4,10 +4,11 @@
 // framebuffer is bound on the current GL context (a window's, or an
 // OffscreenContext's), and owns the GPU copies of the assets it drew.
 
-#include <functional>
 #include <memory>
 #include <string>
 
+#include "present/dev_overlay.h"
+#include "present/overlay_input.h"
 #include "present/scene_renderer.h"
 #include "present/ui_renderer.h"
 
@@ -23,8 +24,9 @@ namespace present {
 class ImGuiGL;
 class Toasts;
 
-/// Where the interface's font comes from.
+/// Where the interface's font comes from, and the developer overlay's.
 inline constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+inline constexpr const char* kMonoFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 
 class Presenter {
 public:
@@ -36,11 +38,18 @@ public:
 
     /// Draws the world into the bound framebuffer of width × height pixels;
     /// the interface is laid out on the engine's screen size and scaled to it.
-    SceneStats draw(engine::World& world, int width, int height, const PointerState& pointer = {});
+    /// The pointer goes to the developer overlay first (when it is shown and
+    /// over one of its windows), then to the ad views, then to the interface.
+    SceneStats draw(engine::World& world, int width, int height, const PointerState& pointer = {},
+                    const OverlayInput& input = {});
 
-    /// Called inside the interface frame after the game's interface, for
-    /// windows of our own (the developer overlay).
-    std::function<void()> overlay;
+    DevOverlay& devOverlay() { return m_devOverlay; }
+    /// Whether the overlay took the pointer / the keyboard in the last draw,
+    /// so the game should not see them.
+    bool overlayHasPointer() const { return m_overlayPointer; }
+    bool overlayHasKeyboard() const { return m_overlayKeyboard; }
+    /// Seconds the last draw took on this thread (the renderer's CPU share).
+    double lastDrawSeconds() const { return m_lastDrawSeconds; }
     ImGuiContext* imguiContext() const { return m_imgui; }
     UiRenderer& ui() { return *m_ui; }
     SceneRenderer& scene() { return *m_scene; }
@@ -49,6 +58,11 @@ private:
     Presenter() = default;
     ImGuiContext* m_imgui = nullptr;
     ImFont* m_font = nullptr;
+    ImFont* m_monoFont = nullptr;
+    DevOverlay m_devOverlay;
+    SceneStats m_lastStats;
+    bool m_overlayPointer = false, m_overlayKeyboard = false;
+    double m_lastDrawSeconds = 0;
     std::unique_ptr<SceneRenderer> m_scene;
     std::unique_ptr<UiRenderer> m_ui;
     std::unique_ptr<ImGuiGL> m_imguiGL;

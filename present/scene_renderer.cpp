@@ -18,7 +18,10 @@ namespace {
 
 constexpr int kMaxLights = 8;
 
-const char* kVertexShader = R"(
+// Lighting and fog are worked out per vertex: the city is boxes and low
+// rigs, whose faces light evenly, and under a software rasteriser (llvmpipe)
+// the per-pixel loop over the lights was three quarters of the frame.
+const char* kCommonVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -29,42 +32,22 @@ layout(location = 6) in vec4 aModel3;
 layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aUvTransform;
 uniform mat4 uViewProjection;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vec4 world = model * vec4(aPosition, 1.0);
-    mat3 m = mat3(model);
-    // For translation-rotation-scale matrices M * S^-2 is the inverse transpose.
-    vec3 squares = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    vNormal = m * (aNormal / max(squares, vec3(1e-8)));
-    vWorld = world.xyz;
-    vUv = aUv * aUvTransform.zw + aUvTransform.xy;
-    vColor = aColor;
-    gl_Position = uViewProjection * world;
-}
-)";
-
-const char* kFragmentShader = R"(
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform sampler2D uTexture;
 uniform vec3 uAmbient;
 uniform int uLightCount;
 uniform vec4 uLightPosition[8];
 uniform vec4 uLightColor[8];
 uniform vec3 uCameraPosition;
-uniform vec3 uFogColor;
 uniform vec2 uFog;
-out vec4 fragColor;
-void main() {
-    // Texture rows are stored top row first; uv v runs up from the bottom.
-    vec4 base = texture(uTexture, vec2(vUv.x, 1.0 - vUv.y)) * vColor;
-    vec3 n = normalize(vNormal);
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vLight;
+out float vFog;
+vec3 normalOf(mat3 m, vec3 n) {
+    // For translation-rotation-scale matrices M * S^-2 is the inverse transpose.
+    vec3 squares = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    return normalize(m * (n / max(squares, vec3(1e-8))));
+}
+void shade(vec3 world, vec3 n) {
     vec3 light = uAmbient;
     for (int i = 0; i < uLightCount; ++i) {
         vec3 toLight;
@@ -72,7 +55,7 @@ void main() {
         if (uLightPosition[i].w == 0.0) {
             toLight = uLightPosition[i].xyz;
         } else {
-            vec3 d = uLightPosition[i].xyz - vWorld;
+            vec3 d = uLightPosition[i].xyz - world;
             float dist = length(d);
             toLight = d / max(dist, 1e-4);
             reach = clamp(1.0 - dist / uLightColor[i].a, 0.0, 1.0);
@@ -80,10 +63,60 @@ void main() {
         }
         light += uLightColor[i].rgb * max(dot(n, toLight), 0.0) * reach;
     }
-    float fog = clamp((distance(vWorld, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    fragColor = vec4(mix(base.rgb * light, uFogColor, fog), base.a);
+    vLight = light;
+    vFog = clamp((distance(world, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    vUv = aUv * aUvTransform.zw + aUvTransform.xy;
+    vColor = aColor;
+    gl_Position = uViewProjection * vec4(world, 1.0);
 }
 )";
+
+const char* kRigidVertex = R"(
+void main() {
+    mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
+    shade((model * vec4(aPosition, 1.0)).xyz, normalOf(mat3(model), aNormal));
+}
+)";
+
+// Bone matrices sit in a float texture, 256 to a row, four texels (columns) each.
+const char* kSkinnedVertex = R"(
+layout(location = 9) in vec4 aBones;
+layout(location = 10) in vec4 aWeights;
+layout(location = 11) in float aBoneBase;
+uniform highp sampler2D uBones;
+mat4 bone(float index) {
+    int i = int(aBoneBase + index + 0.5);
+    int x = (i % 256) * 4;
+    int y = i / 256;
+    return mat4(texelFetch(uBones, ivec2(x, y), 0), texelFetch(uBones, ivec2(x + 1, y), 0),
+                texelFetch(uBones, ivec2(x + 2, y), 0), texelFetch(uBones, ivec2(x + 3, y), 0));
+}
+void main() {
+    mat4 skin = bone(aBones.x) * aWeights.x + bone(aBones.y) * aWeights.y + bone(aBones.z) * aWeights.z +
+                bone(aBones.w) * aWeights.w;
+    shade((skin * vec4(aPosition, 1.0)).xyz, normalOf(mat3(skin), aNormal));
+}
+)";
+
+const char* kFragmentShader = R"(
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vLight;
+in float vFog;
+uniform sampler2D uTexture;
+uniform bool uTextured;
+uniform vec3 uFogColor;
+out vec4 fragColor;
+void main() {
+    // Texture rows are stored top row first; uv v runs up from the bottom. Most of
+    // the city is untextured, and a software rasteriser pays for every sample.
+    vec4 base = vColor;
+    if (uTextured) base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+    fragColor = vec4(mix(base.rgb * vLight, uFogColor, vFog), base.a);
+}
+)";
+
+constexpr int kBonesPerRow = 256;
 
 engine::Matrix4x4 perspective(float fovDegrees, float aspect, float nearPlane, float farPlane) {
     engine::Matrix4x4 p;
@@ -138,38 +171,146 @@ Look lookOf(const engine::Renderer& renderer) {
 
 }  // namespace
 
+bool SceneRenderer::Program::build(const std::string& vertex, const char* fragment, std::string& error) {
+    if (!program.build(vertex.c_str(), fragment, error)) return false;
+    viewProjection = program.uniform("uViewProjection");
+    texture = program.uniform("uTexture");
+    ambient = program.uniform("uAmbient");
+    lightCount = program.uniform("uLightCount");
+    lightPosition = program.uniform("uLightPosition");
+    lightColor = program.uniform("uLightColor");
+    cameraPosition = program.uniform("uCameraPosition");
+    fogColor = program.uniform("uFogColor");
+    fog = program.uniform("uFog");
+    bones = program.uniform("uBones");
+    textured = program.uniform("uTextured");
+    return true;
+}
+
 bool SceneRenderer::init(std::string& error) {
-    if (!m_program.build(kVertexShader, kFragmentShader, error)) return false;
-    m_uViewProjection = m_program.uniform("uViewProjection");
-    m_uTexture = m_program.uniform("uTexture");
-    m_uAmbient = m_program.uniform("uAmbient");
-    m_uLightCount = m_program.uniform("uLightCount");
-    m_uLightPosition = m_program.uniform("uLightPosition");
-    m_uLightColor = m_program.uniform("uLightColor");
-    m_uCameraPosition = m_program.uniform("uCameraPosition");
-    m_uFogColor = m_program.uniform("uFogColor");
-    m_uFog = m_program.uniform("uFog");
+    if (!m_rigid.build(std::string(kCommonVertex) + kRigidVertex, kFragmentShader, error)) return false;
+    if (!m_skinned.build(std::string(kCommonVertex) + kSkinnedVertex, kFragmentShader, error)) return false;
     glGenBuffers(1, &m_instanceBuffer);
+    glGenTextures(1, &m_boneTexture);
+    glBindTexture(GL_TEXTURE_2D, m_boneTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     return true;
 }
 
 SceneRenderer::~SceneRenderer() {
-    for (auto& [key, skin] : m_skins) {
-        glDeleteVertexArrays(1, &skin.gpu.vertexArray);
-        glDeleteBuffers(1, &skin.gpu.vertexBuffer);
-        glDeleteBuffers(1, &skin.gpu.indexBuffer);
-    }
     if (m_instanceBuffer) glDeleteBuffers(1, &m_instanceBuffer);
+    if (m_boneTexture) glDeleteTextures(1, &m_boneTexture);
+}
+
+namespace {
+
+float largestScale(const engine::Matrix4x4& m) {
+    float sx = m.m[0] * m.m[0] + m.m[1] * m.m[1] + m.m[2] * m.m[2];
+    float sy = m.m[4] * m.m[4] + m.m[5] * m.m[5] + m.m[6] * m.m[6];
+    float sz = m.m[8] * m.m[8] + m.m[9] * m.m[9] + m.m[10] * m.m[10];
+    return std::sqrt(std::max({sx, sy, sz}));
+}
+
+}  // namespace
+
+namespace {
+
+constexpr int kDetailedTriangles = 200;
+constexpr float kCoarseBelowPixels = 24;  // a sphere this small on screen is drawn coarse
+
+// Vertices that fall into one cell of a grid over the mesh become one; the
+// triangles that collapse go.
+std::shared_ptr<const engine::Mesh> clustered(const engine::Mesh& mesh, int cells) {
+    engine::Vector3 lo = mesh.boundsMin(), hi = mesh.boundsMax(), size = hi - lo;
+    float cell = std::max({size.x, size.y, size.z}) / static_cast<float>(cells);
+    if (!(cell > 0)) return nullptr;
+    const auto& positions = mesh.positions();
+    const auto& normals = mesh.normals();
+    const auto& uvs = mesh.uvs();
+    std::map<std::tuple<int, int, int>, std::uint32_t> clusters;
+    std::vector<std::uint32_t> remap(positions.size());
+    engine::Mesh::Data data;
+    data.name = mesh.name() + " (coarse)";
+    std::vector<int> counts;
+    for (std::size_t v = 0; v < positions.size(); ++v) {
+        engine::Vector3 q = (positions[v] - lo) * (1 / cell);
+        auto key = std::make_tuple(static_cast<int>(q.x), static_cast<int>(q.y), static_cast<int>(q.z));
+        auto [it, added] = clusters.try_emplace(key, static_cast<std::uint32_t>(data.positions.size()));
+        if (added) {
+            data.positions.push_back({0, 0, 0});
+            data.normals.push_back({0, 0, 0});
+            data.uvs.push_back(uvs.empty() ? engine::Vector2{0, 0} : uvs[v]);
+            counts.push_back(0);
+        }
+        std::uint32_t c = it->second;
+        remap[v] = c;
+        data.positions[c] += positions[v];
+        data.normals[c] += normals.empty() ? engine::Vector3{0, 1, 0} : normals[v];
+        ++counts[c];
+    }
+    for (std::size_t c = 0; c < data.positions.size(); ++c) {
+        data.positions[c] = data.positions[c] * (1.0f / static_cast<float>(counts[c]));
+        float length = data.normals[c].magnitude();
+        data.normals[c] = length > 1e-6f ? data.normals[c] * (1 / length) : engine::Vector3{0, 1, 0};
+    }
+    const auto& indices = mesh.indices();
+    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
+        std::uint32_t a = remap[indices[i]], b = remap[indices[i + 1]], c = remap[indices[i + 2]];
+        if (a != b && b != c && a != c) data.indices.insert(data.indices.end(), {a, b, c});
+    }
+    if (data.indices.empty()) return nullptr;
+    try {
+        return engine::Mesh::create(std::move(data));
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+std::shared_ptr<const engine::Mesh> SceneRenderer::farCopy(const std::shared_ptr<const engine::Mesh>& mesh) {
+    if (!mesh || mesh->triangleCount() < kDetailedTriangles || !mesh->boneWeights().empty()) return nullptr;
+    auto it = m_farCopies.find(mesh.get());
+    if (it != m_farCopies.end() && it->second.source.lock() == mesh) return it->second.copy;
+    FarCopy entry{mesh, clustered(*mesh, 6)};
+    // Worth a second mesh only when it saves most of the triangles.
+    if (entry.copy && entry.copy->triangleCount() * 2 > mesh->triangleCount()) entry.copy = nullptr;
+    m_farCopies[mesh.get()] = entry;
+    return entry.copy;
+}
+
+SceneRenderer::Batch& SceneRenderer::batchFor(const std::shared_ptr<const engine::Mesh>& mesh,
+                                              const std::shared_ptr<const engine::Texture2D>& texture,
+                                              bool transparent, bool skinned) {
+    auto key = std::make_tuple(static_cast<const void*>(mesh.get()), static_cast<const void*>(texture.get()),
+                               transparent, skinned);
+    auto [it, added] = m_batchIndex.try_emplace(key, m_batches.size());
+    if (added) {
+        m_batches.emplace_back();
+        m_batches.back().transparent = transparent;
+        m_batches.back().skinned = skinned;
+    }
+    Batch& batch = m_batches[it->second];
+    if (batch.mesh != mesh || added) batch.far = skinned ? nullptr : farCopy(mesh);
+    batch.mesh = mesh;  // keeps the asset alive while its batch is drawn
+    batch.texture = texture;
+    return batch;
 }
 
 void SceneRenderer::collect(engine::World& world, SceneStats& stats) {
-    for (auto& batch : m_batches) batch.instances.clear();
-    m_liveSkins.clear();
+    for (auto& batch : m_batches) {
+        batch.instances.clear();
+        batch.bounds.clear();
+    }
+    m_bones.clear();
     ++m_frames;
     for (engine::Renderer* renderer : world.subsystem<engine::RenderScene>().renderers()) {
         if (auto* skinned = dynamic_cast<engine::SkinnedMeshRenderer*>(renderer)) {
             if (skinned->sharedMesh && skinned->sharedMesh->triangleCount() > 0) {
-                skin(*skinned, m_frames);
+                addSkinned(*skinned, m_frames);
                 ++stats.instances;
             }
             continue;
@@ -179,156 +320,200 @@ void SceneRenderer::collect(engine::World& world, SceneStats& stats) {
         std::shared_ptr<const engine::Mesh> mesh = meshRenderer->mesh();
         if (!mesh || mesh->triangleCount() == 0) continue;
         Look look = lookOf(*renderer);
-        bool transparent = look.color.a < 0.999f;
-        auto key = std::make_tuple(static_cast<const void*>(mesh.get()),
-                                   static_cast<const void*>(look.texture.get()), transparent);
-        auto [it, added] = m_batchIndex.try_emplace(key, m_batches.size());
-        if (added) m_batches.push_back({mesh, look.texture, transparent, {}, 0});
-        Batch& batch = m_batches[it->second];
-        batch.mesh = mesh;  // keeps the asset alive while its batch is drawn
-        batch.texture = look.texture;
-        appendInstance(batch.instances, renderer->gameObject().transform().localToWorldMatrix(), look.color,
-                       look.offset, look.scale);
+        Batch& batch = batchFor(mesh, look.texture, look.color.a < 0.999f, false);
+        const engine::Matrix4x4& model = renderer->gameObject().transform().localToWorldMatrix();
+        appendInstance(batch.instances, model, look.color, look.offset, look.scale);
+        engine::Vector3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
+        batch.bounds.push_back({model.multiplyPoint((lo + hi) * 0.5f), (hi - lo).magnitude() * 0.5f * largestScale(model)});
         ++stats.instances;
     }
     // Batches nobody drew this frame go, so a dropped asset is not kept alive.
     std::vector<Batch> kept;
     m_batchIndex.clear();
-    m_instanceData.clear();
     for (auto& batch : m_batches) {
         if (batch.instances.empty()) continue;
-        batch.firstByte = m_instanceData.size() * sizeof(float);
-        m_instanceData.insert(m_instanceData.end(), batch.instances.begin(), batch.instances.end());
         m_batchIndex[std::make_tuple(static_cast<const void*>(batch.mesh.get()),
-                                     static_cast<const void*>(batch.texture.get()), batch.transparent)] = kept.size();
+                                     static_cast<const void*>(batch.texture.get()), batch.transparent,
+                                     batch.skinned)] = kept.size();
         kept.push_back(std::move(batch));
     }
     m_batches = std::move(kept);
     stats.batches = static_cast<int>(m_batches.size());
-    for (auto it = m_skins.begin(); it != m_skins.end();) {
-        if (it->second.lastFrame != m_frames) {
-            glDeleteVertexArrays(1, &it->second.gpu.vertexArray);
-            glDeleteBuffers(1, &it->second.gpu.vertexBuffer);
-            glDeleteBuffers(1, &it->second.gpu.indexBuffer);
-            it = m_skins.erase(it);
-        } else {
-            ++it;
-        }
+    for (auto it = m_skins.begin(); it != m_skins.end();)
+        it = it->second.lastFrame != m_frames ? m_skins.erase(it) : std::next(it);
+    if (m_frames % 120 == 0) {
+        for (auto it = m_farCopies.begin(); it != m_farCopies.end();)
+            it = it->second.source.expired() ? m_farCopies.erase(it) : std::next(it);
+        m_assets.sweep();
     }
-    if (m_frames % 120 == 0) m_assets.sweep();
 }
 
-void SceneRenderer::skin(engine::SkinnedMeshRenderer& renderer, long long frame) {
+void SceneRenderer::addSkinned(engine::SkinnedMeshRenderer& renderer, long long frame) {
     const auto& mesh = renderer.sharedMesh;
-    Skin& s = m_skins[&renderer];
     const engine::Matrix4x4& rendererWorld = renderer.gameObject().transform().localToWorldMatrix();
+    Look look = lookOf(renderer);
+    bool transparent = look.color.a < 0.999f;
+    engine::Vector3 lo = mesh->boundsMin(), hi = mesh->boundsMax();
+    float meshRadius = (hi - lo).magnitude() * 0.5f * largestScale(rendererWorld);
+    if (mesh->boneWeights().empty()) {
+        // A rig without weights is a plain mesh where its renderer stands.
+        Batch& batch = batchFor(mesh, look.texture, transparent, false);
+        appendInstance(batch.instances, rendererWorld, look.color, look.offset, look.scale);
+        batch.bounds.push_back({rendererWorld.multiplyPoint((lo + hi) * 0.5f), meshRadius});
+        return;
+    }
+    Skin& s = m_skins[&renderer];
     if (s.mesh.lock() != mesh) {
-        if (s.gpu.vertexArray) {
-            glDeleteVertexArrays(1, &s.gpu.vertexArray);
-            glDeleteBuffers(1, &s.gpu.vertexBuffer);
-            glDeleteBuffers(1, &s.gpu.indexBuffer);
-        }
         s = Skin{};
         s.mesh = mesh;
-        s.toBone.clear();
-        for (const auto& bone : renderer.bones) {
-            const engine::Transform* t = bone.get();
+        int highest = 0;
+        for (const engine::BoneWeight& w : mesh->boneWeights())
+            for (int k = 0; k < 4; ++k) highest = std::max(highest, w.bones[k]);
+        for (int i = 0; i <= highest; ++i) {
+            const engine::Transform* t = static_cast<std::size_t>(i) < renderer.bones.size() ? renderer.bones[i].get() : nullptr;
+            // A missing bone holds its vertices where the renderer is.
             s.toBone.push_back(t ? t->localToWorldMatrix().inverse() * rendererWorld : engine::Matrix4x4{});
         }
-        s.gpu.indexCount = static_cast<int>(mesh->indices().size());
-        glGenVertexArrays(1, &s.gpu.vertexArray);
-        glBindVertexArray(s.gpu.vertexArray);
-        glGenBuffers(1, &s.gpu.vertexBuffer);
-        glBindBuffer(GL_ARRAY_BUFFER, s.gpu.vertexBuffer);
-        glGenBuffers(1, &s.gpu.indexBuffer);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.gpu.indexBuffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh->indices().size() * 4),
-                     mesh->indices().data(), GL_STATIC_DRAW);
-        constexpr GLsizei stride = 8 * sizeof(float);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(3 * sizeof(float)));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(6 * sizeof(float)));
-        glBindVertexArray(0);
     }
     s.lastFrame = frame;
     // Each bone's matrix now, times where the mesh sat in that bone at bind time.
-    std::vector<engine::Matrix4x4> skinning(s.toBone.size());
+    const float base = static_cast<float>(m_bones.size() / 16);
+    engine::Vector3 boxLo = rendererWorld.multiplyPoint((lo + hi) * 0.5f), boxHi = boxLo;
     for (std::size_t i = 0; i < s.toBone.size(); ++i) {
         const engine::Transform* t = i < renderer.bones.size() ? renderer.bones[i].get() : nullptr;
-        skinning[i] = t ? t->localToWorldMatrix() * s.toBone[i] : rendererWorld;
-    }
-    const auto& positions = mesh->positions();
-    const auto& normals = mesh->normals();
-    const auto& uvs = mesh->uvs();
-    const auto& weights = mesh->boneWeights();
-    s.vertices.resize(positions.size() * 8);
-    for (std::size_t v = 0; v < positions.size(); ++v) {
-        engine::Vector3 p{0, 0, 0}, n{0, 0, 0};
-        engine::Vector3 normal = normals.empty() ? engine::Vector3{0, 1, 0} : normals[v];
-        if (weights.empty()) {
-            p = rendererWorld.multiplyPoint(positions[v]);
-            n = rendererWorld.multiplyVector(normal);
-        } else {
-            for (int k = 0; k < 4; ++k) {
-                float w = weights[v].weights[k];
-                if (w <= 0) continue;
-                int bone = weights[v].bones[k];
-                const engine::Matrix4x4& m =
-                    bone >= 0 && static_cast<std::size_t>(bone) < skinning.size() ? skinning[bone] : rendererWorld;
-                p += m.multiplyPoint(positions[v]) * w;
-                n += m.multiplyVector(normal) * w;
-            }
+        engine::Matrix4x4 m = t ? t->localToWorldMatrix() * s.toBone[i] : rendererWorld;
+        m_bones.insert(m_bones.end(), m.m, m.m + 16);
+        if (t) {
+            engine::Vector3 p = t->position();
+            boxLo = {std::min(boxLo.x, p.x), std::min(boxLo.y, p.y), std::min(boxLo.z, p.z)};
+            boxHi = {std::max(boxHi.x, p.x), std::max(boxHi.y, p.y), std::max(boxHi.z, p.z)};
         }
-        engine::Vector2 uv = uvs.empty() ? engine::Vector2{0, 0} : uvs[v];
-        float* out = &s.vertices[v * 8];
-        out[0] = p.x, out[1] = p.y, out[2] = p.z, out[3] = n.x, out[4] = n.y, out[5] = n.z, out[6] = uv.x,
-        out[7] = uv.y;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, s.gpu.vertexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(s.vertices.size() * sizeof(float)), s.vertices.data(),
-                 GL_STREAM_DRAW);
-    Look look = lookOf(renderer);
-    s.texture = look.texture;
-    s.color = look.color;
-    s.transparent = look.color.a < 0.999f;
-    m_liveSkins.push_back(&s);
+    Batch& batch = batchFor(mesh, look.texture, transparent, true);
+    appendInstance(batch.instances, engine::Matrix4x4{}, look.color, look.offset, look.scale);
+    batch.instances.insert(batch.instances.end(), {base, 0, 0, 0});
+    // Limbs reach past the bones: the bones' box grown by half the mesh.
+    batch.bounds.push_back({(boxLo + boxHi) * 0.5f, (boxHi - boxLo).magnitude() * 0.5f + meshRadius * 0.5f});
 }
 
-void SceneRenderer::bindInstances(std::size_t firstByte) {
+void SceneRenderer::uploadBones() {
+    if (m_bones.empty()) return;
+    std::size_t matrices = m_bones.size() / 16;
+    int rows = static_cast<int>((matrices + kBonesPerRow - 1) / kBonesPerRow);
+    m_bones.resize(static_cast<std::size_t>(rows) * kBonesPerRow * 16, 0.0f);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_boneTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (rows != m_boneRows) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, kBonesPerRow * 4, rows, 0, GL_RGBA, GL_FLOAT, m_bones.data());
+        m_boneRows = rows;
+    } else {
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, kBonesPerRow * 4, rows, GL_RGBA, GL_FLOAT, m_bones.data());
+    }
+    glActiveTexture(GL_TEXTURE0);
+}
+
+void SceneRenderer::cull(const float planes[6][4], engine::Vector3 eye, float pixelsPerUnit, SceneStats& stats) {
+    m_instanceData.clear();
+    m_farIndices.clear();
+    for (Batch& batch : m_batches) {
+        batch.firstByte = m_instanceData.size() * sizeof(float);
+        batch.visible = 0;
+        batch.farVisible = 0;
+        batch.nearest = 1e30f;
+        const int floats = batch.floats();
+        m_farIndices.clear();
+        for (std::size_t i = 0; i < batch.bounds.size(); ++i) {
+            const Sphere& b = batch.bounds[i];
+            bool in = true;
+            for (int p = 0; p < 6 && in; ++p)
+                in = planes[p][0] * b.centre.x + planes[p][1] * b.centre.y + planes[p][2] * b.centre.z + planes[p][3] >=
+                     -b.radius;
+            if (!in) {
+                ++stats.culled;
+                continue;
+            }
+            float distanceSquared = (b.centre - eye).sqrMagnitude();
+            batch.nearest = std::min(batch.nearest, distanceSquared);
+            if (batch.far && pixelsPerUnit > 0) {
+                float pixels = b.radius * pixelsPerUnit;
+                if (pixels * pixels < kCoarseBelowPixels * kCoarseBelowPixels * distanceSquared) {
+                    m_farIndices.push_back(i);
+                    continue;
+                }
+            }
+            const float* from = &batch.instances[i * static_cast<std::size_t>(floats)];
+            m_instanceData.insert(m_instanceData.end(), from, from + floats);
+            ++batch.visible;
+        }
+        batch.farFirstByte = m_instanceData.size() * sizeof(float);
+        for (std::size_t i : m_farIndices) {
+            const float* from = &batch.instances[i * static_cast<std::size_t>(floats)];
+            m_instanceData.insert(m_instanceData.end(), from, from + floats);
+        }
+        batch.farVisible = static_cast<int>(m_farIndices.size());
+        stats.coarse += batch.farVisible;
+    }
     glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
-    constexpr GLsizei stride = kInstanceFloats * sizeof(float);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instanceData.size() * sizeof(float)),
+                 m_instanceData.empty() ? nullptr : m_instanceData.data(), GL_STREAM_DRAW);
+    // Opaque batches front to back (by their nearest centre), so the depth test spares
+    // the rasteriser the pixels hidden behind them.
+    m_order.clear();
+    for (std::size_t i = 0; i < m_batches.size(); ++i) m_order.push_back(i);
+    std::stable_sort(m_order.begin(), m_order.end(),
+                     [this](std::size_t a, std::size_t b) { return m_batches[a].nearest < m_batches[b].nearest; });
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instanceData.size() * sizeof(float)),
+                 m_instanceData.empty() ? nullptr : m_instanceData.data(), GL_STREAM_DRAW);
+}
+
+void SceneRenderer::bindInstances(const Batch& batch, std::size_t firstByte) {
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
+    const GLsizei stride = batch.floats() * static_cast<GLsizei>(sizeof(float));
     for (int i = 0; i < 6; ++i) {
         glEnableVertexAttribArray(3 + i);
         glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<void*>(firstByte + i * 4 * sizeof(float)));
         glVertexAttribDivisor(3 + i, 1);
     }
+    if (batch.skinned) {
+        glEnableVertexAttribArray(11);
+        glVertexAttribPointer(11, 1, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(firstByte + kInstanceFloats * sizeof(float)));
+        glVertexAttribDivisor(11, 1);
+    } else {
+        glDisableVertexAttribArray(11);
+    }
 }
 
 void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
-    for (const Batch& batch : m_batches) {
-        if (batch.transparent != transparent) continue;
-        const GpuMesh& gpu = m_assets.mesh(batch.mesh);
-        glBindVertexArray(gpu.vertexArray);
-        bindInstances(batch.firstByte);
-        glBindTexture(GL_TEXTURE_2D, batch.texture ? m_assets.texture(batch.texture) : m_assets.white());
-        glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(batch.instances.size() / kInstanceFloats));
-        ++stats.drawCalls;
-    }
-    for (const Skin* s : m_liveSkins) {
-        if (s->transparent != transparent) continue;
-        glBindVertexArray(s->gpu.vertexArray);
-        // Skinned vertices are already in world space: constant identity instance values.
-        for (int i = 0; i < 4; ++i) glVertexAttrib4f(3 + i, i == 0, i == 1, i == 2, i == 3);
-        glVertexAttrib4f(7, s->color.r, s->color.g, s->color.b, s->color.a);
-        glVertexAttrib4f(8, 0, 0, 1, 1);
-        glBindTexture(GL_TEXTURE_2D, s->texture ? m_assets.texture(s->texture) : m_assets.white());
-        glDrawElements(GL_TRIANGLES, s->gpu.indexCount, GL_UNSIGNED_INT, nullptr);
-        ++stats.drawCalls;
+    // Rigid batches first, then the rigs: one program switch each way.
+    for (bool skinned : {false, true}) {
+        bool bound = false;
+        for (std::size_t index : m_order) {
+            const Batch& batch = m_batches[index];
+            if (batch.transparent != transparent || batch.skinned != skinned) continue;
+            if (batch.visible == 0 && batch.farVisible == 0) continue;
+            Program& program = skinned ? m_skinned : m_rigid;
+            if (!bound) {
+                glUseProgram(program.program.id());
+                bound = true;
+            }
+            glUniform1i(program.textured, batch.texture ? 1 : 0);
+            glBindTexture(GL_TEXTURE_2D, batch.texture ? m_assets.texture(batch.texture) : m_assets.white());
+            auto drawFrom = [&](const std::shared_ptr<const engine::Mesh>& mesh, std::size_t firstByte, int count) {
+                if (count == 0) return;
+                const GpuMesh& gpu = m_assets.mesh(mesh);
+                glBindVertexArray(gpu.vertexArray);
+                bindInstances(batch, firstByte);
+                glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
+                ++stats.drawCalls;
+                stats.triangles += static_cast<long long>(gpu.indexCount / 3) * count;
+            };
+            drawFrom(batch.mesh, batch.firstByte, batch.visible);
+            if (batch.far) drawFrom(batch.far, batch.farFirstByte, batch.farVisible);
+        }
     }
 }
 
@@ -342,10 +527,7 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
     std::vector<engine::Camera*> cameras = scene.cameras();
     if (cameras.empty()) return stats;
     collect(world, stats);
-
-    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instanceData.size() * sizeof(float)),
-                 m_instanceData.empty() ? nullptr : m_instanceData.data(), GL_STREAM_DRAW);
+    uploadBones();
 
     // Lights: directions point toward the light; colour carries the intensity, alpha the range.
     float lightPosition[kMaxLights * 4] = {}, lightColor[kMaxLights * 4] = {};
@@ -373,14 +555,18 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
         lightColor[0] = lightColor[1] = lightColor[2] = 0.7f;
         lightCount = 1;
     }
-
-    glUseProgram(m_program.id());
-    glUniform1i(m_uTexture, 0);
+    for (Program* program : {&m_rigid, &m_skinned}) {
+        glUseProgram(program->program.id());
+        glUniform1i(program->texture, 0);
+        glUniform1i(program->bones, 1);
+        glUniform3f(program->ambient, 0.38f, 0.40f, 0.45f);
+        glUniform1i(program->lightCount, lightCount);
+        glUniform4fv(program->lightPosition, kMaxLights, lightPosition);
+        glUniform4fv(program->lightColor, kMaxLights, lightColor);
+    }
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, m_boneTexture);
     glActiveTexture(GL_TEXTURE0);
-    glUniform3f(m_uAmbient, 0.38f, 0.40f, 0.45f);
-    glUniform1i(m_uLightCount, lightCount);
-    glUniform4fv(m_uLightPosition, kMaxLights, lightPosition);
-    glUniform4fv(m_uLightColor, kMaxLights, lightColor);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -409,13 +595,32 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
                                            ? orthographic(camera->orthographicSize, aspect, nearPlane, farPlane)
                                            : perspective(camera->fieldOfView(), aspect, nearPlane, farPlane);
         engine::Matrix4x4 viewProjection = projection * viewOf(t);
-        glUniformMatrix4fv(m_uViewProjection, 1, GL_FALSE, viewProjection.m);
+        // The view's six planes (left, right, bottom, top, near, far), inside positive.
+        float planes[6][4];
+        const float* m = viewProjection.m;
+        for (int p = 0; p < 6; ++p) {
+            int axis = p / 2;
+            float sign = p % 2 ? -1.0f : 1.0f;
+            float len = 0;
+            for (int c = 0; c < 4; ++c) planes[p][c] = m[c * 4 + 3] + sign * m[c * 4 + axis];
+            len = std::sqrt(planes[p][0] * planes[p][0] + planes[p][1] * planes[p][1] + planes[p][2] * planes[p][2]);
+            for (int c = 0; c < 4; ++c) planes[p][c] /= len > 0 ? len : 1;
+        }
         engine::Vector3 eye = t.position();
-        glUniform3f(m_uCameraPosition, eye.x, eye.y, eye.z);
-        glUniform3f(m_uFogColor, bg.r, bg.g, bg.b);
+        // Pixels per unit of radius at unit distance: half the view's height over tan(fov / 2).
+        float pixelsPerUnit =
+            camera->orthographic ? 0.0f : static_cast<float>(h) / 2 / std::tan(camera->fieldOfView() * 3.14159265f / 360.0f);
+        cull(planes, eye, pixelsPerUnit, stats);
         // Orthographic views (maps) are not fogged.
         float fogEnd = camera->orthographic ? 1e9f : std::min(farPlane, 320.0f);
-        glUniform2f(m_uFog, camera->orthographic ? 1e8f : std::min(80.0f, farPlane * 0.3f), fogEnd);
+        float fogStart = camera->orthographic ? 1e8f : std::min(80.0f, farPlane * 0.3f);
+        for (Program* program : {&m_rigid, &m_skinned}) {
+            glUseProgram(program->program.id());
+            glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, viewProjection.m);
+            glUniform3f(program->cameraPosition, eye.x, eye.y, eye.z);
+            glUniform3f(program->fogColor, bg.r, bg.g, bg.b);
+            glUniform2f(program->fog, fogStart, fogEnd);
+        }
 
         glDisable(GL_BLEND);
         drawBatches(false, stats);

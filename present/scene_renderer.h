@@ -8,9 +8,13 @@
 // instanced call: colour, texture offset and scale and the object's matrix
 // travel per instance, so the number of calls follows the number of distinct
 // (mesh, texture) pairs, not the number of props. Skinned renderers are
-// deformed on the CPU (there are a handful of characters) and drawn one call
-// each; their bind pose is the pose their bones have in the first frame the
-// renderer is drawn.
+// batched the same way: their bones' matrices go into one float texture a
+// frame and the vertex shader deforms each instance with its own; their bind
+// pose is the pose their bones have in the first frame the renderer is drawn.
+// Each camera draws only the instances whose bounding sphere touches its
+// view (frustum culling), and draws detailed meshes (200 triangles and more)
+// that cover only a few pixels from a coarse copy made once per mesh by
+// clustering its vertices (level of detail).
 
 #include <cstddef>
 #include <memory>
@@ -34,9 +38,12 @@ namespace present {
 /// What the last draw did, for tests and benchmarks.
 struct SceneStats {
     int cameras = 0;
-    int drawCalls = 0;   ///< one per batch per camera, plus one per skinned renderer per camera
-    int instances = 0;   ///< renderers drawn once each (per frame, not per camera)
+    int drawCalls = 0;   ///< one per batch with something in view, per camera
+    int instances = 0;   ///< renderers collected once each (per frame, not per camera)
     int batches = 0;
+    int culled = 0;      ///< instances left out because a camera could not see them (summed over cameras)
+    int coarse = 0;      ///< instances drawn from a mesh's coarse copy (summed over cameras)
+    long long triangles = 0;  ///< triangles sent to the GL (summed over cameras)
 };
 
 class SceneRenderer {
@@ -55,40 +62,66 @@ public:
     GpuAssets& assets() { return m_assets; }
 
 private:
+    struct Sphere {
+        engine::Vector3 centre;
+        float radius = 0;
+    };
     struct Batch {
         std::shared_ptr<const engine::Mesh> mesh;
         std::shared_ptr<const engine::Texture2D> texture;
         bool transparent = false;
-        std::vector<float> instances;  // kInstanceFloats per instance
-        std::size_t firstByte = 0;
+        bool skinned = false;
+        std::vector<float> instances;     // floats() per instance
+        std::vector<Sphere> bounds;       // world bounding sphere per instance
+        std::size_t firstByte = 0;        // this camera's slice of the instance buffer
+        int visible = 0;
+        std::shared_ptr<const engine::Mesh> far;  // the coarse copy, or null
+        std::size_t farFirstByte = 0;     // instances drawn from the coarse copy
+        int farVisible = 0;
+        float nearest = 0;                // squared distance of the nearest visible centre
+        int floats() const { return skinned ? kSkinnedFloats : kInstanceFloats; }
     };
     struct Skin {
         std::weak_ptr<const engine::Mesh> mesh;
         std::vector<engine::Matrix4x4> toBone;  // bind pose: renderer space to each bone's space
-        GpuMesh gpu;
-        std::vector<float> vertices;
         long long lastFrame = -1;
-        std::shared_ptr<const engine::Texture2D> texture;
-        engine::Color color;
-        bool transparent = false;
+    };
+    struct Program {
+        ShaderProgram program;
+        int viewProjection = -1, texture = -1, ambient = -1, lightCount = -1, lightPosition = -1, lightColor = -1,
+            cameraPosition = -1, fogColor = -1, fog = -1, bones = -1, textured = -1;
+        bool build(const std::string& vertex, const char* fragment, std::string& error);
     };
     static constexpr int kInstanceFloats = 24;
+    static constexpr int kSkinnedFloats = 28;  // and the first bone's row in the bone texture
 
     void collect(engine::World& world, SceneStats& stats);
-    void skin(engine::SkinnedMeshRenderer& renderer, long long frame);
-    void bindInstances(std::size_t firstByte);
+    void addSkinned(engine::SkinnedMeshRenderer& renderer, long long frame);
+    Batch& batchFor(const std::shared_ptr<const engine::Mesh>& mesh, const std::shared_ptr<const engine::Texture2D>& texture,
+                    bool transparent, bool skinned);
+    void uploadBones();
+    /// `pixelsPerUnit` turns a sphere's radius over its distance into pixels; 0 for no coarse copies.
+    void cull(const float planes[6][4], engine::Vector3 eye, float pixelsPerUnit, SceneStats& stats);
+    std::shared_ptr<const engine::Mesh> farCopy(const std::shared_ptr<const engine::Mesh>& mesh);
+    void bindInstances(const Batch& batch, std::size_t firstByte);
     void drawBatches(bool transparent, SceneStats& stats);
 
-    ShaderProgram m_program;
-    int m_uViewProjection = -1, m_uTexture = -1, m_uAmbient = -1, m_uLightCount = -1, m_uLightPosition = -1,
-        m_uLightColor = -1, m_uCameraPosition = -1, m_uFogColor = -1, m_uFog = -1;
+    Program m_rigid, m_skinned;
     GpuAssets m_assets;
-    unsigned m_instanceBuffer = 0;
+    unsigned m_instanceBuffer = 0, m_boneTexture = 0;
+    int m_boneRows = 0;
     std::vector<Batch> m_batches;
-    std::map<std::tuple<const void*, const void*, bool>, std::size_t> m_batchIndex;
+    std::vector<std::size_t> m_order;  // this camera's drawing order
+    std::vector<std::size_t> m_farIndices;
+    std::map<std::tuple<const void*, const void*, bool, bool>, std::size_t> m_batchIndex;
     std::vector<float> m_instanceData;
+    std::vector<float> m_bones;  // 16 floats per bone matrix, for the bone texture
     std::unordered_map<const engine::SkinnedMeshRenderer*, Skin> m_skins;
-    std::vector<Skin*> m_liveSkins;
+    struct FarCopy {
+        std::weak_ptr<const engine::Mesh> source;
+        std::shared_ptr<const engine::Mesh> copy;  // null: the mesh is coarse enough already
+    };
+    std::unordered_map<const engine::Mesh*, FarCopy> m_farCopies;
     long long m_frames = 0;
 };
 

@@ -1,6 +1,8 @@
 #include "present/ui_renderer.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <optional>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -13,10 +15,13 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "kits/ads/ad_screen.h"
+#include "kits/shooter/virtual_joystick.h"
 #include "present/gpu_assets.h"
 #include "present/toasts.h"
 
@@ -49,31 +54,19 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     m_scale = scale;
     m_height = static_cast<float>(engine::Screen::height()) * scale.y;
     m_hits.clear();
-    std::vector<engine::GameObject*> roots = world.roots();
-    std::stable_sort(roots.begin(), roots.end(), [](const engine::GameObject* a, const engine::GameObject* b) {
-        auto order = [](const engine::GameObject* o) {
-            const auto* canvas = o->getComponent<engine::Canvas>();
-            return canvas ? canvas->sortingOrder : 0;
-        };
-        return order(a) < order(b);
-    });
-    for (engine::GameObject* root : roots) visit(*root, 1);
-
-    // Pointer: the press picks the topmost button under it; the release over the same one clicks it.
-    m_pointer = {pointer.x * scale.x, pointer.y * scale.y};
-    engine::Button* under = nullptr;
-    for (auto it = m_hits.rbegin(); it != m_hits.rend(); ++it)
-        if (inside(it->rect, m_pointer)) {
-            under = it->button.get();
-            break;
-        }
-    if (pointer.down && !m_wasDown) m_pressed = engine::Ref<engine::Button>(under);
-    if (!pointer.down && m_wasDown) {
-        engine::Button* pressed = m_pressed.get();
-        m_pressed = nullptr;
-        if (pressed && pressed == under && pressed->click()) ++m_clicks;
+    // Interface roots by their canvas order; the city's many plain roots have none and keep order 0.
+    std::vector<std::pair<int, engine::GameObject*>> roots;
+    for (engine::GameObject* root : world.roots()) {
+        if (!root->activeSelf()) continue;
+        const auto* canvas = root->getComponent<engine::Canvas>();
+        roots.emplace_back(canvas ? canvas->sortingOrder : 0, root);
     }
-    m_wasDown = pointer.down;
+    std::stable_sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    const engine::Vector2 screen{static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
+    for (auto [order, root] : roots) {
+        m_canvasScale = engine::canvasScaleOf(root->transform(), screen);
+        visit(*root, 1);
+    }
 
     // The label pass: GUI rectangles are in screen units from the top-left.
     for (const engine::LabelDraw& label : engine::GUI::labelDraws()) {
@@ -81,6 +74,29 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
         list.AddText(font, 18 * scale.y, at, colourOf(label.textColor, 1), label.text.c_str(), nullptr,
                      label.position.width > 0 ? label.position.width * scale.x : 0);
     }
+
+    // Ad views take the pointer before the interface under them.
+    bool adsHavePointer = drawAds(pointer, now);
+    m_pointer = {pointer.x * scale.x, pointer.y * scale.y};
+    PointerState forButtons = adsHavePointer ? PointerState{} : pointer;
+
+    // Pointer: the press picks the topmost button under it; the release over the same one clicks it.
+    engine::Button* under = nullptr;
+    if (forButtons.x >= 0)
+        for (auto it = m_hits.rbegin(); it != m_hits.rend(); ++it)
+            if (inside(it->rect, m_pointer)) {
+                under = it->button.get();
+                break;
+            }
+    m_overInterface = adsHavePointer || under;
+    if (forButtons.down && !m_wasDown) m_pressed = engine::Ref<engine::Button>(under);
+    if (!forButtons.down && m_wasDown) {
+        engine::Button* pressed = m_pressed.get();
+        m_pressed = nullptr;
+        if (pressed && pressed == under && pressed->click()) ++m_clicks;
+    }
+    m_wasDown = forButtons.down;
+    m_rawWasDown = pointer.down;
 
     std::string toast = toasts.current(now);
     if (!toast.empty()) {
@@ -98,9 +114,12 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
 }
 
 void UiRenderer::visit(engine::GameObject& object, float alpha) {
-    if (!object.activeInHierarchy()) return;
-    if (auto* group = liveComponent<engine::CanvasGroup>(object)) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+    // Called from the roots down through active objects only, so active-self is active-in-hierarchy.
+    if (!object.activeSelf()) return;
     if (auto* rect = dynamic_cast<engine::RectTransform*>(&object.transform())) {
+        if (auto* group = liveComponent<engine::CanvasGroup>(object)) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
+        // A fully faded subtree draws nothing and takes no clicks.
+        if (alpha <= 0) return;
         engine::Rect s = rect->screenRect();
         // Screen rectangles grow up from the bottom-left; ImGui draws down from the top-left.
         engine::Rect r{s.x * m_scale.x, m_height - (s.y + s.height) * m_scale.y, s.width * m_scale.x,
@@ -108,6 +127,15 @@ void UiRenderer::visit(engine::GameObject& object, float alpha) {
         if (alpha > 0) {
             drawImage(object, r, alpha);
             drawText(object, r, alpha);
+            if (auto* stick = liveComponent<kits::shooter::VirtualJoystick>(object)) {
+                // The knob sits where the stick is pushed (its value is up-positive, the picture's y runs down).
+                ImVec2 centre(r.x + r.width / 2, r.y + r.height / 2);
+                float reach = std::min(r.width, r.height) / 2;
+                engine::Vector2 v = stick->value();
+                ImVec2 knob(centre.x + v.x * reach * 0.6f, centre.y - v.y * reach * 0.6f);
+                m_list->AddCircle(centre, reach * 0.95f, colourOf({1, 1, 1, 0.5f}, alpha), 48, 2 * m_scale.y);
+                m_list->AddCircleFilled(knob, reach * 0.4f, colourOf({1, 1, 1, stick->held() ? 0.75f : 0.45f}, alpha), 32);
+            }
         }
         if (auto* button = liveComponent<engine::Button>(object); button && button->interactable && alpha > 0)
             m_hits.push_back({r, engine::Ref<engine::Button>(button)});
@@ -172,10 +200,92 @@ void UiRenderer::drawImage(engine::GameObject& object, engine::Rect r, float alp
 void UiRenderer::drawText(engine::GameObject& object, engine::Rect r, float alpha) {
     auto* text = liveComponent<engine::Text>(object);
     if (!text || text->text.empty()) return;
-    float size = static_cast<float>(std::max(text->fontSize, 1)) * m_scale.y;
+    float size = static_cast<float>(std::max(text->fontSize, 1)) * m_canvasScale * m_scale.y;
     // Wrapped at the rectangle's width; overflowing lines stay visible rather than vanish.
     m_list->AddText(m_font, size, ImVec2(r.x, r.y), colourOf(text->color, alpha), text->text.c_str(), nullptr,
                     r.width);
+}
+
+bool UiRenderer::drawAds(const PointerState& pointer, double now) {
+    const engine::Vector2 at{pointer.x * m_scale.x, pointer.y * m_scale.y};
+    const bool pressed = pointer.down && !m_rawWasDown, released = !pointer.down && m_rawWasDown;
+    auto toTarget = [&](engine::Rect r) {
+        return engine::Rect{r.x * m_scale.x, r.y * m_scale.y, r.width * m_scale.x, r.height * m_scale.y};
+    };
+    auto centredText = [&](const std::string& text, float size, ImVec2 centre, ImU32 colour) {
+        ImVec2 extent = m_font->CalcTextSizeA(size, FLT_MAX, 0, text.c_str());
+        m_list->AddText(m_font, size, ImVec2(centre.x - extent.x / 2, centre.y - extent.y / 2), colour, text.c_str());
+    };
+    bool taken = false;
+
+    // Banners: a light card with the network's test label, as test ads look on a phone.
+    int bannerUnder = 0;
+    for (const kits::ads::BannerDrawing& banner : kits::ads::AdScreen::banners()) {
+        engine::Rect r = toTarget(banner.rect);
+        ImVec2 min(r.x, r.y), max(r.x + r.width, r.y + r.height);
+        m_list->AddRectFilled(min, max, IM_COL32(236, 236, 240, 255));
+        m_list->AddRect(min, max, IM_COL32(66, 133, 244, 255), 0, 0, std::max(2.0f, 2 * m_scale.y));
+        m_list->AddRectFilled(ImVec2(min.x, min.y), ImVec2(min.x + 34 * m_scale.x, min.y + 20 * m_scale.y),
+                              IM_COL32(251, 188, 5, 255));
+        m_list->AddText(m_font, 14 * m_scale.y, ImVec2(min.x + 6 * m_scale.x, min.y + 2 * m_scale.y),
+                        IM_COL32(30, 30, 30, 255), "Ad");
+        float size = std::min(22.0f * m_scale.y, r.height * 0.3f);
+        centredText(banner.number == 1 ? "Test ad: medium rectangle" : "Test ad: banner", size,
+                    ImVec2(r.x + r.width / 2, r.y + r.height / 2 - size * 0.4f), IM_COL32(40, 40, 40, 255));
+        if (!banner.placement.empty())
+            centredText(banner.placement, size * 0.7f, ImVec2(r.x + r.width / 2, r.y + r.height / 2 + size * 0.6f),
+                        IM_COL32(110, 110, 110, 255));
+        if (inside(r, at)) bannerUnder = banner.number;
+    }
+
+    if (std::optional<kits::ads::FullScreenDrawing> ad = kits::ads::AdScreen::fullScreen()) {
+        engine::Rect area = toTarget(ad->area), close = toTarget(ad->closeControl);
+        ImVec2 min(area.x, area.y), max(area.x + area.width, area.y + area.height);
+        m_list->AddRectFilled(min, max, IM_COL32(18, 22, 34, 255));
+        ImVec2 centre((min.x + max.x) / 2, (min.y + max.y) / 2);
+        bool video = ad->kind != "interstitial";
+        float size = 34 * m_scale.y;
+        centredText(std::string("Test ad: network ") + ad->network, size, ImVec2(centre.x, centre.y - size * 1.6f),
+                    IM_COL32(255, 255, 255, 255));
+        centredText(ad->kind + (ad->placement.empty() ? "" : " · " + ad->placement), size * 0.6f,
+                    ImVec2(centre.x, centre.y - size * 0.5f), IM_COL32(190, 196, 210, 255));
+        if (video) {
+            // A play mark where the video would run.
+            float r = 40 * m_scale.y;
+            ImVec2 c(centre.x, centre.y + r * 1.3f);
+            m_list->AddCircleFilled(c, r, IM_COL32(255, 255, 255, 40), 32);
+            m_list->AddTriangleFilled(ImVec2(c.x - r * 0.35f, c.y - r * 0.5f), ImVec2(c.x - r * 0.35f, c.y + r * 0.5f),
+                                      ImVec2(c.x + r * 0.55f, c.y), IM_COL32(255, 255, 255, 220));
+        }
+        if (ad->closesAt > 0) {
+            int left = std::max(0, static_cast<int>(std::ceil(ad->closesAt - now)));
+            centredText("closes in " + std::to_string(left) + " s", size * 0.5f,
+                        ImVec2(centre.x, max.y - 60 * m_scale.y), IM_COL32(190, 196, 210, 255));
+        }
+        // The close control: a light disc with a dark cross, in its rectangle.
+        ImVec2 c(close.x + close.width / 2, close.y + close.height / 2);
+        float radius = std::min(close.width, close.height) / 2;
+        bool held = m_adPress == -1 && inside(close, at);
+        m_list->AddCircleFilled(c, radius, held ? IM_COL32(190, 190, 190, 255) : IM_COL32(240, 240, 240, 255), 32);
+        float arm = radius * 0.45f, thick = std::max(2.0f, radius * 0.14f);
+        m_list->AddLine(ImVec2(c.x - arm, c.y - arm), ImVec2(c.x + arm, c.y + arm), IM_COL32(20, 20, 20, 255), thick);
+        m_list->AddLine(ImVec2(c.x - arm, c.y + arm), ImVec2(c.x + arm, c.y - arm), IM_COL32(20, 20, 20, 255), thick);
+        if (pressed) m_adPress = inside(close, at) ? -1 : 0;
+        if (released) {
+            if (m_adPress == -1 && inside(close, at)) kits::ads::AdScreen::closeFullScreen();
+            m_adPress = 0;
+        }
+        // Nothing under a full-screen ad hears the pointer.
+        return true;
+    }
+
+    if (pressed) m_adPress = bannerUnder;
+    taken = bannerUnder != 0 || m_adPress > 0;
+    if (released) {
+        if (m_adPress > 0 && m_adPress == bannerUnder) kits::ads::AdScreen::tapBanner(bannerUnder);
+        m_adPress = 0;
+    }
+    return taken;
 }
 
 }  // namespace present

@@ -7,6 +7,13 @@
 // toast. Buttons click as a pointer would: pressed and released over the same
 // topmost interactable button calls Button::click once.
 //
+// The simulated ad networks' views (kits/ads/ad_screen.h) go over the
+// interface: banners at their edge in their size, and the full-screen ad on
+// top of everything but the toast, with its close control in the top-right
+// corner. While a full-screen ad is up it has the pointer to itself (only its
+// close control answers); a banner takes the presses that land on it (a
+// press and release over it is a tap).
+//
 // Layout is in screen units (engine/device/screen.h); the target may have more
 // pixels than that (a window on a high-density display).
 
@@ -33,7 +40,8 @@ class Toasts;
 /// The pointer in screen units, origin top-left.
 struct PointerState {
     float x = -1, y = -1;
-    bool down = false;
+    bool down = false;   ///< the primary button, or a touch
+    bool right = false;  ///< the secondary button (the window's mouse look)
 };
 
 class UiRenderer {
@@ -46,6 +54,9 @@ public:
                const PointerState& pointer, Toasts& toasts, double now);
     /// How many buttons clicked since creation (tests).
     int clicks() const { return m_clicks; }
+    /// Whether the pointer, as of the last build, is over something that takes
+    /// it (an interactable button, an ad view): a press there is not a shot.
+    bool pointerOverInterface() const { return m_overInterface; }
 
 private:
     struct Hit {
@@ -55,17 +66,23 @@ private:
     void visit(engine::GameObject& object, float alpha);
     void drawImage(engine::GameObject& object, engine::Rect r, float alpha);
     void drawText(engine::GameObject& object, engine::Rect r, float alpha);
+    /// Draws the ad views; true when they take the pointer this frame.
+    bool drawAds(const PointerState& pointer, double now);
 
     GpuAssets& m_assets;
     ImDrawList* m_list = nullptr;
     ImFont* m_font = nullptr;
     engine::Vector2 m_scale{1, 1};
     float m_height = 0;  // target height in pixels
+    float m_canvasScale = 1;  // the current tree's CanvasScaler factor
     std::vector<Hit> m_hits;
     engine::Ref<engine::Button> m_pressed;
-    bool m_wasDown = false;
+    bool m_wasDown = false, m_rawWasDown = false;
     engine::Vector2 m_pointer{-1, -1};
     int m_clicks = 0;
+    bool m_overInterface = false;
+    // A press that began on an ad view: 0 none, -1 the close control, else the banner's number.
+    int m_adPress = 0;
 };
 
 }  // namespace present

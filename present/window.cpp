@@ -3,6 +3,8 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "present/gl.h"
 
@@ -13,6 +15,31 @@ namespace {
 std::string s_lastError;
 
 void rememberError(int, const char* description) { s_lastError = description ? description : "unknown error"; }
+
+std::optional<EditKey> editKeyFromGlfw(int key) {
+    switch (key) {
+        case GLFW_KEY_TAB: return EditKey::Tab;
+        case GLFW_KEY_LEFT: return EditKey::Left;
+        case GLFW_KEY_RIGHT: return EditKey::Right;
+        case GLFW_KEY_UP: return EditKey::Up;
+        case GLFW_KEY_DOWN: return EditKey::Down;
+        case GLFW_KEY_PAGE_UP: return EditKey::PageUp;
+        case GLFW_KEY_PAGE_DOWN: return EditKey::PageDown;
+        case GLFW_KEY_HOME: return EditKey::Home;
+        case GLFW_KEY_END: return EditKey::End;
+        case GLFW_KEY_DELETE: return EditKey::Delete;
+        case GLFW_KEY_BACKSPACE: return EditKey::Backspace;
+        case GLFW_KEY_ENTER:
+        case GLFW_KEY_KP_ENTER: return EditKey::Enter;
+        case GLFW_KEY_ESCAPE: return EditKey::Escape;
+        case GLFW_KEY_A: return EditKey::A;
+        case GLFW_KEY_C: return EditKey::C;
+        case GLFW_KEY_V: return EditKey::V;
+        case GLFW_KEY_X: return EditKey::X;
+        case GLFW_KEY_Z: return EditKey::Z;
+        default: return std::nullopt;
+    }
+}
 
 }  // namespace
 
@@ -89,6 +116,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     glfwSwapInterval(1);
     glfwSetKeyCallback(window, onKey);
     glfwSetWindowSizeCallback(window, onSize);
+    glfwSetCharCallback(window, onChar);
+    glfwSetScrollCallback(window, onScroll);
     glfwGetWindowSize(window, &made->m_width, &made->m_height);
     return made;
 }
@@ -98,11 +127,34 @@ Window::~Window() {
     glfwTerminate();
 }
 
-void Window::onKey(GLFWwindow* window, int key, int, int action, int) {
+void Window::onKey(GLFWwindow* window, int key, int, int action, int mods) {
     auto* self = static_cast<Window*>(glfwGetWindowUserPointer(window));
+    if (!self) return;
+    self->m_overlayInput.ctrl = (mods & GLFW_MOD_CONTROL) != 0;
+    self->m_overlayInput.shift = (mods & GLFW_MOD_SHIFT) != 0;
+    if (action != GLFW_REPEAT)
+        if (auto edit = editKeyFromGlfw(key)) self->m_overlayInput.keys.emplace_back(*edit, action == GLFW_PRESS);
+    if (action == GLFW_PRESS && (key == GLFW_KEY_F1 || key == GLFW_KEY_GRAVE_ACCENT)) {
+        ++self->m_overlayToggles;
+        return;
+    }
+    if (action == GLFW_PRESS && key == GLFW_KEY_F2) {
+        ++self->m_captureToggles;
+        return;
+    }
     engine::KeyCode code = keyFromGlfw(key);
-    if (!self || code == engine::KeyCode::None || action == GLFW_REPEAT) return;
+    if (code == engine::KeyCode::None || action == GLFW_REPEAT) return;
     self->m_keys.emplace_back(code, action == GLFW_PRESS);
+}
+
+void Window::onChar(GLFWwindow* window, unsigned codepoint) {
+    if (auto* self = static_cast<Window*>(glfwGetWindowUserPointer(window)))
+        self->m_overlayInput.characters.push_back(codepoint);
+}
+
+void Window::onScroll(GLFWwindow* window, double, double y) {
+    if (auto* self = static_cast<Window*>(glfwGetWindowUserPointer(window)))
+        self->m_overlayInput.wheel += static_cast<float>(y);
 }
 
 void Window::onSize(GLFWwindow* window, int width, int height) {
@@ -135,6 +187,7 @@ PointerState Window::pointer() const {
     p.x = static_cast<float>(x);
     p.y = static_cast<float>(y);
     p.down = glfwGetMouseButton(m_window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
+    p.right = glfwGetMouseButton(m_window, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS;
     return p;
 }
 
@@ -142,6 +195,24 @@ std::vector<std::pair<engine::KeyCode, bool>> Window::takeKeys() {
     std::vector<std::pair<engine::KeyCode, bool>> keys;
     keys.swap(m_keys);
     return keys;
+}
+
+OverlayInput Window::takeOverlayInput() {
+    OverlayInput input;
+    input.ctrl = m_overlayInput.ctrl;
+    input.shift = m_overlayInput.shift;
+    std::swap(input, m_overlayInput);
+    return input;
+}
+
+int Window::takeOverlayToggles() { return std::exchange(m_overlayToggles, 0); }
+int Window::takeCaptureToggles() { return std::exchange(m_captureToggles, 0); }
+
+void Window::setCursorCaptured(bool captured) {
+    if (captured == m_captured) return;
+    m_captured = captured;
+    glfwSetInputMode(m_window, GLFW_CURSOR, captured ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
+    if (glfwRawMouseMotionSupported()) glfwSetInputMode(m_window, GLFW_RAW_MOUSE_MOTION, captured ? GLFW_TRUE : GLFW_FALSE);
 }
 
 }  // namespace present

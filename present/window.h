@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/device/input.h"
+#include "present/overlay_input.h"
 #include "present/ui_renderer.h"
 
 struct GLFWwindow;
@@ -49,15 +50,30 @@ public:
     PointerState pointer() const;
     /// Presses (true) and releases (false) since the last call, in order.
     std::vector<std::pair<engine::KeyCode, bool>> takeKeys();
+    /// Typed characters, editing keys and the wheel since the last call, for the developer overlay.
+    OverlayInput takeOverlayInput();
+    /// Presses of the overlay's key (F1 or backquote) since the last call.
+    int takeOverlayToggles();
+    /// Presses of the mouse-look key (F2: capture or free the cursor) since the last call.
+    int takeCaptureToggles();
+
+    /// A captured cursor is hidden and unbounded: its movement is pure look.
+    void setCursorCaptured(bool captured);
+    bool cursorCaptured() const { return m_captured; }
 
 private:
     Window() = default;
     static void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
     static void onSize(GLFWwindow* window, int width, int height);
+    static void onChar(GLFWwindow* window, unsigned codepoint);
+    static void onScroll(GLFWwindow* window, double x, double y);
 
     GLFWwindow* m_window = nullptr;
     int m_width = 0, m_height = 0;
     std::vector<std::pair<engine::KeyCode, bool>> m_keys;
+    OverlayInput m_overlayInput;
+    int m_overlayToggles = 0, m_captureToggles = 0;
+    bool m_captured = false;
 };
 
 /// The engine's key for a GLFW key, KeyCode::None for keys the game does not read.

@@ -17,6 +17,7 @@
 //  - Within one phase, behaviours run in creation order.
 
 #include <memory>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,7 +43,12 @@ public:
     bool compareTag(std::string_view tag) const { return m_tag == tag; }
     /// Physics layer, 0..31 (0 is the default layer).
     int layer() const { return m_layer; }
-    void setLayer(int layer) { m_layer = layer < 0 ? 0 : (layer > 31 ? 31 : layer); }
+    void setLayer(int layer) {
+        m_layer = layer < 0 ? 0 : (layer > 31 ? 31 : layer);
+        ++s_layerChanges;
+    }
+    /// Counts every setLayer in the process, so physics looks for changed layers only after one.
+    static std::uint64_t layerChanges() { return s_layerChanges; }
     /// The world that owns this object.
     World* world() const { return m_world; }
 
@@ -105,6 +111,7 @@ private:
     std::string m_name;
     std::string m_tag = "Untagged";
     int m_layer = 0;
+    static inline std::uint64_t s_layerChanges = 0;
     bool m_activeSelf = true;
     bool m_activeInHierarchy = false;
     bool m_destroyRequested = false;

@@ -434,37 +434,51 @@ void World::frame(double seconds) {
     while (m_fixedAccumulator >= m_fixedDeltaTime && m_fixedDeltaTime > 0) {
         m_fixedAccumulator -= m_fixedDeltaTime;
         m_inFixedStep = true;
+        probe(FramePhase::FixedUpdate);
         runPhase<&Behaviour::FixedUpdate, Behaviour::kWantsFixedUpdate>(m_fixedUpdate, m_compactFixed);
-        for (std::size_t i = 0; i < m_subsystems.size(); ++i) m_subsystems[i]->fixedStep(m_fixedDeltaTime);
+        for (std::size_t i = 0; i < m_subsystems.size(); ++i) {
+            probe(FramePhase::FixedStep, m_subsystems[i].get());
+            m_subsystems[i]->fixedStep(m_fixedDeltaTime);
+        }
         m_inFixedStep = false;
     }
 
     // 6. Start.
+    probe(FramePhase::Start);
     runStarts();
 
     // 7. Update.
+    probe(FramePhase::Update);
     runPhase<&Behaviour::Update, Behaviour::kWantsUpdate>(m_update, m_compactUpdate);
 
     // 8. Delayed invocations.
+    probe(FramePhase::Timers);
     m_timers.runDue(m_time);
     m_unscaledTimers.runDue(m_unscaledTime);
 
     // 9. Routines, then whatever was activated since the first Start pass.
+    probe(FramePhase::Routines);
     runRoutines();
     runStarts();
 
     // 10. Animation.
-    for (std::size_t i = 0; i < m_subsystems.size(); ++i) m_subsystems[i]->animate(m_deltaTime);
+    for (std::size_t i = 0; i < m_subsystems.size(); ++i) {
+        probe(FramePhase::Animate, m_subsystems[i].get());
+        m_subsystems[i]->animate(m_deltaTime);
+    }
 
     // 11. LateUpdate and the label pass.
+    probe(FramePhase::LateUpdate);
     runPhase<&Behaviour::LateUpdate, Behaviour::kWantsLateUpdate>(m_lateUpdate, m_compactLate);
     GUI::clearLabelDraws();
     runPhase<&Behaviour::OnGUI, Behaviour::kWantsGUI>(m_gui, m_compactGUI);
 
     // 12. End of frame.
+    probe(FramePhase::EndOfFrame);
     removeDestroyed();
     for (std::size_t i = 0; i < m_subsystems.size(); ++i) m_subsystems[i]->endOfFrame();
     m_scenes.prepareStep();
+    probe(FramePhase::Done);
 }
 
 void World::notifyScreenResized() {

@@ -50,6 +50,9 @@
 
 namespace engine {
 
+/// The parts of a frame, as a profiler sees them (World::setPhaseProbe).
+enum class FramePhase { FixedUpdate, FixedStep, Start, Update, Timers, Routines, Animate, LateUpdate, EndOfFrame, Done };
+
 class World {
 public:
     World();
@@ -64,6 +67,13 @@ public:
 
     /// Runs one frame of `seconds` unscaled length.
     void frame(double seconds);
+
+    /// Told as each part of a frame begins (with the subsystem for FixedStep and
+    /// Animate, else nullptr) and with Done as the frame ends, so a profiler can
+    /// split a frame's time. The engine reads no clock for it; nothing is told
+    /// while no probe is set.
+    using PhaseProbe = std::function<void(FramePhase, const Subsystem*)>;
+    void setPhaseProbe(PhaseProbe probe) { m_probe = std::move(probe); }
 
     GameObject& createObject(std::string name, Transform* parent = nullptr, bool rectTransform = false);
 
@@ -202,6 +212,10 @@ private:
     // ~World removes every object before these go, so onRemoved can still reach its subsystem.
     std::vector<std::unique_ptr<Subsystem>> m_subsystems;
     std::vector<Subsystem*> m_subsystemById;
+    PhaseProbe m_probe;
+    void probe(FramePhase phase, const Subsystem* subsystem = nullptr) {
+        if (m_probe) m_probe(phase, subsystem);
+    }
     World* m_previous = nullptr;
 };
 

@@ -604,7 +604,10 @@ struct PhysicsWorld::Impl {
                                          c & kFreezePositionZ ? 0 : 1));
         rigid->setAngularFactor(btVector3(c & kFreezeRotationX ? 0 : 1, c & kFreezeRotationY ? 0 : 1,
                                           c & kFreezeRotationZ ? 0 : 1));
-        world.addRigidBody(rigid.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        // A kinematic body with no solid collider meets nothing (its triggers are objects of their
+        // own): kept out of Bullet's world, so an animated rig's bones cost no broadphase work.
+        if (!kinematic || !body.solids.empty())
+            world.addRigidBody(rigid.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         if (!rigidbody.useGravity()) rigid->setGravity(btVector3(0, 0, 0));
         if (!kinematic) {
             rigid->setLinearVelocity(bt(rigidbody.m_velocity));
@@ -693,24 +696,29 @@ struct PhysicsWorld::Impl {
     // ---- placement
 
     void placeMoved() {
-        for (auto& record : colliders) {
-            if (record->leaving || !record->collider) continue;
-            int layer = record->collider->gameObject().layer();
-            if (layer != record->layer) {
-                record->dirty = true;
-                if (record->owner) record->owner->dirty = true;
-                structureDirty = true;
+        // Layers change rarely; look for changed ones only after some object's layer was set.
+        if (GameObject::layerChanges() != seenLayerChanges) {
+            seenLayerChanges = GameObject::layerChanges();
+            for (auto& record : colliders) {
+                if (record->leaving || !record->collider) continue;
+                int layer = record->collider->gameObject().layer();
+                if (layer != record->layer) {
+                    record->dirty = true;
+                    if (record->owner) record->owner->dirty = true;
+                    structureDirty = true;
+                }
             }
+            for (auto& body : bodies)
+                if (body->body && body->body->gameObject().layer() != body->layer) {
+                    body->dirty = true;
+                    structureDirty = true;
+                }
         }
-        for (auto& body : bodies)
-            if (body->body && body->body->gameObject().layer() != body->layer) {
-                body->dirty = true;
-                structureDirty = true;
-            }
         if (structureDirty) applyStructure();
 
         for (auto& body : bodies) {
-            if (!body->rigid) continue;
+            // Bodies out of Bullet's world (kinematic without colliders) take their place when they join.
+            if (!body->rigid || !body->rigid->isInWorld()) continue;
             Rigidbody& rigidbody = *body->body;
             const Transform& t = rigidbody.transform();
             if (t.version() != body->version) {
@@ -720,7 +728,7 @@ struct PhysicsWorld::Impl {
                 if (!rigidbody.isKinematic()) body->rigid->setInterpolationWorldTransform(to);
                 body->rigid->activate(true);
                 body->version = t.version();
-                world.updateSingleAabb(body->rigid.get());
+                if (body->rigid->isInWorld()) world.updateSingleAabb(body->rigid.get());
             }
             if (body->usesCompound) {
                 bool moved = false;
@@ -739,7 +747,7 @@ struct PhysicsWorld::Impl {
                 }
                 if (moved) {
                     body->compound->recalculateLocalAabb();
-                    world.updateSingleAabb(body->rigid.get());
+                    if (body->rigid->isInWorld()) world.updateSingleAabb(body->rigid.get());
                 }
             }
         }
@@ -780,6 +788,7 @@ struct PhysicsWorld::Impl {
     }
 
     std::uint64_t seenTransforms = 0;
+    std::uint64_t seenLayerChanges = ~std::uint64_t{0};
 
     /// Queries between steps: a full pass only when a transform or the structure changed since the last one.
     void sync() {

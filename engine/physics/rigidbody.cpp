@@ -134,6 +134,31 @@ void Rigidbody::addTorque(Vector3 torque, ForceMode mode) {
     }
 }
 
+void Rigidbody::addForceAtPosition(Vector3 force, Vector3 point, ForceMode mode) {
+    if (!usable(force) || !usable(point)) {
+        Log::error("Rigidbody on \"" + name() + "\": force and point must be finite");
+        return;
+    }
+    if (m_isKinematic) return;
+    const Vector3 lever = Vector3::cross(point - transform().position(), force);
+    switch (mode) {
+    case ForceMode::Force:
+    case ForceMode::Acceleration:
+        addForce(force, mode);
+        addTorque(lever, ForceMode::Force);
+        break;
+    case ForceMode::Impulse:
+    case ForceMode::VelocityChange:
+        addForce(force, mode);
+        addTorque(lever, ForceMode::Impulse);
+        break;
+    }
+}
+
+Vector3 Rigidbody::getPointVelocity(Vector3 point) const {
+    return m_velocity + Vector3::cross(m_angularVelocity, point - transform().position());
+}
+
 bool Rigidbody::isSimulated() const { return m_record && m_record->rigid; }
 
 void Rigidbody::onEnabled() {

@@ -80,6 +80,12 @@ public:
     void addRelativeForce(Vector3 force, ForceMode mode = ForceMode::Force);
     /// World-space torque (or angular impulse).
     void addTorque(Vector3 torque, ForceMode mode = ForceMode::Force);
+    /// A world-space force (Force or Impulse) acting at a world point: the force
+    /// at the body's centre (its object's position) plus the torque of the lever.
+    /// Wheels and thrusters push a body this way.
+    void addForceAtPosition(Vector3 force, Vector3 point, ForceMode mode = ForceMode::Force);
+    /// World velocity of a world point fixed to the body, as of the last step.
+    Vector3 getPointVelocity(Vector3 point) const;
 
     /// Whether the body is in the simulation (it joined at a step and has not left).
     bool isSimulated() const;

@@ -1,10 +1,13 @@
 #include "engine/ui/rect_transform.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/core/property_registry.h"
 #include "engine/core/world.h"
 #include "engine/device/screen.h"
+#include "engine/ui/canvas_scaler.h"
 
 namespace engine {
 
@@ -29,9 +32,37 @@ Rect RectTransform::screenRectFor(Vector2 screen) const {
     // Laid out from the outermost rectangle in; a loop, so a deep chain cannot exhaust the stack.
     std::vector<const RectTransform*> chain;
     for (const RectTransform* t = this; t; t = dynamic_cast<const RectTransform*>(t->parent())) chain.push_back(t);
-    Rect r{0, 0, screen.x, screen.y};
+    // A scaler at the top lays the tree out on a screen of reference size, then scales it up.
+    const auto* scaler = chain.back()->gameObject().getComponent<CanvasScaler>();
+    const float f = scaler && scaler->enabled() ? scaler->scaleFactor(screen) : 1.0f;
+    Rect r{0, 0, screen.x / f, screen.y / f};
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) r = (*it)->layoutIn(r);
-    return r;
+    return {r.x * f, r.y * f, r.width * f, r.height * f};
+}
+
+float CanvasScaler::scaleFactor(Vector2 screen) const {
+    const Vector2 ref = referenceResolution;
+    if (!(ref.x > 0) || !(ref.y > 0) || !(screen.x > 0) || !(screen.y > 0)) return 1;
+    const float wide = screen.x / ref.x, high = screen.y / ref.y;
+    float f = 1;
+    switch (screenMatchMode) {
+        case ScreenMatchMode::Expand: f = std::min(wide, high); break;
+        case ScreenMatchMode::Shrink: f = std::max(wide, high); break;
+        case ScreenMatchMode::MatchWidthOrHeight: {
+            const float t = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
+            f = std::exp2(std::log2(wide) * (1 - t) + std::log2(high) * t);
+            break;
+        }
+    }
+    return std::isfinite(f) && f > 0 ? f : 1;
+}
+
+float canvasScaleOf(const Transform& t, Vector2 screen) {
+    const Transform* top = nullptr;
+    for (const Transform* p = &t; p && dynamic_cast<const RectTransform*>(p); p = p->parent()) top = p;
+    if (!top) return 1;
+    const auto* scaler = top->gameObject().getComponent<CanvasScaler>();
+    return scaler && scaler->enabled() ? scaler->scaleFactor(screen) : 1.0f;
 }
 
 Rect RectTransform::layoutIn(Rect parent) const {

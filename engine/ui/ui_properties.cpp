@@ -5,6 +5,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
@@ -109,6 +110,11 @@ void registerUiClasses(PropertyRegistry& r) {
         .field("preserveAspect", &Image::preserveAspect)
         .property("fillAmount", &Image::fillAmount, &Image::setFillAmount);
     r.add<Canvas>("Canvas", "Enableable").field("sortingOrder", &Canvas::sortingOrder);
+    r.add<CanvasScaler>("CanvasScaler", "Enableable")
+        .field("referenceResolution", &CanvasScaler::referenceResolution)
+        .field("screenMatchMode", &CanvasScaler::screenMatchMode,
+               enumType({"MatchWidthOrHeight", "Expand", "Shrink"}))
+        .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
     r.add<ActiveSwitch>("ActiveSwitch", "Behaviour").field("target", &ActiveSwitch::target);
     r.add<Text>("Text", "Graphic").field("text", &Text::text).field("fontSize", &Text::fontSize);
     r.add<Button>("Button", "Behaviour")

@@ -239,7 +239,11 @@ TEST(CityGeneratorTest, TheCommittedCityAndLevelTableAreWhatTheGeneratorWrites) 
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "make_city.py failed";
-    for (const char* file : {"templates/city.json", "levels.json"})
+    for (const char* file :
+         {"templates/city.json", "levels.json", "templates/car.json", "templates/traffic_car.json",
+          "templates/pedestrian_a.json", "templates/pedestrian_b.json", "templates/pedestrian_c.json",
+          "templates/prop_bench.json", "templates/prop_bin.json", "templates/prop_hydrant.json",
+          "templates/prop_box.json"})
         EXPECT_TRUE(fileText(out / file) == fileText(data / file)) << file << " differs from what make_city.py writes";
     fs::remove_all(out);
 }

@@ -13,6 +13,7 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitive_meshes.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "tests/present/picture.h"
 
 namespace {
@@ -185,6 +186,91 @@ TEST_F(SceneRendererTest, PropsSharingAMeshAndTextureAreOneDrawCall) {
     EXPECT_EQ(lastStats.instances, 501);
     EXPECT_EQ(lastStats.drawCalls, 2);
     EXPECT_EQ(presenter().scene().assets().meshUploads(), 1u) << "a shared mesh is uploaded once";
+}
+
+TEST_F(SceneRendererTest, RigsFollowTheirBonesAndShareOneDrawCallPerMesh) {
+    camera({0, 0, -20}, {0, 0, 0});
+    // A box every vertex of which follows bone 1.
+    auto box = engine::primitives::box({2, 2, 2});
+    engine::Mesh::Data data{"rig", box->positions(), box->normals(), box->uvs(), box->indices(), {}};
+    data.boneWeights.assign(data.positions.size(), engine::BoneWeight{{1, 0, 0, 0}, {1, 0, 0, 0}});
+    auto mesh = engine::Mesh::create(std::move(data));
+    auto red = flat({0.9f, 0.1f, 0.1f, 1});
+    auto rig = [&](Vector3 at) -> engine::Transform& {
+        auto& root = GameObject::create("Rig");
+        root.transform().setPosition(at);
+        auto& arm = GameObject::create("Arm", &root.transform());
+        auto& skinned = root.addComponent<engine::SkinnedMeshRenderer>();
+        skinned.sharedMesh = mesh;
+        skinned.bones = {engine::Ref<engine::Transform>(&root.transform()), engine::Ref<engine::Transform>(&arm.transform())};
+        skinned.setSharedMaterial(red);
+        return arm.transform();
+    };
+    engine::Transform& arm = rig({0, 0, 0});
+    Picture bind = render();  // the bind pose is taken here
+    EXPECT_GT(bind.count(kWidth / 2 - 20, kHeight / 2 - 20, kWidth / 2 + 20, kHeight / 2 + 20, reddish), 1000);
+    arm.setLocalPosition({6, 0, 0});
+    Picture moved = render();
+    EXPECT_EQ(moved.count(kWidth / 2 - 20, kHeight / 2 - 20, kWidth / 2 + 20, kHeight / 2 + 20, reddish), 0)
+        << "the box left the middle with its bone";
+    // The engine's +x is the picture's right (the camera looks down +z).
+    EXPECT_GT(moved.count(kWidth / 2 + 40, 0, kWidth, kHeight, reddish), 1000);
+    EXPECT_EQ(lastStats.drawCalls, 1);
+
+    for (int i = 0; i < 40; ++i) rig({static_cast<float>(i % 8) * 3 - 12, static_cast<float>(i / 8) * 3 - 6, 10});
+    render();
+    EXPECT_EQ(lastStats.instances, 41);
+    EXPECT_EQ(lastStats.drawCalls, 1) << "forty-one rigs of one mesh are one call";
+}
+
+TEST_F(SceneRendererTest, WhatNoCameraCanSeeIsNotDrawn) {
+    camera({0, 0, 0}, {0, 0, 10});
+    auto mesh = engine::primitives::box();
+    auto grey = flat({0.7f, 0.7f, 0.7f, 1});
+    prop("Ahead", mesh, grey, {0, 0, 10});
+    render();
+    EXPECT_EQ(lastStats.drawCalls, 1);
+    EXPECT_EQ(lastStats.culled, 0);
+    for (Vector3 at : {Vector3{0, 0, -10}, Vector3{60, 0, 10}, Vector3{0, 60, 10}, Vector3{0, 0, 5000}}) {
+        auto& hidden = prop("Hidden", engine::primitives::sphere(), grey, at);
+        render();
+        EXPECT_EQ(lastStats.culled, 1) << "behind, right of, above and past the far plane: " << at.x << " " << at.y
+                                       << " " << at.z;
+        EXPECT_EQ(lastStats.drawCalls, 1) << "its batch holds nothing in view";
+        hidden.destroy();
+        step();
+    }
+    // A big object whose centre is out of view but whose sphere reaches in is kept.
+    prop("Wide", engine::primitives::box({200, 1, 1}), grey, {105, 0, 10});
+    render();
+    EXPECT_EQ(lastStats.culled, 0);
+}
+
+TEST_F(SceneRendererTest, DetailedMeshesFarAwayAreDrawnFromACoarseCopy) {
+    camera({0, 2, -10}, {0, 2, 0});
+    auto ball = engine::primitives::sphere(1, 24, 16);  // 720 triangles
+    auto red = flat({0.9f, 0.1f, 0.1f, 1});
+    auto& near = prop("Near", ball, red, {-2, 2, 0});
+    render();
+    EXPECT_EQ(lastStats.coarse, 0);
+    EXPECT_EQ(lastStats.triangles, ball->triangleCount());
+    int nearRed = render().count(reddish);
+
+    auto& far = prop("Far", ball, red, {0, 2, 50});  // nearer than the fog
+    Picture both = render();
+    EXPECT_EQ(lastStats.coarse, 1) << "a ball a few pixels wide";
+    EXPECT_LT(lastStats.triangles, ball->triangleCount() + ball->triangleCount() / 2);
+    EXPECT_EQ(lastStats.drawCalls, 2) << "the batch draws its near and its far instances";
+    EXPECT_GT(both.count(reddish), nearRed) << "the far ball is still drawn";
+    // Still where it is: around the centre of the picture, a little above the near ball's row.
+    EXPECT_GT(both.count(kWidth / 2 - 8, kHeight / 2 - 8, kWidth / 2 + 8, kHeight / 2 + 8, reddish), 0);
+    (void)near;
+    (void)far;
+
+    auto box = engine::primitives::box();
+    prop("FarBox", box, red, {4, 2, 50});
+    render();
+    EXPECT_EQ(lastStats.coarse, 1) << "a box has too few triangles to have a coarse copy";
 }
 
 }  // namespace

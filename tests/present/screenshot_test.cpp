@@ -89,10 +89,14 @@ TEST_F(ScreenshotTest, AHeadlessRunDrawsItsLastFrameIntoTheFile) {
     Picture picture = loadPng(file);
     EXPECT_EQ(picture.width, 960);
     EXPECT_EQ(picture.height, 540);
-    // The loading screen's orange bar sits 200 units below the centre, whatever the screen.
+    // The loading screen's orange bar sits 200 units below the centre; the canvas is laid out
+    // at 1280 x 720 and scaled to the screen, so at 960 x 540 that is 150 pixels.
     auto orange = [](Color32 p) { return p.r > 200 && p.g > 100 && p.g < 170 && p.b < 60; };
-    EXPECT_GT(picture.count(0, 270 + 200 - 12, 960, 270 + 200 + 12, orange), 1000);
-    EXPECT_EQ(picture.count(0, 0, 960, 270 + 200 - 14, orange), 0);
+    // The bar is 600 units (450 pixels) wide about the centre; the HUD's power buttons at the right
+    // edge share its colours, so only the bar's columns are looked at.
+    EXPECT_GT(picture.count(255, 270 + 150 - 9, 705, 270 + 150 + 9, orange), 700);
+    EXPECT_EQ(picture.count(255, 0, 705, 270 + 150 - 11, orange), 0);
+    EXPECT_EQ(picture.count(255, 270 + 150 + 11, 705, 540, orange), 0);
 }
 
 TEST_F(ScreenshotTest, NamesAndFoldersThatCannotTakeAPictureAreRefused) {

@@ -15,6 +15,7 @@
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
+#include "kits/shooter/virtual_joystick.h"
 #include "tests/present/picture.h"
 
 namespace {
@@ -181,6 +182,56 @@ TEST_F(UiRendererTest, LabelsAndToastsAreDrawnOverTheScene) {
     EXPECT_GT(render().count(220, 250, 420, 340, lit), 50) << "still showing after 2 s";
     advance(2);
     EXPECT_EQ(render().count(lit), 0) << "gone after 3.5 s";
+}
+
+TEST_F(UiRendererTest, TheMenuFitsLandscapeAndPortraitWindows) {
+    content::registerStaticOperations();
+    world().scenes().setBuildList(content::buildList());
+    world().scenes().loadSceneNow(1);
+    // Corner buttons of the 1280 x 720 layout, and the heading above the level list.
+    const char* corners[] = {"Canvas/HUD/Pause", "Canvas/MenuPage/RateUs", "Canvas/HUD/Storm", "Canvas/MenuPage/Heading"};
+    struct Size {
+        int width, height;
+    };
+    for (Size size : {Size{1280, 720}, Size{720, 1280}, Size{1920, 1080}, Size{600, 900}}) {
+        engine::Screen::setSize(size.width, size.height);
+        Picture picture = render();
+        for (const char* path : corners) {
+            GameObject* o = world().find(path);
+            ASSERT_NE(o, nullptr) << path;
+            engine::Rect r = static_cast<engine::RectTransform&>(o->transform()).screenRect();
+            std::string where = std::string(path) + " at " + std::to_string(size.width) + "x" + std::to_string(size.height);
+            EXPECT_GE(r.x, 0) << where;
+            EXPECT_GE(r.y, 0) << where;
+            EXPECT_LE(r.x + r.width, size.width + 0.01f) << where;
+            EXPECT_LE(r.y + r.height, size.height + 0.01f) << where;
+            if (auto* image = o->getComponent<engine::Image>()) {
+                // Drawn where it is laid out (rows from the top).
+                int x0 = static_cast<int>(r.x) + 2, x1 = static_cast<int>(r.x + r.width) - 2;
+                int y0 = size.height - static_cast<int>(r.y + r.height) + 2, y1 = size.height - static_cast<int>(r.y) - 2;
+                int area = (x1 - x0) * (y1 - y0);
+                EXPECT_GT(picture.count(x0, y0, x1, y1, [](engine::Color32 p) { return p.b > p.r + 10; }), area / 3)
+                    << where;
+                (void)image;
+            }
+        }
+    }
+}
+
+TEST_F(UiRendererTest, TheStickShowsItsKnobWhereItIsPushed) {
+    auto& base = box("Joystick", {100, 100}, {160, 160});
+    auto& stick = base.addComponent<kits::shooter::VirtualJoystick>();
+    auto knobAt = [&](int x, int y) { return render().at(x, y).r; };
+    // Centre (100, 100) from the bottom-left: (100, 260) in the picture.
+    int resting = knobAt(100, 260);
+    EXPECT_GT(resting, 60) << "the knob rests in the middle";
+    stick.drag(100, 0);  // full right
+    EXPECT_LT(knobAt(100, 260), resting / 2) << "it left the middle";
+    EXPECT_GT(knobAt(148, 260), 60) << "it sits to the right";
+    stick.drag(0, 100);  // full up
+    EXPECT_GT(knobAt(100, 212), 60) << "up the screen";
+    stick.release();
+    EXPECT_GT(knobAt(100, 260), 60) << "back in the middle";
 }
 
 }  // namespace

@@ -68,6 +68,31 @@ TEST_F(WindowSmokeTest, TheWindowRuns120FramesUnderAVirtualDisplay) {
     EXPECT_LT(bar.b, 60);
 }
 
+TEST_F(WindowSmokeTest, TheDeveloperOverlayShowsInTheWindow) {
+    if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (tools/deps.sh installs it): no window test";
+    fs::path shot = m_dir / "overlay.png";
+    fs::path script = m_dir / "frames.txt";
+    binary_run::writeFile(script, "frames 29\n");
+    std::string command = "xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(VANTORO_BINARY) +
+                          "' --overlay --script '" + script.string() + "' --frames 30 --data-dir '" +
+                          (m_dir / "data").string() + "' --screenshot '" + shot.string() + "' > '" +
+                          (m_dir / "out").string() + "' 2> '" + (m_dir / "err").string() + "'";
+    int status = std::system(command.c_str());
+    std::string out = binary_run::readFile(m_dir / "out"), err = binary_run::readFile(m_dir / "err");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << out << err;
+    std::string png = binary_run::readFile(shot);
+    engine::Texture2D picture(1, 1);
+    ASSERT_TRUE(picture.loadImage({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}).ok);
+    // The frame-time window's text in the top-left corner, over the loading screen's dark background.
+    int lit = 0;
+    for (int y = 8; y < 180; ++y)
+        for (int x = 8; x < 400; ++x) {
+            engine::Color32 p = picture.getPixel(x, y);
+            lit += p.r + p.g + p.b > 300;
+        }
+    EXPECT_GT(lit, 300) << out;
+}
+
 TEST_F(WindowSmokeTest, WithoutADisplayTheGameSaysHowToRunHeadless) {
     auto r = binary_run::run(m_dir, {"--frames", "5", "--data-dir", (m_dir / "data").string()},
                              {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}});

@@ -4,9 +4,11 @@
     python3 tools/content/make_city.py [--out content/data]
 
 Writes templates/city.json (the object "City": ground, streets, pavements,
-buildings, cover, street lamps and every spawn point) and levels.json (level ->
-hero spawn, enemy spawns). The same script always writes the same bytes: the
-layout comes from a fixed seed and our own generator, not Python's.
+buildings, cover, street lamps, every spawn point, the traffic's waypoint graph,
+the pavement loops, the return points, direction arrows, turning signs and the
+spawner that brings traffic, crowd and props to life), the car, pedestrian and prop templates it places, and levels.json
+(level -> hero spawn, enemy spawns). The same script always writes the same
+bytes: the layout comes from a fixed seed and our own generator, not Python's.
 
 Everything stands on axis-aligned boxes, so "open ground" is decided here
 exactly: a spawn point keeps CLEARANCE metres from every obstacle's footprint,
@@ -20,6 +22,7 @@ import math
 import os
 import sys
 
+DATA = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "data"))
 SEED = 20240607
 LEVELS = 100
 GROUND = 220.0                      # the ground is GROUND x GROUND, top face at y = 0
@@ -277,6 +280,228 @@ def dump_object(obj, indent, out):
     out.append(pad + "] }")
 
 
+# ---- traffic, crowd and props
+
+LANE = 2.0            # a lane's centre from the street's centre line (right-hand traffic)
+NEAR = 7.0            # entry and exit nodes from a crossing's centre
+CAR_SPOTS = 100
+PEDESTRIANS = 200
+PROPS = 500
+LOOP = BLOCK_HALF + PAVEMENT - 0.7   # pedestrians keep to the kerb side of the pavement
+PROP_BAND = BLOCK_HALF + 0.6          # props stand on the house side
+RETURN_POINTS = 100
+PEDESTRIAN_KINDS = [("pedestrian_a", "PedestrianMaterial"), ("pedestrian_b", "PedestrianCoatMaterial"),
+                    ("pedestrian_c", "PedestrianShirtMaterial")]
+# name, size (x, y, z), material
+PROP_KINDS = [("prop_bench", (1.6, 0.5, 0.5), "PropMaterial"), ("prop_bin", (0.5, 0.8, 0.5), "BinMaterial"),
+              ("prop_hydrant", (0.3, 0.7, 0.3), "HydrantMaterial"), ("prop_box", (0.6, 0.6, 0.6), "PropMaterial")]
+DIRECTIONS = {"E": (1, 0), "N": (0, 1), "W": (-1, 0), "S": (0, -1)}
+ORDER = ["E", "N", "W", "S"]
+SIGNAL_STEP = 2.75    # seconds between neighbouring crossings' light cycles
+
+
+def right_of(d):
+    dx, dz = DIRECTIONS[d]
+    return (dz, -dx)
+
+
+def turn(d, k):
+    """k = 0 straight on, 1 right, -1 left."""
+    i = ORDER.index(d)
+    return ORDER[(i - k) % 4]
+
+
+def waypoint_graph():
+    """Lanes as directed nodes: out of a crossing (exit), halfway, into the next crossing (entry)."""
+    grid = set((x, z) for x in STREETS for z in STREETS)
+    nodes = {}
+
+    def at(cx, cz, d, along):
+        dx, dz = DIRECTIONS[d]
+        rx, rz = right_of(d)
+        return (cx + dx * along + rx * LANE, cz + dz * along + rz * LANE)
+
+    def key(kind, cx, cz, d):
+        return "%s %d %d %s" % (kind, cx, cz, d)
+
+    for (cx, cz) in sorted(grid):
+        for d in ORDER:
+            dx, dz = DIRECTIONS[d]
+            nx, nz = cx + 50 * dx, cz + 50 * dz
+            if (nx, nz) not in grid:
+                continue
+            nodes[key("x", cx, cz, d)] = {"pos": at(cx, cz, d, NEAR), "next": [key("m", cx, cz, d)]}
+            nodes[key("m", cx, cz, d)] = {"pos": at(cx, cz, d, 25), "next": [key("e", nx, nz, d)]}
+            nodes[key("e", nx, nz, d)] = {"pos": at(nx, nz, d, -NEAR), "next": []}
+    for name, node in nodes.items():
+        kind, cx, cz, d = name.split()
+        if kind != "e":
+            continue
+        # Straight on, and right; left (across the oncoming lane) only on the city's edge, where
+        # straight on or right leads off the streets: so the edge's traffic finds its way in and out.
+        edge = any(key("x", int(cx), int(cz), turn(d, k)) not in nodes for k in (0, 1))
+        for k in (0, 1, -1):
+            out = key("x", int(cx), int(cz), turn(d, k))
+            if out in nodes and (k != -1 or edge):
+                node["next"].append(out)
+        # The crossing's light: one road green, then the other; neighbours out of step.
+        ix, iz = STREETS.index(int(cx)), STREETS.index(int(cz))
+        node["signal"] = (0 if d in ("E", "W") else 1, SIGNAL_STEP * ((3 * ix + 5 * iz) % 4))
+    names = sorted(nodes)
+    index = {n: i for i, n in enumerate(names)}
+    return [(index[n], nodes[n]["pos"], [index[m] for m in nodes[n]["next"]], n.split()[0], nodes[n].get("signal"))
+            for n in names]
+
+
+def car_parts():
+    """The car's visible parts under its root, which hangs 0.85 m above the road on its springs."""
+    wheels = []
+    for i, (x, z) in enumerate([(-0.85, 1.35), (0.85, 1.35), (-0.85, -1.35), (0.85, -1.35)]):
+        wheels.append({"name": "Wheel %d" % i, "position": [x, -0.5, z], "rotation": [0, 0, 90],
+                       "scale": [0.7, 0.25, 0.7], "components": shape("Cylinder", "WheelMaterial")})
+    body = {"name": "Body", "tag": "Car", "layer": 8, "position": [0, 0.15, 0], "scale": [1.8, 1.0, 4.2],
+            "components": shape("Box", "CarMaterial") + [{"class": "BoxCollider"}]}
+    cabin = {"name": "Cabin", "position": [0, 0.95, -0.3], "scale": [1.6, 0.6, 2.2],
+             "components": shape("Box", "CarGlassMaterial")}
+    return [body, cabin] + wheels
+
+
+def car_template():
+    return {"name": "Car", "layer": 8, "components": [
+        {"class": "Rigidbody", "fields": {"mass": 1200, "angularDrag": 0.5}},
+        {"class": "CarController", "fields": {"carbody": "Car/Body:MeshRenderer"}},
+        {"class": "CarMovement"}], "children": car_parts()}
+
+
+def pedestrian_template(name, material, enemy):
+    """The enemies' humanoid rig with its kinematic bone bodies, on a raised trigger capsule."""
+    import copy
+    rig = copy.deepcopy([c for c in enemy["children"] if c["name"] in ("Hips", "Body")])
+    for part in rig:
+        if part["name"] == "Body":
+            for comp in part["components"]:
+                f = comp.get("fields", {})
+                if "bones" in f:
+                    f["bones"] = [b.replace("EnemyAI/", "Pedestrian/", 1) for b in f["bones"]]
+                    f["rootBone"] = f["rootBone"].replace("EnemyAI/", "Pedestrian/", 1)
+                    f["sharedMaterials"] = [material]
+    return {"name": "Pedestrian", "layer": 9, "components": [
+        # Its bottom stays 0.2 m above the road, so standing on the ground is no contact.
+        {"class": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.6, "center": [0, 1.0, 0],
+                                                  "isTrigger": True}},
+        {"class": "Animator", "fields": {"runtimeAnimatorController": "HumanoidPedestrian"}},
+        {"class": "PedestrianWalker"},
+        {"class": "RagDollAndCharacter_kv"}], "children": rig}
+
+
+def prop_template(name, size, material):
+    return {"name": name, "tag": "Props", "scale": vec(*size),
+            "components": shape("Box", material) + [{"class": "BoxCollider"}]}
+
+
+def block_loops():
+    loops = []
+    for bi, bx in enumerate(BLOCKS):
+        for bj, bz in enumerate(BLOCKS):
+            corners = [(bx - LOOP, bz - LOOP), (bx + LOOP, bz - LOOP), (bx + LOOP, bz + LOOP), (bx - LOOP, bz + LOOP)]
+            loops.append(("Loop %d-%d" % (bi, bj), corners))
+    return loops
+
+
+def prop_spots(rng, keep_clear):
+    """Along the house side of every pavement, clear of the spawn points."""
+    spots = []
+    for bx in BLOCKS:
+        for bz in BLOCKS:
+            for side in range(4):
+                for k in range(14):
+                    t = -15.6 + 2.4 * k
+                    if side == 0:
+                        x, z, yaw = bx + t, bz - PROP_BAND, 0
+                    elif side == 1:
+                        x, z, yaw = bx + PROP_BAND, bz + t, 90
+                    elif side == 2:
+                        x, z, yaw = bx - t, bz + PROP_BAND, 0
+                    else:
+                        x, z, yaw = bx - PROP_BAND, bz - t, 90
+                    if any(math.hypot(x - px, z - pz) < CLEARANCE + 0.6 for px, pz in keep_clear):
+                        continue
+                    kind = rng.below(len(PROP_KINDS))
+                    spots.append((x, PROP_KINDS[kind][1][1] / 2, z, kind, yaw))
+    # Every other spot first, so the props spread over the whole city before any side fills.
+    spread = spots[::2] + spots[1::2]
+    return spread[:PROPS]
+
+
+def city_life(rng, levels, buildings):
+    graph = waypoint_graph()
+    def node_fields(nxt, signal):
+        fields = {"next": ["City/Waypoints/W%d" % n for n in nxt]}
+        if signal:
+            fields["signalAxis"], fields["signalOffset"] = signal[0], r2(signal[1])
+        return fields
+
+    waypoints = {"name": "Waypoints", "children": [
+        {"name": "W%d" % i, "position": vec(p[0], 0, p[1]),
+         "components": [{"class": "Waypoint", "fields": node_fields(nxt, signal)}]}
+        for i, p, nxt, kind, signal in graph]}
+    mids = [i for i, p, nxt, kind, _ in graph if kind == "m"]
+    exits = [i for i, p, nxt, kind, _ in graph if kind == "x"]
+    spots = mids + exits[::4]
+    spots = spots[:CAR_SPOTS]
+
+    loops = block_loops()
+    loop_objects = {"name": "Loops", "children": [
+        {"name": name, "children": [{"name": "P%d" % k, "position": vec(x, 0, z)} for k, (x, z) in enumerate(c)]}
+        for name, c in loops]}
+
+    returns = []
+    for li, (name, corners) in enumerate(loops):
+        for k in range(4):
+            (x0, z0), (x1, z1) = corners[k], corners[(k + 1) % 4]
+            for f in (0.3, 0.7):
+                returns.append((x0 + (x1 - x0) * f, z0 + (z1 - z0) * f))
+    returns = returns[::2][:RETURN_POINTS] + returns[1::2][:max(0, RETURN_POINTS - len(returns[::2]))]
+    return_points = {"name": "ReturnPoints", "components": [
+        {"class": "PlayerPostion", "fields": {"array": ["City/ReturnPoints/P%d" % i for i in range(len(returns))]}}],
+        "children": [{"name": "P%d" % i, "position": vec(x, 0, z)} for i, (x, z) in enumerate(returns)]}
+
+    keep_clear = [l["hero"] for l in levels] + [e for l in levels for e in l["enemies"]]
+    props = prop_spots(rng, keep_clear)
+
+    spawner = {"name": "Traffic", "components": [
+        {"class": "CitySpawner", "fields": {
+            "carTemplate": "traffic_car",
+            "carSpots": ["City/Waypoints/W%d" % i for i in spots],
+            "pedestrianTemplates": [n for n, _ in PEDESTRIAN_KINDS],
+            "pedestrianLoops": ["City/Loops/" + name for name, _ in loops],
+            "pedestrianCount": PEDESTRIANS,
+            "propTemplates": [n for n, _, _ in PROP_KINDS],
+            "propSpots": [vec(x, y, z) for x, y, z, _, _ in props],
+            "propKinds": [k for _, _, _, k, _ in props],
+            "propYaws": [yaw for _, _, _, _, yaw in props],
+            "perFrame": 12}},
+        {"class": "CityCrowd"}]}
+
+    # A scrolling arrow on the approach to every crossing from the south, pointing the way.
+    arrows = []
+    for cx in STREETS:
+        for cz in STREETS[1:]:
+            arrows.append({"name": "Arrow %d" % len(arrows), "position": vec(cx + LANE, 0.03, cz - NEAR - 4),
+                           "scale": [1.2, 0.02, 3], "components": shape("Box", "ArrowMaterial") + [
+                               {"class": "ArrowForTurnings"}]})
+    # Turning signs on the first roofs.
+    signs = []
+    for b in buildings[:16]:
+        x, h, z = b["position"][0], b["position"][1] * 2, b["position"][2]
+        signs.append({"name": "Sign %d" % len(signs), "position": vec(x, h + 1.5, z), "scale": [3, 1.2, 0.2],
+                      "components": shape("Box", "SignMaterial") + [{"class": "RotateObject"}]})
+
+    objects = [waypoints, loop_objects, return_points, spawner,
+               {"name": "Arrows", "children": arrows}, {"name": "Signs", "children": signs}]
+    return objects, len(graph), len(spots), len(props), len(returns)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     here = os.path.dirname(os.path.abspath(__file__))
@@ -290,6 +515,8 @@ def main():
         sys.exit("make_city: too little open ground for the spawn points")
     levels = pick_levels(rng, points)
 
+    life, node_count, car_count, prop_count, return_count = city_life(Rng(SEED + 1), levels, buildings)
+
     ground = {"name": "Ground", "position": [0, -0.5, 0], "scale": vec(GROUND, 1, GROUND),
               "components": shape("Box", "GroundMaterial") + [{"class": "BoxCollider"}]}
     city = {"name": "City", "children": [
@@ -300,14 +527,20 @@ def main():
         {"name": "Cover", "children": cover},
         {"name": "Props", "children": props},
         {"name": "Bounds", "children": bounds},
-        spawn_points(levels)]}
+        spawn_points(levels)] + life}
 
-    lines = ["{", '  "objects": [']
-    dump_object(city, 2, lines)
-    lines += ["  ]", "}"]
     os.makedirs(os.path.join(args.out, "templates"), exist_ok=True)
-    with open(os.path.join(args.out, "templates", "city.json"), "w", encoding="utf-8", newline="\n") as f:
-        f.write("\n".join(lines) + "\n")
+    write_template(args.out, "city", city)
+    write_template(args.out, "car", car_template())
+    write_template(args.out, "traffic_car", {"template": "car", "name": "Car", "components": [
+        {"class": "TrafficCar"}]})
+    # The crowd shares the enemies' rig: read from the committed content, wherever --out points.
+    with open(os.path.join(DATA, "templates", "enemy.json"), encoding="utf-8") as f:
+        enemy = json.load(f)["objects"][0]
+    for name, material in PEDESTRIAN_KINDS:
+        write_template(args.out, name, pedestrian_template(name, material, enemy))
+    for name, size, material in PROP_KINDS:
+        write_template(args.out, name, prop_template(name, size, material))
 
     table = ["{", '  "template": "city",', '  "heroSpawnPoints": "City/SpawnPoints/Hero",',
              '  "enemySpawnPoints": "City/SpawnPoints/L",', '  "levels": [']
@@ -322,9 +555,19 @@ def main():
         f.write("\n".join(table) + "\n")
 
     objects = sum(1 for _ in walk(city))
-    print("city: %d objects, %d buildings, %d cover pieces, %d lamps, %d spawn points"
+    print("city: %d objects, %d buildings, %d cover pieces, %d lamps, %d spawn points, %d waypoints, "
+          "%d cars, %d pedestrians, %d props, %d return points"
           % (objects, len(buildings), len(cover), len(props),
-             LEVELS + sum(len(l["enemies"]) for l in levels)))
+             LEVELS + sum(len(l["enemies"]) for l in levels), node_count, car_count, PEDESTRIANS, prop_count,
+             return_count))
+
+
+def write_template(out, name, obj):
+    lines = ["{", '  "objects": [']
+    dump_object(obj, 2, lines)
+    lines += ["  ]", "}"]
+    with open(os.path.join(out, "templates", name + ".json"), "w", encoding="utf-8", newline="\n") as f:
+        f.write("\n".join(lines) + "\n")
 
 
 def walk(obj):

@@ -9,6 +9,7 @@ else 2 + level // 8. Run from anywhere: python3 tools/content/make_main_scene.py
 """
 
 import json
+import math
 import os
 import sys
 
@@ -179,6 +180,22 @@ def strip(level):
     ])
 
 
+def fireworks():
+    """Twenty sparks the equipment window's button lights one at a time while the fireworks stand (they
+    stand 20 s from when key B brings them out)."""
+    sparks = []
+    for i in range(20):
+        a = 2 * math.pi * i / 20
+        sparks.append({"name": "Spark %d" % i, "active": False,
+                       "position": [round(3 * math.cos(a), 2), 6 + (i % 5), round(3 * math.sin(a), 2)],
+                       "scale": [0.6, 0.6, 0.6],
+                       "components": [{"class": "MeshFilter", "fields": {"sharedMesh": "Sphere"}},
+                                      {"class": "MeshRenderer", "fields": {"sharedMaterials": ["fireMaterial"]}}]})
+    return {"name": "Fireworks", "active": False, "position": [12, 0, 12], "components": [
+        {"class": "SelfDestroy", "fields": {"blastthings": ["Fireworks/Spark %d" % i for i in range(20)]}}],
+        "children": sparks}
+
+
 def main():
     table = counts_from_levels_file()
     levels = CAMPAIGN_LEVELS
@@ -211,8 +228,10 @@ def main():
         "fastwalk": [],
     }
 
-    # The canvas spans the screen, so children anchored to its corners sit at the screen's.
-    canvas = ui("Canvas", components=[], children=[
+    # The canvas spans the screen, so children anchored to its corners sit at the screen's;
+    # it is laid out at 1280 x 720 and scaled to fit any window, portrait ones too.
+    canvas = ui("Canvas", components=[{"class": "CanvasScaler", "fields": {"referenceResolution": [1280, 720]}}],
+                children=[
         ui("MenuPage", components=[{"class": "MenuPage", "fields": {
             "fadeImage": "Canvas/FadeImage",
             "AllLevels": ["Canvas/MenuPage/Levels/Strip %d:MissionStrip" % i for i in range(strips)],
@@ -234,7 +253,9 @@ def main():
             button("HealthBoost", "Health", MANAGER, "HealthIncrease", at=[560, 120], size=(150, 64)),
         ] + [power_button(i, *power) for i, power in enumerate(POWERS)]},
         ui("EquipmentWindow", active=False, at=[-480, -260], size=[260, 120], children=[
-            label("Title", "Equipment", at=[0, 40], size=[240, 30])]),
+            label("Title", "Equipment", at=[0, 40], size=[240, 30]),
+            # Lights one spark of the city's fireworks while they stand (key B brings them out).
+            button("Fireworks", "Fireworks", "Fireworks:SelfDestroy", "blast", at=[0, -20], size=(160, 44))]),
         ui("PausePage", active=False, size=[500, 400], components=[
             {"class": "Image", "fields": {"color": [0, 0, 0, 0.8]}}], children=[
             label("Title", "Paused", at=[0, 120], size=[400, 60], font=32),
@@ -271,6 +292,21 @@ def main():
         {"name": "Directional Light", "rotation": [50, -30, 0],
          "components": [{"class": "Light", "fields": {"type": "Directional", "intensity": 1}}]},
         {"template": "city", "name": "City"},
+        # The city seen from above at the top of the screen, between the display and the powers.
+        {"name": "Minimap Camera", "position": [0, 50, 0], "rotation": [90, 0, 0], "components": [
+            {"class": "Camera", "fields": {"orthographic": True, "orthographicSize": 40, "depth": 1,
+                                           "rect": {"x": 0.41, "y": 0.73, "width": 0.18, "height": 0.25}}},
+            {"class": "minimap", "fields": {"player": "FullPlayer"}}]},
+        # The car the player may drive with the joystick's axes; it waits between the lanes near the
+        # central crossing until key C brings it out (it would drive along with the hero otherwise).
+        {"template": "car", "name": "DrivableCar", "active": False, "position": [0, 0.85, 14],
+         "components": [{"class": "CarControl"}]},
+        fireworks(),
+        # Keys that bring things out and put them away: C the drivable car, B the fireworks, M the minimap.
+        {"name": "CityToggles", "components": [
+            {"class": "GameObjectByButton", "fields": {"key": "C", "target": "DrivableCar"}},
+            {"class": "GameObjectByButton", "fields": {"key": "B", "target": "Fireworks"}},
+            {"class": "GameObjectByButton", "fields": {"key": "M", "target": "Minimap Camera"}}]},
         {"template": "hero", "name": "FullPlayer", "components": [{"class": "PlayerController", "fields": {
             "playerFrontPosition": "FullPlayer/PlayerFrontPosition",
             "shooterPoint": "FullPlayer/ShooterPoint",

@@ -230,3 +230,29 @@ TEST_F(WorldTest, RemovingManyObjectsLeavesTheSurvivorsAndTheirChildrenIntact) {
 }
 
 }  // namespace
+
+namespace {
+
+struct CountingSubsystem : engine::Subsystem {};
+
+TEST(WorldPhaseProbe, IsToldEveryPartOfAFrameInOrderAndNothingWithoutAProbe) {
+    testing_support::resetProcessState();
+    engine::World world;
+    auto& counting = world.subsystem<CountingSubsystem>();
+    std::vector<std::pair<engine::FramePhase, const engine::Subsystem*>> seen;
+    world.setPhaseProbe([&](engine::FramePhase p, const engine::Subsystem* s) { seen.emplace_back(p, s); });
+    // Two fixed steps in one frame of 0.04 s.
+    world.frame(2 * world.fixedDeltaTime() + 1e-4);
+    using P = engine::FramePhase;
+    const std::vector<std::pair<P, const engine::Subsystem*>> expected = {
+        {P::FixedUpdate, nullptr}, {P::FixedStep, &counting}, {P::FixedUpdate, nullptr}, {P::FixedStep, &counting},
+        {P::Start, nullptr},       {P::Update, nullptr},      {P::Timers, nullptr},      {P::Routines, nullptr},
+        {P::Animate, &counting},   {P::LateUpdate, nullptr},  {P::EndOfFrame, nullptr},  {P::Done, nullptr}};
+    EXPECT_EQ(seen, expected);
+    world.setPhaseProbe(nullptr);
+    seen.clear();
+    world.frame(world.fixedDeltaTime());
+    EXPECT_TRUE(seen.empty());
+}
+
+}  // namespace

@@ -138,7 +138,9 @@ TEST_F(NetworkA, ARewardedVideoIsValidatedWhenWatchedToTheEndAndNotWhenClosedEar
         ad.load();
         advance(1);
         ASSERT_TRUE(ad.show());
-        if (early) EXPECT_TRUE(AdScreen::closeFullScreen());
+        if (early) {
+            EXPECT_TRUE(AdScreen::closeFullScreen());
+        }
         advance(early ? 0.1 : Simulation::settings().closeAfter + 0.1);
         EXPECT_EQ(seen, (std::vector<std::string>{early ? "not validated" : "validated", "closed"}));
         EXPECT_FALSE(AdScreen::closeFullScreen()) << "nothing left to close";

@@ -72,7 +72,9 @@ TEST(AdSimulationSettings, DeploymentValuesAreReadAndBadOnesNamed) {
         std::string error;
         EXPECT_EQ(Simulation::parseDeployment(c.json, s, error), c.ok) << c.json;
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
-        if (!c.ok) EXPECT_EQ(s.banner.fillRate, 1.0) << "left untouched";
+        if (!c.ok) {
+            EXPECT_EQ(s.banner.fillRate, 1.0) << "left untouched";
+        }
     }
     SimulationSettings s;
     std::string error;
