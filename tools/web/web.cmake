@@ -59,10 +59,12 @@ target_compile_options(vantoro_web_stb PRIVATE -w)
 add_library(PkgConfig::STB ALIAS vantoro_web_stb)
 
 # present/: WebGL 2 through emscripten's GLES 3 headers and GLFW emulation
-# (both part of emscripten itself, nothing downloaded), Dear ImGui's core.
+# (both part of emscripten itself, nothing downloaded), Dear ImGui's core and
+# its std::string helpers (Debian's libimgui-dev has both).
 add_library(vantoro_web_present STATIC
-  ${imgui_dir}/imgui.cpp ${imgui_dir}/imgui_draw.cpp ${imgui_dir}/imgui_tables.cpp ${imgui_dir}/imgui_widgets.cpp)
-target_include_directories(vantoro_web_present SYSTEM PUBLIC ${imgui_dir})
+  ${imgui_dir}/imgui.cpp ${imgui_dir}/imgui_draw.cpp ${imgui_dir}/imgui_tables.cpp ${imgui_dir}/imgui_widgets.cpp
+  ${imgui_dir}/misc/cpp/imgui_stdlib.cpp)
+target_include_directories(vantoro_web_present SYSTEM PUBLIC ${imgui_dir} ${imgui_dir}/misc/cpp)
 target_compile_options(vantoro_web_present PRIVATE -w)
 target_link_options(vantoro_web_present INTERFACE -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
 add_library(PkgConfig::PRESENT_DEPS ALIAS vantoro_web_present)
