@@ -19,6 +19,15 @@ Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds), m_waitF
             return;
         }
     }
+    if (!setup.traceWritesFile.empty()) {
+        std::string error;
+        m_trace = WriteTrace::open(setup.traceWritesFile, error);
+        if (!m_trace) {
+            m_error = error;
+            return;
+        }
+        m_trace->watch(*m_store);
+    }
     engine::Settings::install(m_store.get());
     kits::backend::BackendSetup backend = setup.backend;
     backend.dataDir = setup.dataDir;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/game_setup.h"
+#include "app/run_probes.h"
 #include "engine/store/settings_store.h"
 #include "kits/backend/backend.h"
 #include "engine/core/world.h"
@@ -37,6 +38,7 @@ private:
     std::string m_error;
     double m_frameSeconds;
     bool m_waitForBackend;
+    std::unique_ptr<WriteTrace> m_trace;  // outlives the store it watches
     std::unique_ptr<engine::SettingsStore> m_store;
     std::unique_ptr<engine::World> m_world;
 };

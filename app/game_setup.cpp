@@ -119,6 +119,7 @@ GameSetup setupFromOptions(const Options& options) {
     if (setup.backend.forcedStatus == kits::backend::DependencyStatus::Available) setup.backend.forcedStatus.reset();
     setup.backend.deepLink = options.deepLink;
     setup.autoplay = options.autoplay;
+    if (options.traceWrites) setup.traceWritesFile = *options.traceWrites;
     return setup;
 }
 

@@ -65,6 +65,8 @@ struct GameSetup {
     kits::ads::SimulationSettings adSimulation;
     /// The bot plays the hero (kits::shooter::AutoplayBot) from the hero's first frame on.
     bool autoplay = false;
+    /// A file that logs every settings write as it reaches the disk (app/run_probes.h); empty: none.
+    std::string traceWritesFile;
 };
 
 /// Puts the process in the state `setup` describes: platform, identifiers,

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/game.h"
+#include "app/run_probes.h"
 #include "app/screenshot.h"
 #include "app/scenario.h"
 #include "progression/menu_page.h"
@@ -89,6 +90,17 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
             // The button, not the operation: its other bindings (the list hiding itself) run too.
             if (engine::Button* play = first->playButton.get(); !play || !play->click()) first->PlayButtonClick();
         };
+    if (options.statsEvery) {
+        // Sampled on frame time, which runs on while the game is paused.
+        const double every = *options.statsEvery;
+        double next = every;
+        driver.onFrame = [&, every, next, picker = std::move(driver.onFrame)]() mutable {
+            if (picker) picker();
+            if (game.world().unscaledTime() + 1e-9 < next) return;
+            next += every;
+            out << engineStatsLine(game.world()) << '\n' << std::flush;
+        };
+    }
     if (screenshots)
         driver.screenshot = [&](const std::string& file) { return screenshots->take(game.world(), file); };
     if (options.script) {

@@ -212,7 +212,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     double seconds = 0, fps = 60;
     long long frames = 0;
     std::string script, dataDir, contentDir, platform = "other", now, seed, remoteConfig, backend, deepLink;
-    std::string screenshot, window;
+    std::string screenshot, window, traceWrites;
+    double statsEvery = 0;
     cli.add_flag("--headless", o.headless, "Run the frames without a window and print the log");
     cli.add_flag("--autoplay", o.autoplay, "Let the bot play the hero through the player's own inputs");
     auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of frame time")
@@ -249,6 +250,15 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     auto* windowOpt = cli.add_option("--window", window, "Window size WxH (default 1280x720); headless: the screen size")
                           ->check(windowSize());
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen on the primary monitor");
+    auto* traceOpt = cli.add_option("--trace-writes", traceWrites,
+                                    "Append a JSON line to FILE for every settings write, once begun and once committed")
+                         ->check(nonEmpty("a file"))
+                         ->type_name("FILE");
+    auto* statsOpt = cli.add_option("--stats-every", statsEvery,
+                                    "Headless: print the memory and the engine's object, component, timer and handle "
+                                    "counts every S seconds of frame time")
+                         ->check(CLI::Range(0.001, 1e9))
+                         ->type_name("S");
     cli.add_flag("--overlay", o.overlay,
                  "Show the developer overlay from the start (in the window F1 or ` toggles it); screenshots show it too");
     cli.add_option("--fps", fps, "Frames per second of game time when headless, 1 to 1000 (default 60)")
@@ -290,6 +300,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
         o.windowHeight = size->second;
         o.windowSizeGiven = true;
     }
+    if (*traceOpt) o.traceWrites = traceWrites;
+    if (*statsOpt) o.statsEvery = statsEvery;
     if (*nowOpt) o.now = engine::DateTime::parse(now);
     if (*seedOpt) {
         std::from_chars(seed.data(), seed.data() + seed.size(), o.seed);

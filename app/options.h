@@ -46,6 +46,10 @@ struct Options {
     bool overlay = false;
     /// The bot plays the hero once the main scene is up.
     bool autoplay = false;
+    /// A file that gets one line per stage of every settings write (the kill trials).
+    std::optional<std::string> traceWrites;
+    /// Print the engine's counts every S seconds of frame time (the soak).
+    std::optional<double> statsEvery;
 };
 
 /// "WxH" with both sides 1..16384; nullopt for anything else.

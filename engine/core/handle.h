@@ -5,6 +5,7 @@
 // so every Ref taken earlier reads absent from then on, and a slot reused by a
 // new object never answers to an old Ref.
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
         const Slot& s = slots[handle.index];
         return s.generation == handle.generation ? s.object : nullptr;
     }
+
+    /// Handles held by live objects now (a soak watches it stay flat).
+    static std::size_t liveCount() { return table().size() - 1 - freeList().size(); }
 
 private:
     struct Slot {

@@ -10,6 +10,14 @@
 
 namespace engine {
 
+FieldType::FieldType() = default;
+FieldType::FieldType(const FieldType&) = default;
+FieldType::FieldType(FieldType&&) noexcept = default;
+FieldType& FieldType::operator=(const FieldType&) = default;
+FieldType& FieldType::operator=(FieldType&&) noexcept = default;
+FieldType::~FieldType() = default;
+
+
 namespace detail {
 void registerUiClasses(PropertyRegistry& registry);  // engine/ui/ui_properties.cpp
 void registerRectTransformLayout(PropertyRegistry& registry);  // engine/ui/rect_transform.cpp
@@ -801,11 +809,13 @@ bool convertValue(const FieldType& type, const Value& in, Value& out, std::strin
     case ValueKind::Record: {
         auto* record = in.as<ValueRecord>();
         if (!record) return fail();
-        for (const auto& [name, member] : *record)
-            if (std::none_of(type.members.begin(), type.members.end(), [&key = name](const auto& m) { return m.first == key; })) {
+        for (const auto& entry : *record) {
+            const auto& name = entry.first;  // a plain name: clang 14 lambdas cannot capture bindings
+            if (std::none_of(type.members.begin(), type.members.end(), [&](const auto& m) { return m.first == name; })) {
                 error = "has no member " + name + " (" + type.describe() + ")";
                 return false;
             }
+        }
         ValueRecord converted;
         for (const auto& [name, memberType] : type.members) {
             const Value* member = findMember(*record, name);

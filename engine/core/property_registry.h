@@ -64,6 +64,15 @@ struct FieldType {
     std::shared_ptr<const FieldType> element;   ///< List: the element type
     std::vector<std::pair<std::string, FieldType>> members;  ///< Record: members in order
 
+    // Out of line: `members` holds the type itself, so its vector may only be
+    // made and copied where FieldType is complete (clang insists).
+    FieldType();
+    FieldType(const FieldType&);
+    FieldType(FieldType&&) noexcept;
+    FieldType& operator=(const FieldType&);
+    FieldType& operator=(FieldType&&) noexcept;
+    ~FieldType();
+
     /// "int", "list of Vector3", "reference to Image" …
     std::string describe() const;
 };

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <vector>
 #include <stdexcept>
 
 namespace engine {
@@ -19,6 +20,75 @@ bool isPng(std::span<const std::uint8_t> b) {
 }
 
 bool isJpeg(std::span<const std::uint8_t> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
+
+std::uint32_t bigEndian32(const std::uint8_t* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// stb trusts a PNG's chunk lengths and grows its buffers to fit them, and it
+// inflates the pixel data into a buffer that grows without bound. So the
+// chunks are walked first, and the data inflated into a buffer of exactly the
+// size the header implies: a file that asks for more never reaches stb.
+bool pngDataFitsItsHeader(std::span<const std::uint8_t> b, int infoWidth, int infoHeight) {
+    std::size_t at = 8;
+    std::vector<std::uint8_t> data;
+    bool header = false, apple = false;
+    std::uint32_t w = 0, h = 0;
+    int depth = 0, colour = 0, interlace = 0;
+    while (at + 8 <= b.size()) {
+        const std::uint32_t length = bigEndian32(b.data() + at);
+        const std::uint8_t* type = b.data() + at + 4;
+        at += 8;
+        const std::uint8_t* chunk = b.data() + at;
+        // A chunk running past the end: stb would first grow its buffer to
+        // the length it announces (a 100-byte file asked for 2 GB).
+        if (length > b.size() - at) return false;
+        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
+            if (header) return false;  // stb refuses a second one, but only after it has read on
+            header = true;
+            w = bigEndian32(chunk);
+            h = bigEndian32(chunk + 4);
+            depth = chunk[8];
+            colour = chunk[9];
+            interlace = chunk[12];
+        } else if (std::memcmp(type, "CgBI", 4) == 0) {
+            apple = true;  // raw deflate without the zlib header
+        } else if (std::memcmp(type, "IDAT", 4) == 0) {
+            data.insert(data.end(), chunk, chunk + length);
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            break;
+        }
+        at += length;
+        if (b.size() - at < 4) break;
+        at += 4;  // the check sum
+    }
+    if (!header || data.empty()) return true;  // nothing stb would inflate
+    const int perPixel[] = {1, 0, 3, 1, 2, 0, 4};
+    const int channels = colour >= 0 && colour <= 6 ? perPixel[colour] : 0;
+    if (channels == 0 || depth < 1 || depth > 16) return true;  // stb refuses the header itself
+    // The size checked against the caps is the one inflated for, so the buffer stays within them.
+    if (w != std::uint32_t(infoWidth) || h != std::uint32_t(infoHeight)) return false;
+    const std::uint64_t bits = std::uint64_t(depth) * channels;
+    auto rowsBytes = [&](std::uint64_t pw, std::uint64_t ph) { return ph * (1 + (pw * bits + 7) / 8); };
+    std::uint64_t expected = 0;
+    if (interlace) {
+        static constexpr int pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+        for (const auto& p : pass) {
+            const std::uint64_t pw = (w + p[2] - 1 - p[0]) / p[2], ph = (h + p[3] - 1 - p[1]) / p[3];
+            if (w > std::uint32_t(p[0]) && h > std::uint32_t(p[1])) expected += rowsBytes(pw, ph);
+        }
+    } else {
+        expected = rowsBytes(w, h);
+    }
+    if (expected >= INT_MAX || data.size() > INT_MAX) return false;
+    std::vector<char> out(expected + 1);
+    const int n = apple ? stbi_zlib_decode_noheader_buffer(out.data(), int(out.size()),
+                                                           reinterpret_cast<const char*>(data.data()), int(data.size()))
+                        : stbi_zlib_decode_buffer(out.data(), int(out.size()),
+                                                  reinterpret_cast<const char*>(data.data()), int(data.size()));
+    return n >= 0 && std::uint64_t(n) <= expected;
+}
 
 std::string sizeText(long long w, long long h) { return std::to_string(w) + "x" + std::to_string(h); }
 
@@ -79,6 +149,9 @@ ImageLoadResult Texture2D::loadImage(std::span<const std::uint8_t> bytes) {
         return {false, "picture of " + sizeText(w, h) + " is over the limit of " + sizeText(kMaxSide, kMaxSide) +
                            " and 64 MB of pixels",
                 true};
+
+    if (isPng(bytes) && !pngDataFitsItsHeader(bytes, w, h))
+        return {false, "damaged picture: its chunks or pixel data do not fit its " + sizeText(w, h) + " header"};
 
     int dw = 0, dh = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> decoded(stbi_load_from_memory(bytes.data(), length, &dw, &dh, &channels, 4),

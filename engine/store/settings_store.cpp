@@ -8,6 +8,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <limits>
 #include <system_error>
@@ -95,6 +96,18 @@ std::string describe(sqlite3* db, int rc) {
 
 // Errors that say the file's contents are bad. Anything else (busy, locked,
 // full, no memory) says nothing against the file, so it must stay where it is.
+// Bytes 18 and 19 of an SQLite file are the versions needed to write and to
+// read it; SQLite opens a file read-only when either is above 2.
+bool headerAsksReadOnly(const fs::path& file) {
+    char header[20] = {};
+    std::FILE* f = std::fopen(file.c_str(), "rb");
+    if (!f) return false;
+    const std::size_t n = std::fread(header, 1, sizeof header, f);
+    std::fclose(f);
+    return n == sizeof header && std::memcmp(header, "SQLite format 3", 16) == 0 &&
+           (static_cast<unsigned char>(header[18]) > 2 || static_cast<unsigned char>(header[19]) > 2);
+}
+
 bool meansUnreadable(int rc) {
     switch (rc & 0xff) {
         case SQLITE_NOTADB:
@@ -443,14 +456,21 @@ SettingsStore::LoadResult SettingsStore::load(std::string& reason) {
         if (rc != SQLITE_DONE) return failed(rc);
     }
 
+    // A read-only answer that the file's own header asks for (a write or read
+    // version above 2: a format from the future, or damage) is the file's fault.
+    auto headerSaysReadOnly = [&](int code) { return (code & 0xff) == SQLITE_READONLY && headerAsksReadOnly(m_file); };
     if (!fresh && (rc = useWal()) != SQLITE_OK) {
-        reason = describe(h, rc);
-        return LoadResult::Fatal;
+        reason = headerSaysReadOnly(rc) ? "its header marks it read-only" : describe(h, rc);
+        return meansUnreadable(rc) || headerSaysReadOnly(rc) ? LoadResult::Unreadable : LoadResult::Fatal;
     }
     // A file that opens but takes no write (a read-only file, a companion that
     // cannot be made) would let the game run while every setting is lost: only
     // a committed write proves it. This one rewrites a header field in place.
     if (sqlite3_db_readonly(h, "main") == 1) {
+        if (headerAsksReadOnly(m_file)) {
+            reason = "its header marks it read-only";
+            return LoadResult::Unreadable;
+        }
         reason = "it is read-only";
         return LoadResult::Fatal;
     }
@@ -458,7 +478,8 @@ SettingsStore::LoadResult SettingsStore::load(std::string& reason) {
         SQLITE_OK) {
         reason = "it cannot be written: " + describe(h, rc);
         sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
-        return LoadResult::Fatal;
+        if (headerSaysReadOnly(rc)) reason = "its header marks it read-only";
+        return meansUnreadable(rc) || headerSaysReadOnly(rc) ? LoadResult::Unreadable : LoadResult::Fatal;
     }
     // Proven good: a clean close may now fold the log back into the file.
     sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
@@ -483,7 +504,18 @@ bool SettingsStore::put(std::string_view key, const T& value) {
     Slot& slot = it->second;
     slot.saved = true;
     if (!m_db) return true;
-    if (std::string why = m_db->save(key, slot.value); !why.empty()) {
+    Entry watched;
+    if (m_observer) {
+        watched.key = std::string(key);
+        watched.type = static_cast<Type>(slot.value.index());
+        if (auto* i = std::get_if<std::int32_t>(&slot.value)) watched.i = *i;
+        else if (auto* f = std::get_if<float>(&slot.value)) watched.f = *f;
+        else watched.s = std::get<std::string>(slot.value);
+        m_observer(watched, WriteStage::Begin);
+    }
+    std::string why = m_db->save(key, slot.value);
+    if (m_observer) m_observer(watched, why.empty() ? WriteStage::Committed : WriteStage::Failed);
+    if (!why.empty()) {
         slot.saved = false;
         Log::error("could not save setting " + inQuotes(key) + " to " + m_file.string() + ": " + why +
                    "; the new value holds for this run only");
@@ -502,7 +534,15 @@ bool SettingsStore::remove(std::string_view key) {
     if (!m_db) return true;
     // Runs even for a key not in memory: an earlier failed remove may have
     // left it on disk.
-    if (std::string why = m_db->forget(key); !why.empty()) {
+    Entry watched;
+    if (m_observer) {
+        watched.key = std::string(key);
+        watched.removed = true;
+        m_observer(watched, WriteStage::Begin);
+    }
+    std::string why = m_db->forget(key);
+    if (m_observer) m_observer(watched, why.empty() ? WriteStage::Committed : WriteStage::Failed);
+    if (!why.empty()) {
         Log::error("could not remove setting " + inQuotes(key) + " from " + m_file.string() + ": " + why +
                    "; it is gone for this run only");
         return false;

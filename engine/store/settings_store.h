@@ -34,7 +34,15 @@ public:
         std::int32_t i = 0;
         float f = 0;
         std::string s;
+        bool removed = false;  ///< only for a write observer: the key was removed
     };
+
+    /// Where a disk write stands, for a write observer.
+    enum class WriteStage { Begin, Committed, Failed };
+    /// Told of every write that goes to disk: Begin before the commit, then
+    /// Committed once it holds (or Failed). A removal comes as an entry with
+    /// `removed` set. Runs on the writing thread, inside the setter.
+    using WriteObserver = std::function<void(const Entry& entry, WriteStage stage)>;
 
     /// The file name inside the data folder.
     static constexpr std::string_view kFileName = "settings.db";
@@ -89,6 +97,9 @@ public:
     /// Every setting, sorted by key (byte order).
     std::vector<Entry> entries() const;
 
+    /// Replaces the write observer (empty: none). In-memory stores never call it.
+    void setWriteObserver(WriteObserver observer) { m_observer = std::move(observer); }
+
     /// The database file; empty for an in-memory store.
     const std::filesystem::path& file() const { return m_file; }
 
@@ -116,6 +127,7 @@ private:
     Map m_values;
     std::unique_ptr<Db> m_db;  // null for an in-memory store
     std::filesystem::path m_file;
+    WriteObserver m_observer;
 };
 
 /// The game's view of the store installed by the host:

@@ -1,6 +1,8 @@
 #include "engine/store/settings_store.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -362,6 +364,23 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
         {"value of the wrong kind", realThen("INSERT INTO settings VALUES('bad', 0, 'not a number')")},
         {"unknown type", realThen("INSERT INTO settings VALUES('bad', 7, 1)")},
         {"a log without its database", [](const fs::path& d) { writeBytes(d / "settings.db-wal", garbage(5000, 5)); }},
+        // The file format's write version above 2 makes SQLite open the file read-only.
+        {"a header that asks for read-only",
+         [](const fs::path& d) {
+             makeRealStore(d);
+             std::string bytes = readBytes(d / "settings.db");
+             bytes[18] = '\x25';
+             writeBytes(d / "settings.db", bytes);
+         }},
+        // Read version 0: SQLite reads the file but refuses to turn its log on.
+        {"a header that refuses the log",
+         [](const fs::path& d) {
+             makeRealStore(d);
+             std::string bytes = readBytes(d / "settings.db");
+             bytes[18] = '\x1a';
+             bytes[19] = '\x00';
+             writeBytes(d / "settings.db", bytes);
+         }},
     };
 
     for (const Case& c : cases) {
@@ -613,6 +632,62 @@ TEST_F(SettingsFileTest, AReadOnlyFileIsAnErrorAtOpen) {
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 0) << "1: it opened; 2: another message; 3: cannot drop root";
     EXPECT_EQ(readBytes(db()), bytes);
+}
+
+// The kill trials trust "committed" to mean on disk: another connection sees
+// the value then, and not yet when the write begins.
+TEST_F(SettingsFileTest, AWriteObserverHearsOfEachWriteBeforeAndAfterItsCommit) {
+    auto store = openOk(dir.path);
+    ASSERT_NE(store, nullptr);
+    auto onDisk = [this](const std::string& key) {
+        sqlite3* other = nullptr;
+        EXPECT_EQ(sqlite3_open_v2(db().c_str(), &other, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(other, "SELECT count(*) FROM settings WHERE key = ?1", -1, &st, nullptr);
+        sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+        bool found = sqlite3_step(st) == SQLITE_ROW && sqlite3_column_int(st, 0) == 1;
+        sqlite3_finalize(st);
+        sqlite3_close(other);
+        return found;
+    };
+    struct Heard {
+        std::string key;
+        SettingsStore::WriteStage stage;
+        bool onDisk;
+        bool removed;
+        std::string value;
+    };
+    std::vector<Heard> heard;
+    store->setWriteObserver([&](const SettingsStore::Entry& e, SettingsStore::WriteStage stage) {
+        std::string value = e.type == SettingsStore::Type::Int     ? std::to_string(e.i)
+                            : e.type == SettingsStore::Type::Float ? std::to_string(e.f)
+                                                                   : e.s;
+        heard.push_back({e.key, stage, onDisk(e.key), e.removed, value});
+    });
+    ASSERT_TRUE(store->setInt("LU1", 100));
+    ASSERT_TRUE(store->setInt("LU1", 100));  // unchanged: no disk write, nothing to hear
+    ASSERT_TRUE(store->setFloat("phcloud", 1.5f));
+    ASSERT_TRUE(store->setString("oldDate", "-8584034392854775808"));
+    ASSERT_TRUE(store->remove("LU1"));
+    using Stage = SettingsStore::WriteStage;
+    const std::vector<std::tuple<std::string, Stage, bool, bool, std::string>> want = {
+        {"LU1", Stage::Begin, false, false, "100"},      {"LU1", Stage::Committed, true, false, "100"},
+        {"phcloud", Stage::Begin, false, false, "1.500000"},
+        {"phcloud", Stage::Committed, true, false, "1.500000"},
+        {"oldDate", Stage::Begin, false, false, "-8584034392854775808"},
+        {"oldDate", Stage::Committed, true, false, "-8584034392854775808"},
+        {"LU1", Stage::Begin, true, true, "0"},          {"LU1", Stage::Committed, false, true, "0"},
+    };
+    ASSERT_EQ(heard.size(), want.size());
+    for (std::size_t i = 0; i < want.size(); ++i) {
+        SCOPED_TRACE(i);
+        const auto& [key, stage, disk, removed, value] = want[i];
+        EXPECT_EQ(heard[i].key, key);
+        EXPECT_EQ(heard[i].stage, stage);
+        EXPECT_EQ(heard[i].onDisk, disk);
+        EXPECT_EQ(heard[i].removed, removed);
+        EXPECT_EQ(heard[i].value, value);
+    }
 }
 
 TEST_F(SettingsFileTest, AFileThatIsInUseIsLeftAlone) {
