@@ -861,6 +861,53 @@ ScenarioResult ScenarioDriver::run(const std::vector<Command>& commands) {
     return {};
 }
 
+void ScenarioDriver::start(std::vector<Command> commands) {
+    m_steps = std::move(commands);
+    m_next = 0;
+    m_framesLeft = 0;
+    m_releaseAfter = engine::KeyCode::None;
+    m_stepLog = std::make_unique<engine::LogCapture>();
+    m_log = m_stepLog.get();
+}
+
+std::optional<ScenarioResult> ScenarioDriver::step() {
+    if (!m_stepLog) return ScenarioResult{};
+    auto finish = [this](ScenarioResult result) {
+        m_log = nullptr;
+        m_stepLog.reset();
+        return result;
+    };
+    auto framesFor = [&](double seconds) { return static_cast<long long>(std::llround(seconds / m_frameSeconds)); };
+    // Commands that take frames become a count of frames, one of them per step;
+    // the rest run as `run` runs them.
+    while (m_framesLeft == 0) {
+        if (m_next == m_steps.size()) return finish({});
+        const Command& c = m_steps[m_next++];
+        switch (c.kind) {
+            case Command::Kind::Wait: m_framesLeft = framesFor(c.number); break;
+            case Command::Kind::Frames: m_framesLeft = c.count; break;
+            case Command::Kind::Key:
+            case Command::Kind::Hold:
+                m_world.input().press(c.key);
+                m_framesLeft = c.kind == Command::Kind::Key ? 1 : std::max(1LL, framesFor(c.number));
+                m_releaseAfter = c.key;
+                break;
+            default: {
+                bool quit = false;
+                if (auto failure = execute(c, quit))
+                    return finish({ScenarioResult::Status::Failed, "line " + std::to_string(c.line) + ": " + *failure});
+                if (quit) return finish({ScenarioResult::Status::Quit, {}});
+            }
+        }
+    }
+    frame();
+    if (--m_framesLeft == 0 && m_releaseAfter != engine::KeyCode::None) {
+        m_world.input().release(m_releaseAfter);
+        m_releaseAfter = engine::KeyCode::None;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit) {
     engine::World& world = m_world;
     engine::SettingsStore& store = m_store;

@@ -5,6 +5,8 @@
 #include <array>
 #include <mutex>
 
+#include "kits/backend/task.h"
+
 namespace house_ad {
 
 namespace {
@@ -66,6 +68,13 @@ Fetched fetch(const std::string& url, double timeoutSeconds, std::size_t sizeLim
     }
     if (!out.ok) out.body.clear();
     return out;
+}
+
+void fetchAsync(const std::string& url, double timeoutSeconds, std::size_t sizeLimit,
+                std::function<void(Fetched)> done) {
+    kits::backend::runOnWorker([url, timeoutSeconds, sizeLimit, done = std::move(done)] {
+        done(fetch(url, timeoutSeconds, sizeLimit));
+    });
 }
 
 }  // namespace house_ad
