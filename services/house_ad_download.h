@@ -1,6 +1,6 @@
 #pragma once
 // The blocking half of a house-ad texture download, for a worker thread:
-// one libcurl GET of an http(s) address with a time-out and a size limit.
+// one GET of an http(s) address with a time-out and a size limit.
 
 #include <cstddef>
 #include <functional>

@@ -26,13 +26,16 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     return n;
 }
 
-bool readUrl(const std::string& url, double timeoutSeconds, std::size_t sizeLimit, std::string& out, std::string& reason) {
+}  // namespace
+
+HttpAnswer httpGet(const std::string& url, double timeoutSeconds, std::size_t sizeLimit) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    HttpAnswer out;
     CURL* curl = curl_easy_init();
     if (!curl) {
-        reason = "cannot start a web request";
-        return false;
+        out.error = "cannot start a web request";
+        return out;
     }
     Download download{{}, sizeLimit};
     long timeoutMs = static_cast<long>(timeoutSeconds * 1000);
@@ -51,31 +54,25 @@ bool readUrl(const std::string& url, double timeoutSeconds, std::size_t sizeLimi
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message.data());
     CURLcode code = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &out.status);
     curl_easy_cleanup(curl);
-    if (download.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        reason = "the answer of " + url + " is larger than " + std::to_string(sizeLimit) + " bytes";
-        return false;
+    if (download.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        out.error = "the answer of " + url + " is larger than " + std::to_string(sizeLimit) + " bytes";
+    else if (code != CURLE_OK)
+        out.error = url + " did not answer: " + (message[0] ? std::string(message.data()) : curl_easy_strerror(code));
+    else if (out.status >= 400)
+        out.error = url + " answered HTTP " + std::to_string(out.status);
+    else {
+        out.ok = true;
+        out.body = std::move(download.body);
     }
-    if (code != CURLE_OK) {
-        reason = url + " did not answer: " + (message[0] ? std::string(message.data()) : curl_easy_strerror(code));
-        return false;
-    }
-    if (status >= 400) {
-        reason = url + " answered HTTP " + std::to_string(status);
-        return false;
-    }
-    out = std::move(download.body);
-    return true;
+    return out;
 }
 
-}  // namespace
 
 void fetchUrl(const std::string& url, double timeoutSeconds, std::size_t sizeLimit, FetchDone done) {
-    std::string body, reason;
-    bool read = readUrl(url, timeoutSeconds, sizeLimit, body, reason);
-    done(read, std::move(body), std::move(reason));
+    HttpAnswer answer = httpGet(url, timeoutSeconds, sizeLimit);
+    done(answer.ok, std::move(answer.body), std::move(answer.error));
 }
 
 }  // namespace kits::backend

@@ -16,4 +16,16 @@ using FetchDone = std::function<void(bool read, std::string body, std::string re
 
 void fetchUrl(const std::string& url, double timeoutSeconds, std::size_t sizeLimit, FetchDone done);
 
+/// What one blocking GET brought back. Desktop only: a page has no thread to block.
+struct HttpAnswer {
+    bool ok = false;    ///< a body arrived with a status below 400, within the limits
+    long status = 0;    ///< the HTTP status; 0 when none arrived
+    std::string body;   ///< empty unless ok
+    std::string error;  ///< why not ok, in the words of `FetchDone`
+};
+
+/// Blocks for at most `timeoutSeconds`; refuses bodies over `sizeLimit` bytes,
+/// schemes other than http and https, and redirects to them.
+HttpAnswer httpGet(const std::string& url, double timeoutSeconds, std::size_t sizeLimit);
+
 }  // namespace kits::backend
