@@ -17,6 +17,7 @@
 #include "engine/device/local_clock.h"
 #include "engine/core/log.h"
 #include "engine/ui/button.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "kits/backend/analytics.h"
 #include "kits/ads/ad_screen.h"
@@ -30,6 +31,8 @@ namespace {
 
 // A year of game time at 1000 fps; anything longer is a typo, not a test.
 constexpr double kMaxScriptSeconds = 365.0 * 24 * 3600;
+// Far past any list's length; a larger distance is a typo.
+constexpr double kMaxScrollUnits = 1e7;
 constexpr long long kMaxScriptFrames = 31'536'000'000LL;
 constexpr double kMaxClockHours = 10'000.0 * 366 * 24;
 
@@ -688,6 +691,21 @@ ParsedScript parseScript(const std::string& source) {
             result.commands.push_back(std::move(c));
             continue;
         }
+        if (word == "scroll") {
+            // The name may hold spaces: the last word is the distance.
+            std::string t = trimmed(rest);
+            auto space = t.find_last_of(" \t");
+            std::string name = space == std::string::npos ? "" : trimmed(std::string_view(t).substr(0, space));
+            std::string dy = space == std::string::npos ? t : t.substr(space + 1);
+            if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+            if (name.empty()) return fail("expected 'scroll NAME DY'");
+            if (!parseDouble(dy, c.number) || !std::isfinite(c.number) || std::fabs(c.number) > kMaxScrollUnits)
+                return fail("'" + dy + "' is not a distance (reference units, up positive)");
+            c.kind = Command::Kind::Scroll;
+            c.args = {name, dy};
+            result.commands.push_back(std::move(c));
+            continue;
+        }
         if (word == "screen") {
             auto a = split(rest, 3);
             long long w = 0, h = 0;
@@ -843,6 +861,53 @@ ScenarioResult ScenarioDriver::run(const std::vector<Command>& commands) {
     return {};
 }
 
+void ScenarioDriver::start(std::vector<Command> commands) {
+    m_steps = std::move(commands);
+    m_next = 0;
+    m_framesLeft = 0;
+    m_releaseAfter = engine::KeyCode::None;
+    m_stepLog = std::make_unique<engine::LogCapture>();
+    m_log = m_stepLog.get();
+}
+
+std::optional<ScenarioResult> ScenarioDriver::step() {
+    if (!m_stepLog) return ScenarioResult{};
+    auto finish = [this](ScenarioResult result) {
+        m_log = nullptr;
+        m_stepLog.reset();
+        return result;
+    };
+    auto framesFor = [&](double seconds) { return static_cast<long long>(std::llround(seconds / m_frameSeconds)); };
+    // Commands that take frames become a count of frames, one of them per step;
+    // the rest run as `run` runs them.
+    while (m_framesLeft == 0) {
+        if (m_next == m_steps.size()) return finish({});
+        const Command& c = m_steps[m_next++];
+        switch (c.kind) {
+            case Command::Kind::Wait: m_framesLeft = framesFor(c.number); break;
+            case Command::Kind::Frames: m_framesLeft = c.count; break;
+            case Command::Kind::Key:
+            case Command::Kind::Hold:
+                m_world.input().press(c.key);
+                m_framesLeft = c.kind == Command::Kind::Key ? 1 : std::max(1LL, framesFor(c.number));
+                m_releaseAfter = c.key;
+                break;
+            default: {
+                bool quit = false;
+                if (auto failure = execute(c, quit))
+                    return finish({ScenarioResult::Status::Failed, "line " + std::to_string(c.line) + ": " + *failure});
+                if (quit) return finish({ScenarioResult::Status::Quit, {}});
+            }
+        }
+    }
+    frame();
+    if (--m_framesLeft == 0 && m_releaseAfter != engine::KeyCode::None) {
+        m_world.input().release(m_releaseAfter);
+        m_releaseAfter = engine::KeyCode::None;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit) {
     engine::World& world = m_world;
     engine::SettingsStore& store = m_store;
@@ -856,6 +921,17 @@ std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit)
             auto* button = o->getComponent<engine::Button>();
             if (!button) return "tap " + c.args[0] + ": the object has no button";
             if (!button->click()) return "tap " + c.args[0] + ": the button is not interactable";
+            break;
+        }
+        case Command::Kind::Scroll: {
+            engine::GameObject* o = world.find(c.args[0]);
+            if (!o) return "scroll " + c.args[0] + ": no active object of that name";
+            // The view itself, or something inside it (its content).
+            engine::ScrollRect* view = nullptr;
+            for (engine::Transform* t = &o->transform(); t && !view; t = t->parent())
+                if (auto* v = t->gameObject().getComponent<engine::ScrollRect>(); v && v->isActiveAndEnabled()) view = v;
+            if (!view) return "scroll " + c.args[0] + ": no active scroll view on it or above it";
+            view->scrollBy(static_cast<float>(c.number));
             break;
         }
         case Command::Kind::Call: {

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +28,7 @@ struct Command {
         Wait, Frames, Tap, Call, Key, Hold, Clock, StoreSet, DumpStore, DumpScene,
         ExpectLog, ExpectNoLog, ExpectStore, ExpectNoStore, ExpectActive, ExpectScene, ExpectTimeScale, Quit,
         ExpectNear, ExpectCount, ExpectText, ExpectField, DumpObject, ExpectEvent,
-        Ads, ExpectBanner, Screen, Screenshot, Autoplay
+        Ads, ExpectBanner, Screen, Screenshot, Autoplay, Scroll
     };
     Kind kind;
     int line = 0;
@@ -74,6 +75,14 @@ public:
     /// Runs `n` frames.
     void frames(long long n);
 
+    /// The same run for a host whose frames are driven from outside (a page's
+    /// animation frame): `start`, then `step` once a host frame. Each step runs
+    /// the commands up to the next frame and that one frame, and returns the
+    /// result once the script has ended.
+    void start(std::vector<Command> commands);
+    std::optional<ScenarioResult> step();
+    bool running() const { return m_stepLog != nullptr; }
+
     /// Draws the current frame into a PNG file (`screenshot FILE.png`); the
     /// reason when it cannot. Unset, the command fails saying so.
     std::function<std::optional<std::string>(const std::string& file)> screenshot;
@@ -89,6 +98,12 @@ private:
     double m_frameSeconds;
     std::ostream& m_out;
     engine::LogCapture* m_log = nullptr;
+    // The stepped run's state.
+    std::vector<Command> m_steps;
+    std::size_t m_next = 0;
+    long long m_framesLeft = 0;
+    engine::KeyCode m_releaseAfter = engine::KeyCode::None;
+    std::unique_ptr<engine::LogCapture> m_stepLog;
 };
 
 }  // namespace app

@@ -109,9 +109,12 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     std::vector<double> frameTimes, drawTimes;
     present::OverlayInput overlayInput;
     present::PointerState uiPointer;
+    float wheel = 0;  // steps since the last picture, for the interface's scroll views
     auto draw = [&] {
+        uiPointer.wheel = wheel;
         presenter->draw(world, window->framebufferWidth(), window->framebufferHeight(), uiPointer, overlayInput);
         overlayInput = {};
+        wheel = 0;
         drawTimes.push_back(presenter->lastDrawSeconds());
     };
     // Input and size go in before a frame, so its snapshot sees them.
@@ -137,6 +140,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         overlayInput.characters.insert(overlayInput.characters.end(), typed.characters.begin(), typed.characters.end());
         overlayInput.keys.insert(overlayInput.keys.end(), typed.keys.begin(), typed.keys.end());
         overlayInput.wheel += typed.wheel;
+        wheel += typed.wheel;
         overlayInput.ctrl = typed.ctrl;
         overlayInput.shift = typed.shift;
         bool typing = presenter->overlayHasKeyboard();

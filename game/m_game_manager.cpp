@@ -44,6 +44,7 @@
 #include "progression/daily_missions_kv.h"
 #include "progression/game_enum.h"
 #include "progression/game_over.h"
+#include "progression/level_list_scroll.h"
 #include "progression/loading_kv.h"
 #include "progression/menu_page.h"
 #include "progression/mission_strip.h"
@@ -99,7 +100,8 @@ void M_GameManager::linkSceneClasses() {
           &typeid(RagDollAndCharacter_kv), &typeid(PlayerPostion), &typeid(PortraiteAdPlacement_Tzr),
           &typeid(AdPlaceHolder_Tzr), &typeid(HeroPowers), &typeid(kits::traffic::CarMovement),
           &typeid(kits::traffic::TrafficCar), &typeid(kits::traffic::Waypoint),
-          &typeid(kits::traffic::PedestrianWalker), &typeid(kits::traffic::CitySpawner), &typeid(CityCrowd)})
+          &typeid(kits::traffic::PedestrianWalker), &typeid(kits::traffic::CitySpawner), &typeid(CityCrowd),
+          &typeid(LevelListScroll)})
         kept = type;
 }
 

@@ -19,6 +19,7 @@
 #include "engine/ui/gui.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "kits/ads/ad_screen.h"
 #include "kits/shooter/virtual_joystick.h"
@@ -54,6 +55,9 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     m_scale = scale;
     m_height = static_cast<float>(engine::Screen::height()) * scale.y;
     m_hits.clear();
+    m_scrolls.clear();
+    m_panels.clear();
+    m_order = 0;
     // Interface roots by their canvas order; the city's many plain roots have none and keep order 0.
     std::vector<std::pair<int, engine::GameObject*>> roots;
     for (engine::GameObject* root : world.roots()) {
@@ -63,8 +67,11 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     }
     std::stable_sort(roots.begin(), roots.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     const engine::Vector2 screen{static_cast<float>(engine::Screen::width()), static_cast<float>(engine::Screen::height())};
+    const engine::Rect whole{0, 0, screen.x * scale.x, m_height};
     for (auto [order, root] : roots) {
         m_canvasScale = engine::canvasScaleOf(root->transform(), screen);
+        m_clip = whole;
+        m_scroll = -1;
         visit(*root, 1);
     }
 
@@ -89,11 +96,33 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
                 break;
             }
     m_overInterface = adsHavePointer || under;
-    if (forButtons.down && !m_wasDown) m_pressed = engine::Ref<engine::Button>(under);
+    const Hit* underHit = nullptr;
+    if (under)
+        for (const Hit& h : m_hits)
+            if (h.button.get() == under) underHit = &h;
+    // Scroll views hear the pointer in screen units from the bottom-left.
+    const engine::Vector2 at{forButtons.x, static_cast<float>(engine::Screen::height()) - forButtons.y};
+    const int scroll = forButtons.x >= 0 ? scrollUnder(underHit) : -1;
+    if (scroll >= 0) m_overInterface = true;
+    if (forButtons.wheel != 0 && scroll >= 0)
+        if (engine::ScrollRect* view = m_scrolls[static_cast<size_t>(scroll)].view.get()) view->wheel(forButtons.wheel);
+    if (forButtons.down && !m_wasDown) {
+        m_pressed = engine::Ref<engine::Button>(under);
+        m_dragged = nullptr;
+        if (scroll >= 0)
+            if (engine::ScrollRect* view = m_scrolls[static_cast<size_t>(scroll)].view.get(); view && view->pointerDown(at))
+                m_dragged = engine::Ref<engine::ScrollRect>(view);
+    } else if (forButtons.down && m_wasDown) {
+        // A press that turns into a drag of its scroll view is no longer a click.
+        if (engine::ScrollRect* view = m_dragged.get(); view && view->pointerDrag(at)) m_pressed = nullptr;
+    }
     if (!forButtons.down && m_wasDown) {
         engine::Button* pressed = m_pressed.get();
         m_pressed = nullptr;
-        if (pressed && pressed == under && pressed->click()) ++m_clicks;
+        bool dragged = false;
+        if (engine::ScrollRect* view = m_dragged.get()) dragged = view->pointerUp();
+        m_dragged = nullptr;
+        if (!dragged && pressed && pressed == under && pressed->click()) ++m_clicks;
     }
     m_wasDown = forButtons.down;
     m_rawWasDown = pointer.down;
@@ -120,10 +149,18 @@ void UiRenderer::visit(engine::GameObject& object, float alpha) {
         if (auto* group = liveComponent<engine::CanvasGroup>(object)) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
         // A fully faded subtree draws nothing and takes no clicks.
         if (alpha <= 0) return;
-        engine::Rect s = rect->screenRect();
-        // Screen rectangles grow up from the bottom-left; ImGui draws down from the top-left.
-        engine::Rect r{s.x * m_scale.x, m_height - (s.y + s.height) * m_scale.y, s.width * m_scale.x,
-                       s.height * m_scale.y};
+        engine::Rect r = toTarget(rect->screenRect());
+        // A scroll view clips its whole subtree, itself included, to its viewport.
+        auto* view = liveComponent<engine::ScrollRect>(object);
+        const engine::Rect outerClip = m_clip;
+        const int outerScroll = m_scroll;
+        if (view) {
+            m_clip = engine::intersect(toTarget(view->viewportScreenRect()), m_clip);
+            m_scrolls.push_back({m_clip, engine::Ref<engine::ScrollRect>(view), m_order, outerScroll});
+            m_scroll = static_cast<int>(m_scrolls.size()) - 1;
+            m_list->PushClipRect(ImVec2(m_clip.x, m_clip.y), ImVec2(m_clip.x + m_clip.width, m_clip.y + m_clip.height),
+                                 true);
+        }
         if (alpha > 0) {
             drawImage(object, r, alpha);
             drawText(object, r, alpha);
@@ -137,10 +174,41 @@ void UiRenderer::visit(engine::GameObject& object, float alpha) {
                 m_list->AddCircleFilled(knob, reach * 0.4f, colourOf({1, 1, 1, stick->held() ? 0.75f : 0.45f}, alpha), 32);
             }
         }
-        if (auto* button = liveComponent<engine::Button>(object); button && button->interactable && alpha > 0)
-            m_hits.push_back({r, engine::Ref<engine::Button>(button)});
+        const int order = m_order++;
+        if (auto* image = liveComponent<engine::Image>(object);
+            image && m_scroll < 0 && image->color.a * alpha > 0.05f && r.width > 0 && r.height > 0)
+            m_panels.emplace_back(engine::intersect(r, m_clip), order);
+        if (auto* button = liveComponent<engine::Button>(object); button && button->interactable && alpha > 0) {
+            engine::Rect hit = engine::intersect(r, m_clip);
+            if (hit.width > 0 && hit.height > 0)
+                m_hits.push_back({hit, engine::Ref<engine::Button>(button), order, m_scroll});
+        }
+        if (view) {
+            for (engine::Transform* child : object.transform().children()) visit(child->gameObject(), alpha);
+            m_list->PopClipRect();
+            m_clip = outerClip;
+            m_scroll = outerScroll;
+            return;
+        }
     }
     for (engine::Transform* child : object.transform().children()) visit(child->gameObject(), alpha);
+}
+
+engine::Rect UiRenderer::toTarget(engine::Rect s) const {
+    // Screen rectangles grow up from the bottom-left; ImGui draws down from the top-left.
+    return {s.x * m_scale.x, m_height - (s.y + s.height) * m_scale.y, s.width * m_scale.x, s.height * m_scale.y};
+}
+
+int UiRenderer::scrollUnder(const Hit* button) const {
+    int cover = -1;
+    for (const auto& [rect, order] : m_panels)
+        if (inside(rect, m_pointer)) cover = std::max(cover, order);
+    if (button && button->scroll >= 0) return button->order > cover ? button->scroll : -1;
+    for (int i = static_cast<int>(m_scrolls.size()) - 1; i >= 0; --i) {
+        const ScrollHit& s = m_scrolls[static_cast<size_t>(i)];
+        if (inside(s.rect, m_pointer) && s.order > cover && (!button || s.order > button->order)) return i;
+    }
+    return -1;
 }
 
 void UiRenderer::drawImage(engine::GameObject& object, engine::Rect r, float alpha) {

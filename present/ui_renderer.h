@@ -14,6 +14,12 @@
 // close control answers); a banner takes the presses that land on it (a
 // press and release over it is a tap).
 //
+// A ScrollRect clips its subtree to its viewport, in the picture and for the
+// pointer: a button scrolled out of sight cannot be pressed. The wheel goes to
+// the topmost scroll view under the pointer (unless a panel drawn over it is
+// there: a popup's image keeps the list behind it still); a press inside one that travels
+// past the view's threshold becomes a drag of the view and clicks nothing.
+//
 // Layout is in screen units (engine/device/screen.h); the target may have more
 // pixels than that (a window on a high-density display).
 
@@ -27,6 +33,7 @@ namespace engine {
 class World;
 class GameObject;
 class Button;
+class ScrollRect;
 }  // namespace engine
 
 struct ImDrawList;
@@ -42,6 +49,7 @@ struct PointerState {
     float x = -1, y = -1;
     bool down = false;   ///< the primary button, or a touch
     bool right = false;  ///< the secondary button (the window's mouse look)
+    float wheel = 0;     ///< wheel steps since the last build, up positive
 };
 
 class UiRenderer {
@@ -60,9 +68,23 @@ public:
 
 private:
     struct Hit {
-        engine::Rect rect;  // target pixels, origin top-left
+        engine::Rect rect;  // target pixels, origin top-left, clipped by the scroll views above
         engine::Ref<engine::Button> button;
+        int order = 0;   // visit order: higher is drawn later, over lower
+        int scroll = -1;  // the innermost scroll view around it (index into m_scrolls), -1 none
     };
+    struct ScrollHit {
+        engine::Rect rect;  // the visible viewport, as Hit::rect
+        engine::Ref<engine::ScrollRect> view;
+        int order = 0;
+        int parent = -1;  // the scroll view around this one
+    };
+    /// The scroll view a press at the pointer belongs to, -1 none: the innermost one
+    /// around the button under it, else the topmost under it drawn over that button;
+    /// none when an image outside every scroll view (a popup's panel) covers it there.
+    int scrollUnder(const Hit* button) const;
+    /// Screen units from the bottom-left to target pixels from the top-left.
+    engine::Rect toTarget(engine::Rect screen) const;
     void visit(engine::GameObject& object, float alpha);
     void drawImage(engine::GameObject& object, engine::Rect r, float alpha);
     void drawText(engine::GameObject& object, engine::Rect r, float alpha);
@@ -76,6 +98,12 @@ private:
     float m_height = 0;  // target height in pixels
     float m_canvasScale = 1;  // the current tree's CanvasScaler factor
     std::vector<Hit> m_hits;
+    std::vector<ScrollHit> m_scrolls;
+    std::vector<std::pair<engine::Rect, int>> m_panels;  // images outside scroll views, with their order
+    engine::Rect m_clip{};     // the current clip, target pixels, origin top-left
+    int m_scroll = -1;         // the scroll view being visited
+    int m_order = 0;
+    engine::Ref<engine::ScrollRect> m_dragged;  // the scroll view the held press began in
     engine::Ref<engine::Button> m_pressed;
     bool m_wasDown = false, m_rawWasDown = false;
     engine::Vector2 m_pointer{-1, -1};

@@ -118,6 +118,8 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     glfwSetWindowSizeCallback(window, onSize);
     glfwSetCharCallback(window, onChar);
     glfwSetScrollCallback(window, onScroll);
+    // A click shorter than a frame still reads as pressed once, so a quick tap is not lost between polls.
+    glfwSetInputMode(window, GLFW_STICKY_MOUSE_BUTTONS, GLFW_TRUE);
     glfwGetWindowSize(window, &made->m_width, &made->m_height);
     return made;
 }

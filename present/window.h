@@ -50,7 +50,8 @@ public:
     PointerState pointer() const;
     /// Presses (true) and releases (false) since the last call, in order.
     std::vector<std::pair<engine::KeyCode, bool>> takeKeys();
-    /// Typed characters, editing keys and the wheel since the last call, for the developer overlay.
+    /// Typed characters, editing keys and the wheel since the last call, for the developer overlay
+    /// (the wheel also goes to the interface's scroll views).
     OverlayInput takeOverlayInput();
     /// Presses of the overlay's key (F1 or backquote) since the last call.
     int takeOverlayToggles();

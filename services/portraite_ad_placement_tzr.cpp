@@ -146,8 +146,7 @@ PortraiteAdPlacement_Tzr::TextureResult PortraiteAdPlacement_Tzr::GetRemoteTextu
     auto pending = std::make_shared<Pending>();
     std::shared_ptr<engine::MainThreadQueue> queue = world->mainThreadQueue();
     double timeout = kits::backend::Backend::setup().fetchTimeoutSeconds;
-    kits::backend::runOnWorker([pending, queue, url, timeout] {
-        house_ad::Fetched fetched = house_ad::fetch(url, timeout, house_ad::kMaxFileBytes);
+    house_ad::fetchAsync(url, timeout, house_ad::kMaxFileBytes, [pending, queue](house_ad::Fetched fetched) {
         // Only the main thread touches `pending`.
         queue->post([pending, fetched = std::move(fetched)]() mutable {
             pending->fetched = std::move(fetched);

@@ -1,7 +1,11 @@
 #include "engine/device/application.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -32,6 +36,12 @@ bool Application::openURL(const std::string& url) {
         Log::error("openURL: refusing '" + url + "'");
         return false;
     }
+#ifdef __EMSCRIPTEN__
+    // In a page: a new tab, which gets no handle back on the game's page
+    // (so the browser tells us nothing about whether it opened).
+    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    return true;
+#else
     // The URL is one argument of xdg-open; no shell ever sees it.
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
@@ -48,6 +58,7 @@ bool Application::openURL(const std::string& url) {
         }
     }).detach();
     return true;
+#endif
 }
 
 void Application::setUrlOpener(std::function<bool(const std::string&)> opener) { s_urlOpener = std::move(opener); }

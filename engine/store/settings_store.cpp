@@ -17,6 +17,7 @@
 
 #include "engine/core/log.h"
 #include "engine/core/statics.h"
+#include "engine/store/durable.h"
 
 namespace fs = std::filesystem;
 
@@ -519,6 +520,7 @@ bool SettingsStore::put(std::string_view key, const T& value) {
         Log::error("could not save setting " + inQuotes(key) + " to " + m_file.string() + ": " + why +
                    "; the new value holds for this run only");
     }
+    if (slot.saved) persistCommittedWrite();
     return slot.saved;
 }
 
@@ -545,6 +547,7 @@ bool SettingsStore::remove(std::string_view key) {
                    "; it is gone for this run only");
         return false;
     }
+    persistCommittedWrite();
     return true;
 }
 

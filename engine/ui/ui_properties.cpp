@@ -8,6 +8,8 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
+#include "engine/ui/show_while_active.h"
 #include "engine/ui/text.h"
 
 namespace engine::detail {
@@ -116,11 +118,19 @@ void registerUiClasses(PropertyRegistry& r) {
                enumType({"MatchWidthOrHeight", "Expand", "Shrink"}))
         .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
     r.add<ActiveSwitch>("ActiveSwitch", "Behaviour").field("target", &ActiveSwitch::target);
+    r.add<ShowWhileActive>("ShowWhileActive", "Behaviour").field("target", &ShowWhileActive::target);
     r.add<Text>("Text", "Graphic").field("text", &Text::text).field("fontSize", &Text::fontSize);
     r.add<Button>("Button", "Behaviour")
         .field("interactable", &Button::interactable)
         .custom("onClick", bindingType(), bindingsToValue, valueToBindings);
     r.add<CanvasGroup>("CanvasGroup", "Behaviour").field("alpha", &CanvasGroup::alpha);
+    r.add<ScrollRect>("ScrollRect", "Behaviour")
+        .field("content", &ScrollRect::content)
+        .field("viewport", &ScrollRect::viewport)
+        .field("vertical", &ScrollRect::vertical)
+        .field("scrollSensitivity", &ScrollRect::scrollSensitivity)
+        .field("dragThreshold", &ScrollRect::dragThreshold)
+        .property("verticalOffset", &ScrollRect::verticalOffset, &ScrollRect::setVerticalOffset);
 }
 
 }  // namespace engine::detail

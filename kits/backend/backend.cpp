@@ -1,7 +1,5 @@
 #include "kits/backend/backend.h"
 
-#include <curl/curl.h>
-
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -15,6 +13,7 @@
 #include "engine/core/world.h"
 #include "kits/backend/analytics.h"
 #include "kits/backend/dynamic_links.h"
+#include "kits/backend/fetch.h"
 #include "kits/backend/remote_config.h"
 
 namespace kits::backend {
@@ -104,67 +103,6 @@ bool readFile(const std::filesystem::path& path, std::size_t limit, std::string&
     std::ostringstream text;
     text << in.rdbuf();
     out = text.str();
-    return true;
-}
-
-struct Download {
-    std::string body;
-    std::size_t limit;
-    bool tooLarge = false;
-};
-
-std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
-    auto* download = static_cast<Download*>(user);
-    std::size_t n = size * count;
-    if (download->body.size() + n > download->limit) {
-        download->tooLarge = true;
-        return 0;  // aborts the transfer
-    }
-    download->body.append(data, n);
-    return n;
-}
-
-bool readUrl(const std::string& url, const BackendSetup& setup, std::string& out, std::string& reason) {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    CURL* curl = curl_easy_init();
-    if (!curl) {
-        reason = "cannot start a web request";
-        return false;
-    }
-    Download download{{}, setup.fetchSizeLimit};
-    long timeoutMs = static_cast<long>(setup.fetchTimeoutSeconds * 1000);
-    std::array<char, CURL_ERROR_SIZE> message{};
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    // Only web addresses: a configured URL must not reach files or other schemes.
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, timeoutMs);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(setup.fetchSizeLimit));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message.data());
-    CURLcode code = curl_easy_perform(curl);
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(curl);
-    if (download.tooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        reason = "the answer of " + url + " is larger than " + std::to_string(setup.fetchSizeLimit) + " bytes";
-        return false;
-    }
-    if (code != CURLE_OK) {
-        reason = url + " did not answer: " + (message[0] ? std::string(message.data()) : curl_easy_strerror(code));
-        return false;
-    }
-    if (status >= 400) {
-        reason = url + " answered HTTP " + std::to_string(status);
-        return false;
-    }
-    out = std::move(download.body);
     return true;
 }
 
@@ -325,23 +263,30 @@ Task<Done> RemoteConfig::FetchAsync(double cacheExpirySeconds) {
             task.complete(Done{});
             return;
         }
-        std::string text, reason;
-        bool read = isUrl(setup.remoteSource) ? readUrl(setup.remoteSource, setup, text, reason)
-                                              : readFile(setup.remoteSource, setup.fetchSizeLimit, text, reason);
-        Values values;
-        if (read && parse(text, values, reason)) {
-            saveCache(setup, values);
-            keep(std::move(values));
-            task.complete(Done{});
+        auto settle = [task, setup, keep, haveCache, cached = std::move(cached)](bool read, std::string text,
+                                                                                 std::string reason) mutable {
+            Values values;
+            if (read && parse(text, values, reason)) {
+                saveCache(setup, values);
+                keep(std::move(values));
+                task.complete(Done{});
+                return;
+            }
+            if (read) reason = setup.remoteSource + " holds " + reason;
+            engine::Log::error("Remote configuration fetch failed: " + reason);
+            if (haveCache) {
+                engine::Log::info("Remote configuration: the last fetched values stand in");
+                keep(std::move(cached));
+            }
+            task.complete(Done{}, reason);
+        };
+        if (isUrl(setup.remoteSource)) {
+            fetchUrl(setup.remoteSource, setup.fetchTimeoutSeconds, setup.fetchSizeLimit, std::move(settle));
             return;
         }
-        if (read) reason = setup.remoteSource + " holds " + reason;
-        engine::Log::error("Remote configuration fetch failed: " + reason);
-        if (haveCache) {
-            engine::Log::info("Remote configuration: the last fetched values stand in");
-            keep(std::move(cached));
-        }
-        task.complete(Done{}, reason);
+        std::string text, reason;
+        bool read = readFile(setup.remoteSource, setup.fetchSizeLimit, text, reason);
+        settle(read, std::move(text), std::move(reason));
     });
     return task;
 }

@@ -157,7 +157,7 @@ TEST_F(MainSceneContentTest, PagesAndPublishedReferencesAreInPlace) {
 TEST_F(MainSceneContentTest, EveryDocumentedPathExistsAndEveryButtonCallsAnOperationItsTargetHas) {
     for (const char* path : {"Main Camera", "Directional Light", "City", "FullPlayer", "Enemies/EnemyAI 0",
                              "GameManager", "Canvas/MenuPage", "Canvas/MenuPage/Levels/Strip 0/Play",
-                             "Canvas/MenuPage/Levels/Strip 149/WatchVideo", "Canvas/MenuPage/Levels/Strip 5/Title",
+                             "Canvas/MenuPage/Levels/Strip 149/WatchVideo", "Canvas/MenuPage/Levels/Strip 5/Title", "Canvas/MenuPage/LevelView",
                              "Canvas/FadeImage", "Canvas/TrainingPage", "Canvas/AimCanvas", "Canvas/HUD/Pause",
                              "Canvas/HUD/Storm", "Canvas/HUD/HealthBoost", "Canvas/HUD/FireStorm",
                              "Canvas/HUD/Spikes", "Canvas/HUD/Hurricane", "Canvas/HUD/Blast",

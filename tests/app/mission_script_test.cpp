@@ -164,6 +164,46 @@ TEST_F(MissionScript, AFreshStoreUnlocksTheFirstStripAndTheFirstDailyOneLockedOn
     EXPECT_EQ(unexpectedErrorLines(r.out), 0) << r.out;
 }
 
+TEST_F(MissionScript, TheListScrollsToALaterStripWhoseVideoUnlocksItAndOpensThereAfterAReload) {
+    // The window shows 490 units of the 13,500-unit list; strip 20 hangs 1,800 units down it.
+    const std::string offset = "expect field Canvas/MenuPage/Levels ScrollRect.verticalOffset ";
+    Run r = play(offset + "0\n"
+                 "scroll Canvas/MenuPage/Levels 1800\n" +
+                 offset + "1800\n"
+                 "tap " + strip(20, "WatchVideo") + "\n"
+                 "expect store LU20 100\n"
+                 "expect active " + strip(20, "WatchVideo") + " false\n"
+                 // Through anything inside the list; either end stops it.
+                 "scroll \"" + strip(7, "Title") + "\" 100000\n" +
+                 offset + "13010\n"
+                 "scroll " + strip(7, "Title") + " -100000\n" +
+                 offset + "0\n"
+                 // Back from a mission, the menu opens with the furthest unlocked level in the window's middle:
+                 // strip 20's middle is 1,845 units down, the window's 245.
+                 "call MenuPage mainmenuInPausePage\n"
+                 "wait 0.5\n" +
+                 offset + "1600\n");
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+
+    struct Case {
+        const char* line;
+        int exitCode;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"scroll Canvas/MenuPage/Heading 90\n", 1, "scroll Canvas/MenuPage/Heading: no active scroll view on it or above it"},
+        {"scroll Canvas/Nowhere 90\n", 1, "scroll Canvas/Nowhere: no active object of that name"},
+        {"scroll Canvas/MenuPage/Levels far\n", 2, "'far' is not a distance"},
+        {"scroll 90\n", 2, "expected 'scroll NAME DY'"},
+        {"scroll Canvas/MenuPage/Levels inf\n", 2, "'inf' is not a distance"},
+    };
+    for (const Case& c : cases) {
+        Run bad = play(c.line);
+        EXPECT_EQ(bad.exitCode, c.exitCode) << c.line << describe(bad);
+        EXPECT_NE(bad.err.find(c.message), std::string::npos) << c.line << describe(bad);
+    }
+}
+
 TEST_F(MissionScript, OnAPhoneWithNoVideoReadyTheStripStaysLockedWithAToast) {
     Run r = play("tap " + strip(3, "WatchVideo") + "\n"
                  "frames 2\n"  // the phone shows the toast from its UI thread

@@ -122,3 +122,68 @@ TEST(ScenarioDriver, FloatBelowTheStoredRangeDoesNotEndTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Ended {
+    app::ScenarioResult result;
+    long long frames = 0;
+    bool keyHeldAfter = false;
+};
+
+// The same script run whole, or stepped by a host that calls one step a frame
+// (the page), checking that no step runs more than one frame.
+Ended runScript(const std::string& source, bool stepped) {
+    testing_support::resetProcessState();
+    app::ParsedScript parsed = app::parseScript(source);
+    EXPECT_EQ(parsed.error, "") << source;
+    std::ostringstream out;
+    Ended ended;
+    {
+        app::Game game(app::GameSetup{});
+        app::ScenarioDriver driver(game, out);
+        if (!stepped) {
+            ended.result = driver.run(parsed.commands);
+        } else {
+            driver.start(parsed.commands);
+            for (int guard = 0; guard < 100000; ++guard) {
+                long long before = game.world().frameCount();
+                std::optional<app::ScenarioResult> result = driver.step();
+                EXPECT_LE(game.world().frameCount() - before, 1) << source;
+                if (result) {
+                    ended.result = *result;
+                    break;
+                }
+            }
+            EXPECT_FALSE(driver.running());
+        }
+        ended.frames = game.world().frameCount();
+        game.frame();  // the release a key command queued reaches the key state
+        ended.keyHeldAfter = game.world().input().getKey(engine::KeyCode::L);
+    }
+    testing_support::resetProcessState();
+    return ended;
+}
+
+}  // namespace
+
+TEST(ScenarioDriver, ASteppedRunEndsAsTheWholeRunDoesOneFrameAStep) {
+    const char* scripts[] = {
+        "wait 0.5\nexpect active AdManager true\n",
+        "frames 3\nkey L\nhold L 0.1\nframes 2\n",
+        "wait 0\nframes 0\nexpect scene Loading_scene\n",
+        "wait 0.2\nexpect active AdManager false\nwait 1\n",
+        "frames 2\nquit\nframes 50\n",
+        "store set a int 3\nexpect store a 3\n",
+        "",
+    };
+    for (const char* script : scripts) {
+        SCOPED_TRACE(script);
+        Ended whole = runScript(script, false);
+        Ended stepped = runScript(script, true);
+        EXPECT_EQ(stepped.result.status, whole.result.status);
+        EXPECT_EQ(stepped.result.failure, whole.result.failure);
+        EXPECT_EQ(stepped.frames, whole.frames);
+        EXPECT_FALSE(stepped.keyHeldAfter);
+    }
+}

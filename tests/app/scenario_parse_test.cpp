@@ -34,6 +34,11 @@ TEST(ScenarioParse, MalformedLineNamesItsNumberAndTheFault) {
         {"frames 1.5", "'1.5' is not a number of frames"},
         {"frames -2", "'-2' is not a number of frames"},
         {"tap", "expected 'tap NAME'"},
+        {"scroll", "expected 'scroll NAME DY'"},
+        {"scroll 90", "expected 'scroll NAME DY'"},
+        {"scroll Canvas/List down", "'down' is not a distance (reference units, up positive)"},
+        {"scroll Canvas/List nan", "'nan' is not a distance (reference units, up positive)"},
+        {"scroll Canvas/List 1e9", "'1e9' is not a distance (reference units, up positive)"},
         {"call Spinner", "expected 'call NAME OPERATION [ARG]'"},
         {"key", "expected 'key NAME'"},
         {"key hyperspace", "unknown key 'hyperspace'"},
@@ -183,6 +188,11 @@ TEST(ScenarioParse, TargetsAndNumbersOfTheNewerCommands) {
         {"expect field Text:1 fontSize 12", Kind::ExpectField, {"Text:1", "fontSize", "12"}, "Text", 1},
         {"dump object Canvas/Page", Kind::DumpObject, {"Canvas/Page"}, "", -1},
         {"dump object Button:0", Kind::DumpObject, {"Button:0"}, "Button", 0},
+        {"scroll Canvas/MenuPage/Levels 1800", Kind::Scroll, {"Canvas/MenuPage/Levels", "1800"}, "", -1},
+        {"scroll \"Canvas/MenuPage/Levels/Strip 3/Title\" -90.5", Kind::Scroll,
+         {"Canvas/MenuPage/Levels/Strip 3/Title", "-90.5"}, "", -1},
+        {"scroll Canvas/MenuPage/Levels/Strip 3/Title 0", Kind::Scroll, {"Canvas/MenuPage/Levels/Strip 3/Title", "0"}, "",
+         -1},
     };
     for (const Want& w : want) {
         SCOPED_TRACE(w.line);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -97,6 +98,61 @@ TEST_F(ScreenshotTest, AHeadlessRunDrawsItsLastFrameIntoTheFile) {
     EXPECT_GT(picture.count(255, 270 + 150 - 9, 705, 270 + 150 + 9, orange), 700);
     EXPECT_EQ(picture.count(255, 0, 705, 270 + 150 - 11, orange), 0);
     EXPECT_EQ(picture.count(255, 270 + 150 + 11, 705, 540, orange), 0);
+}
+
+TEST_F(ScreenshotTest, TheMenuShowsNoneOfTheMissionsDisplayAndTheMissionShowsIt) {
+    fs::path menu = m_dir / "menu.png", mission = m_dir / "mission.png", script = m_dir / "shots.txt";
+    binary_run::writeFile(script, "wait 6\n"  // the overlay has gone
+                                  "tap Canvas/DailyMissionsPopup/Panel/CloseButton\n"
+                                  "frames 2\n"
+                                  "screenshot " + menu.string() + "\n"
+                                  "tap \"Canvas/MenuPage/Levels/Strip 0/Play\"\n"
+                                  "wait 3\n"
+                                  "screenshot " + mission.string() + "\n");
+    auto r = binary_run::run(m_dir, {"--headless", "--script", script.string(), "--data-dir",
+                                     (m_dir / "data").string(), "--window", "1280x720"});
+    ASSERT_EQ(r.exitCode, 0) << binary_run::describe(r);
+    // Each power button is drawn in its colour at 0.9 alpha over whatever the city puts behind it
+    // (150 x 64 at the right edge, 72 apart from 288 px down); the city's own colours (cars,
+    // pedestrians) pass behind them but never fill one of their rectangles with its exact shade.
+    struct Power {
+        float r, g, b;
+    };
+    const Power powers[] = {{0.35f, 0.6f, 0.85f}, {0.8f, 0.3f, 0.08f}, {0.4f, 0.15f, 0.5f}, {0.45f, 0.5f, 0.55f},
+                            {0.85f, 0.65f, 0.1f}};
+    auto shadeOf = [](Power c) {
+        return [c](Color32 p) {
+            auto in = [](std::uint8_t v, float channel) {
+                float least = 0.9f * channel * 255 - 2;
+                return v >= least && v <= least + 0.1f * 255 + 4;
+            };
+            return in(p.r, c.r) && in(p.g, c.g) && in(p.b, c.b);
+        };
+    };
+    // The stick's knob at the bottom left: light over the dark street.
+    auto light = [](Color32 p) { return std::min({p.r, p.g, p.b}) > 110; };
+    struct Shot {
+        const fs::path& file;
+        bool hud;
+    };
+    for (const Shot& shot : {Shot{menu, false}, Shot{mission, true}}) {
+        SCOPED_TRACE(shot.file.filename().string());
+        Picture picture = loadPng(shot.file);
+        ASSERT_EQ(picture.width, 1280);
+        for (int i = 0; i < 5; ++i) {
+            const int top = 288 + 72 * i + 3, area = (150 - 6) * (64 - 6);
+            const int shaded = picture.count(1128, top, 1272, top + 58, shadeOf(powers[i]));
+            if (shot.hud)
+                EXPECT_GT(shaded, area * 7 / 10) << "power " << i;
+            else
+                EXPECT_LT(shaded, area / 5) << "power " << i;
+        }
+        const int knob = picture.count(130, 530, 190, 590, light);
+        if (shot.hud)
+            EXPECT_GT(knob, 1000);
+        else
+            EXPECT_EQ(knob, 0);
+    }
 }
 
 TEST_F(ScreenshotTest, NamesAndFoldersThatCannotTakeAPictureAreRefused) {

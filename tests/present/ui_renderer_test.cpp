@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "content/scenes.h"
 #include "engine/core/log.h"
@@ -14,6 +16,7 @@
 #include "engine/ui/gui.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
+#include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
 #include "kits/shooter/virtual_joystick.h"
 #include "tests/present/picture.h"
@@ -188,12 +191,17 @@ TEST_F(UiRendererTest, TheMenuFitsLandscapeAndPortraitWindows) {
     content::registerStaticOperations();
     world().scenes().setBuildList(content::buildList());
     world().scenes().loadSceneNow(1);
-    // Corner buttons of the 1280 x 720 layout, and the heading above the level list.
-    const char* corners[] = {"Canvas/HUD/Pause", "Canvas/MenuPage/RateUs", "Canvas/HUD/Storm", "Canvas/MenuPage/Heading"};
+    // Corner buttons of the 1280 x 720 layout and the heading above the level list; the mission's
+    // ones once a mission has shown them.
+    const char* menuCorners[] = {"Canvas/MenuPage/RateUs", "Canvas/MenuPage/Heading", "Canvas/MenuPage/LevelView"};
+    const char* missionCorners[] = {"Canvas/HUD/Pause", "Canvas/HUD/Storm", "Canvas/HUD/Hurricane"};
+    // On screen too, in colours of their own.
+    const char* missionEdges[] = {"Canvas/HUD/Blast", "Canvas/HUD/Joystick"};
     struct Size {
         int width, height;
     };
-    for (Size size : {Size{1280, 720}, Size{720, 1280}, Size{1920, 1080}, Size{600, 900}}) {
+    const Size sizes[] = {{1280, 720}, {720, 1280}, {1920, 1080}, {600, 900}};
+    auto check = [&](std::span<const char* const> corners, Size size, bool bluish = true) {
         engine::Screen::setSize(size.width, size.height);
         Picture picture = render();
         for (const char* path : corners) {
@@ -205,7 +213,7 @@ TEST_F(UiRendererTest, TheMenuFitsLandscapeAndPortraitWindows) {
             EXPECT_GE(r.y, 0) << where;
             EXPECT_LE(r.x + r.width, size.width + 0.01f) << where;
             EXPECT_LE(r.y + r.height, size.height + 0.01f) << where;
-            if (auto* image = o->getComponent<engine::Image>()) {
+            if (auto* image = o->getComponent<engine::Image>(); image && bluish) {
                 // Drawn where it is laid out (rows from the top).
                 int x0 = static_cast<int>(r.x) + 2, x1 = static_cast<int>(r.x + r.width) - 2;
                 int y0 = size.height - static_cast<int>(r.y + r.height) + 2, y1 = size.height - static_cast<int>(r.y) - 2;
@@ -215,7 +223,91 @@ TEST_F(UiRendererTest, TheMenuFitsLandscapeAndPortraitWindows) {
                 (void)image;
             }
         }
+    };
+    for (Size size : sizes) check(menuCorners, size);
+    EXPECT_EQ(world().find("Canvas/HUD"), nullptr) << "the mission's display waits for a mission";
+    step();
+    GameObject* play = world().find("Canvas/MenuPage/Levels/Strip 0/Play");
+    ASSERT_NE(play, nullptr);
+    ASSERT_TRUE(play->getComponent<engine::Button>()->click());
+    step();
+    for (Size size : sizes) {
+        check(missionCorners, size);
+        check(missionEdges, size, false);
     }
+}
+
+TEST_F(UiRendererTest, AScrollViewClipsItsContentForTheEyeAndThePointer) {
+    // A 200 x 100 window in the middle of the 640 x 360 screen (picture rows 130 to 230) over
+    // four 100-high buttons: only the first shows until the view scrolls.
+    auto& window = box("View", {320, 180}, {200, 100});
+    auto& view = window.addComponent<engine::ScrollRect>();
+    view.scrollSensitivity = 100;
+    auto& rows = engine::createUIObject("Rows", &window.transform());
+    auto& rowsRect = static_cast<engine::RectTransform&>(rows.transform());
+    rowsRect.setAnchorMin({0.5f, 1});
+    rowsRect.setAnchorMax({0.5f, 1});
+    rowsRect.setPivot({0.5f, 1});
+    rowsRect.setSizeDelta({200, 400});
+    view.content = &rows;
+    std::vector<int> clicks(4, 0);
+    for (int i = 0; i < 4; ++i) {
+        auto& row = engine::createUIObject("Row " + std::to_string(i), &rows.transform());
+        auto& r = static_cast<engine::RectTransform&>(row.transform());
+        r.setAnchorMin({0.5f, 1});
+        r.setAnchorMax({0.5f, 1});
+        r.setPivot({0.5f, 1});
+        r.setAnchoredPosition({0, -100.0f * i});
+        r.setSizeDelta({200, 100});
+        row.addComponent<engine::Image>().color = Color{0.9f, 0.1f, 0.1f, 1};
+        row.addComponent<engine::Button>().listeners.push_back([&clicks, i] { ++clicks[static_cast<size_t>(i)]; });
+    }
+    step();
+    auto tap = [&](float x, float y) {
+        render({x, y, true});
+        render({x, y, false});
+    };
+
+    Picture picture = render();
+    EXPECT_GT(picture.count(220, 130, 420, 230, reddish), 19000) << "the first row fills the window";
+    EXPECT_EQ(picture.count(0, 232, 640, 360, reddish), 0) << "the rows below it are clipped away";
+    // Row 1 is laid out just under the window: pressing there reaches nothing.
+    tap(320, 280);
+    EXPECT_EQ(clicks, (std::vector<int>{0, 0, 0, 0}));
+    tap(320, 180);
+    EXPECT_EQ(clicks, (std::vector<int>{1, 0, 0, 0}));
+
+    // A wheel step down over the window brings row 1 into it; elsewhere the wheel does nothing.
+    render({320, 40, false, false, -1});
+    EXPECT_FLOAT_EQ(view.verticalOffset(), 0);
+    render({320, 180, false, false, -1});
+    EXPECT_FLOAT_EQ(view.verticalOffset(), 100);
+    tap(320, 180);
+    EXPECT_EQ(clicks, (std::vector<int>{1, 1, 0, 0}));
+
+    // A press that travels is a drag: the content follows it and nothing clicks.
+    render({320, 200, true});
+    render({320, 170, true});
+    render({320, 140, true});
+    render({320, 140, false});
+    EXPECT_FLOAT_EQ(view.verticalOffset(), 160);
+    EXPECT_EQ(clicks, (std::vector<int>{1, 1, 0, 0}));
+    // A short wobble is still a tap (on row 2, now under the window's middle).
+    render({320, 180, true});
+    render({320, 183, true});
+    render({320, 183, false});
+    EXPECT_EQ(clicks, (std::vector<int>{1, 1, 1, 0}));
+
+    // A panel drawn over the view (a popup) keeps the wheel and drags from the list behind it.
+    image("Popup", {320, 180}, {120, 60}, Color{0.1f, 0.1f, 0.1f, 0.9f});
+    render({320, 180, false, false, -1});
+    EXPECT_FLOAT_EQ(view.verticalOffset(), 160);
+    render({320, 180, true});
+    render({320, 120, true});
+    render({320, 120, false});
+    EXPECT_FLOAT_EQ(view.verticalOffset(), 160);
+    render({400, 180, false, false, -1});
+    EXPECT_FLOAT_EQ(view.verticalOffset(), 260) << "beside the panel the view still scrolls";
 }
 
 TEST_F(UiRendererTest, TheStickShowsItsKnobWhereItIsPushed) {

@@ -23,6 +23,7 @@ MENU = "Canvas/MenuPage:MenuPage"
 PAGE = "Canvas/GameOverPage:GameOver"
 RATE = "Canvas/RatePage:RatePage"
 POWERS_TARGET = "GameManager:HeroPowers"
+LEVELS = "Canvas/MenuPage/Levels"
 
 DISTRICTS = ["Harbour", "Old Town", "Rail Yard", "Market", "Foundry", "Canal", "Embassy Row", "Stadium",
              "Power Plant", "Chinatown", "Financial Mile", "Warehouse Belt", "Bridgehead", "University",
@@ -66,8 +67,23 @@ def counts_from_levels_file():
     return counts
 
 
-def ui(name, *, components=None, children=None, active=True, at=None, size=None):
+# Anchors: where an object's rectangle hangs in its parent's (fractions), and the pivot it is placed by.
+TOP = [0.5, 1]
+BOTTOM = [0.5, 0]
+TOP_RIGHT = [1, 1]
+RIGHT = [1, 0.5]
+
+
+def ui(name, *, components=None, children=None, active=True, at=None, size=None, anchor=None, pivot=None,
+       stretch=None):
+    """`anchor`: both anchors at that point of the parent; `stretch`: (anchorMin, anchorMax)."""
     rect = {"class": "RectTransform", "fields": {}}
+    if anchor is not None:
+        rect["fields"].update({"anchorMin": anchor, "anchorMax": anchor})
+    if stretch is not None:
+        rect["fields"].update({"anchorMin": stretch[0], "anchorMax": stretch[1]})
+    if pivot is not None:
+        rect["fields"]["pivot"] = pivot
     if at is not None:
         rect["fields"]["anchoredPosition"] = at
     if size is not None:
@@ -81,17 +97,18 @@ def ui(name, *, components=None, children=None, active=True, at=None, size=None)
     return o
 
 
-def label(name, text, *, at=None, size=None, font=18, active=True):
-    return ui(name, at=at, size=size, active=active,
+def label(name, text, *, at=None, size=None, font=18, active=True, anchor=None):
+    return ui(name, at=at, size=size, active=active, anchor=anchor,
               components=[{"class": "Text", "fields": {"text": text, "fontSize": font}}])
 
 
-def button(name, text, target, operation, *, at=None, size=(220, 56), interactable=True, active=True, also=()):
+def button(name, text, target, operation, *, at=None, size=(220, 56), interactable=True, active=True, also=(),
+           anchor=None):
     binding = {"target": target, "operation": operation}
     fields = {"onClick": [binding] + list(also)}
     if not interactable:
         fields["interactable"] = False
-    return ui(name, at=at, size=list(size), active=active,
+    return ui(name, at=at, size=list(size), active=active, anchor=anchor,
               components=[{"class": "Image", "fields": {"color": [0.15, 0.2, 0.3, 0.9]}},
                           {"class": "Button", "fields": fields},
                           {"class": "Text", "fields": {"text": text, "fontSize": 18}}])
@@ -109,7 +126,9 @@ POWERS = [
 
 def power_button(index, name, text, key, target, operation, cooldown, colour):
     """A power on the display: the button runs it, PowerButton adds the key and the cool-down shade."""
-    o = button(name, "%s  %s" % (key, text), target, operation, at=[560, 40 - 72 * index], size=(150, 64))
+    # A column down the right edge, under the health button.
+    o = button(name, "%s  %s" % (key, text), target, operation, at=[-80, 40 - 72 * index], size=(150, 64),
+               anchor=RIGHT)
     o["components"][1]["fields"]["color"] = colour
     o["components"].append({"class": "PowerButton", "fields": {
         "powerName": text, "key": key, "cooldown": cooldown, "fill": "Canvas/HUD/%s/Cooldown:Image" % name}})
@@ -155,10 +174,17 @@ def strip_title(level):
     return "Daily %d: %s" % (day + 1, DAILY_THEMES[day % len(DAILY_THEMES)])
 
 
+STRIP_PITCH = 90
+# The level list's window: this far from the canvas's top (the heading) and bottom (the training hint).
+LIST_TOP = 100
+LIST_BOTTOM = 130
+
+
 def strip(level):
     name = "Strip %d" % level
-    path = "Canvas/MenuPage/Levels/" + name
-    return ui(name, at=[0, -90 * level], size=[640, 80], components=[
+    path = LEVELS + "/" + name
+    # Hung from the top of the list, one pitch apart.
+    return ui(name, anchor=TOP, at=[0, -STRIP_PITCH * level - STRIP_PITCH / 2], size=[640, 80], components=[
         {"class": "Image", "fields": {"color": [0.1, 0.1, 0.12, 0.85]}},
         {"class": "CanvasGroup", "fields": {"alpha": 0.5}},
         {"class": "MissionStrip", "fields": {
@@ -171,6 +197,7 @@ def strip(level):
         # Locked strips' play buttons are authored off, so only a level that starts hides the list.
         button("Play", "Play", path + ":MissionStrip", "PlayButtonClick", at=[120, 0], size=(120, 56),
                interactable=False, also=[{"target": "Canvas/MenuPage/Levels:ActiveSwitch", "operation": "Hide"},
+                                          {"target": "Canvas/MenuPage/LevelView:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/Heading:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/RateUs:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/HouseAdLeft:ActiveSwitch", "operation": "Hide"},
@@ -232,27 +259,50 @@ def main():
     # it is laid out at 1280 x 720 and scaled to fit any window, portrait ones too.
     canvas = ui("Canvas", components=[{"class": "CanvasScaler", "fields": {"referenceResolution": [1280, 720]}}],
                 children=[
-        ui("MenuPage", components=[{"class": "MenuPage", "fields": {
+        ui("MenuPage", stretch=[[0, 0], [1, 1]], size=[0, 0], components=[{"class": "MenuPage", "fields": {
             "fadeImage": "Canvas/FadeImage",
-            "AllLevels": ["Canvas/MenuPage/Levels/Strip %d:MissionStrip" % i for i in range(strips)],
+            "AllLevels": [LEVELS + "/Strip %d:MissionStrip" % i for i in range(strips)],
             "pausePage": "Canvas/PausePage"}}],
-           children=[switchable(label("Heading", "Choose a mission", at=[0, 300], size=[600, 60], font=32)),
-                     switchable(button("RateUs", "Rate us", RATE, "Open", at=[-520, 300], size=(140, 56))),
-                     switchable(ui("Levels", at=[0, 200], size=[660, 90 * strips],
+           children=[switchable(label("Heading", "Choose a mission", anchor=TOP, at=[0, -60], size=[600, 60],
+                                      font=32)),
+                     # Top right, clear of the heading and the house ads; the mission's stats take the top left.
+                     switchable(button("RateUs", "Rate us", RATE, "Open", anchor=TOP_RIGHT, at=[-100, -50],
+                                       size=(140, 56))),
+                     # The list scrolls behind a window from under the heading to above the training hint
+                     # (taller on a portrait screen); the strips hang from the top of `Levels`, which
+                     # scrolls and clips itself to the window.
+                     switchable(ui("LevelView", stretch=[BOTTOM, TOP], at=[0, LIST_BOTTOM / 2 - LIST_TOP / 2],
+                                   size=[660, -LIST_TOP - LIST_BOTTOM],
+                                   components=[{"class": "Image", "fields": {"color": [0, 0, 0, 0.25]}}])),
+                     switchable(ui("Levels", anchor=TOP, pivot=TOP, at=[0, -LIST_TOP],
+                                   size=[660, STRIP_PITCH * strips], components=[
+                                       {"class": "ScrollRect", "fields": {"viewport": "Canvas/MenuPage/LevelView",
+                                                                          "scrollSensitivity": STRIP_PITCH}},
+                                       {"class": "LevelListScroll"}],
                                    children=[strip(i) for i in range(strips)])),
                      # Beside the level list: image 1 on the left, image 2 on the right.
                      house_ad("HouseAdLeft", "Canvas/MenuPage", "Left", at=[-500, 40], refresh=True),
                      house_ad("HouseAdRight", "Canvas/MenuPage", "Right", at=[500, 40], refresh=True)]),
-        ui("FadeImage", size=[4000, 4000], components=[{"class": "Image", "fields": {"color": [0, 0, 0, 0.2]}}]),
+        # Shown by every mission start (however it was asked for), hidden in the menu; the display follows it.
+        ui("FadeImage", active=False, size=[4000, 4000], components=[
+            {"class": "Image", "fields": {"color": [0, 0, 0, 0.2]}},
+            {"class": "ShowWhileActive", "fields": {"target": "Canvas/HUD"}},
+            {"class": "ShowWhileActive", "fields": {"target": "Minimap Camera"}},
+            {"class": "ShowWhileActive", "fields": {"target": "Canvas/AimCanvas"}}]),
+        # Under the level list.
         label("TrainingPage", "Move with W A S D or the joystick, aim with the mouse, tap to shoot.",
-              at=[0, -250], size=[700, 60]),
-        ui("AimCanvas", children=[ui("Crosshair", size=[24, 24],
+              anchor=BOTTOM, at=[0, 70], size=[700, 40]),
+        # The crosshair; with the mission, not over the menu's strips.
+        ui("AimCanvas", active=False, children=[ui("Crosshair", size=[24, 24],
                                      components=[{"class": "Image", "fields": {"color": [1, 1, 1, 0.8]}}])]),
-        {"template": "hud", "name": "HUD", "ui": True, "components": [{"class": "HeroDeathHook"}], "children": [
-            button("Pause", "II", MENU, "PauseButtonClick", at=[560, 300], size=(64, 64)),
-            button("HealthBoost", "Health", MANAGER, "HealthIncrease", at=[560, 120], size=(150, 64)),
+        # Hidden in the menu: it comes with the fade image as a mission starts.
+        {"template": "hud", "name": "HUD", "ui": True, "active": False,
+         "components": [{"class": "HeroDeathHook"}], "children": [
+            button("Pause", "II", MENU, "PauseButtonClick", anchor=TOP_RIGHT, at=[-80, -60], size=(64, 64)),
+            button("HealthBoost", "Health", MANAGER, "HealthIncrease", anchor=RIGHT, at=[-80, 120], size=(150, 64)),
         ] + [power_button(i, *power) for i, power in enumerate(POWERS)]},
-        ui("EquipmentWindow", active=False, at=[-480, -260], size=[260, 120], children=[
+        # Bottom middle, between the joystick and the power column.
+        ui("EquipmentWindow", active=False, anchor=BOTTOM, at=[0, 70], size=[260, 120], children=[
             label("Title", "Equipment", at=[0, 40], size=[240, 30]),
             # Lights one spark of the city's fireworks while they stand (key B brings them out).
             button("Fireworks", "Fireworks", "Fireworks:SelfDestroy", "blast", at=[0, -20], size=(160, 44))]),
@@ -292,8 +342,9 @@ def main():
         {"name": "Directional Light", "rotation": [50, -30, 0],
          "components": [{"class": "Light", "fields": {"type": "Directional", "intensity": 1}}]},
         {"template": "city", "name": "City"},
-        # The city seen from above at the top of the screen, between the display and the powers.
-        {"name": "Minimap Camera", "position": [0, 50, 0], "rotation": [90, 0, 0], "components": [
+        # The city seen from above at the top of the screen, between the display and the powers;
+        # like the display it comes with the mission (the fade image shows it), so it leaves the menu alone.
+        {"name": "Minimap Camera", "active": False, "position": [0, 50, 0], "rotation": [90, 0, 0], "components": [
             {"class": "Camera", "fields": {"orthographic": True, "orthographicSize": 40, "depth": 1,
                                            "rect": {"x": 0.41, "y": 0.73, "width": 0.18, "height": 0.25}}},
             {"class": "minimap", "fields": {"player": "FullPlayer"}}]},

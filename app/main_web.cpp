@@ -1,0 +1,216 @@
+// The game in a page. Same options, game, frame and drawing as the window;
+// only the host differs: the browser's animation frame calls one frame at a
+// time (emscripten_set_main_loop), so nothing here may loop or block.
+//
+// The page (tools/web/shell.html) mounts the data folder on the browser's
+// persistent storage before main runs and passes the command line. A script
+// (`--script`, from the page's `?script=` or its `vantoroScript(text)`) plays
+// one command step a frame at the `--fps` step; its result goes to the page's
+// `Module.vantoroScriptDone(exitCode, failure)`.
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/game.h"
+#include "app/headless.h"
+#include "app/options.h"
+#include "app/scenario.h"
+#include "engine/core/log.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/device/screen.h"
+#include "kits/input/axes.h"
+#include "kits/shooter/hero_motor.h"
+#include "present/presenter.h"
+#include "present/window.h"
+
+namespace {
+
+constexpr double kLongestFrame = 0.1;
+
+struct Page {
+    app::Options options;
+    std::unique_ptr<present::Window> window;
+    std::unique_ptr<present::Presenter> presenter;
+    std::unique_ptr<app::Game> game;
+    std::unique_ptr<app::ScenarioDriver> driver;
+    present::PointerState lastPointer;
+    double last = 0;
+    // Per-frame costs, for the page's `vantoroStats()`.
+    std::vector<double> logicMs, drawMs, frameMs;
+    std::string statsJson;
+};
+
+Page* s_page = nullptr;
+
+bool inMission() {
+    kits::shooter::HeroMotor* motor = kits::shooter::HeroMotor::instance->get();
+    engine::Transform* marker = motor ? motor->aimMarker.get() : nullptr;
+    return marker && marker->gameObject().activeInHierarchy();
+}
+
+// As the window: input and size go in before a frame; in a mission the
+// pointer turns the camera and its button (or a touch) fires.
+void feed(Page& page) {
+    present::Window& window = *page.window;
+    engine::World& world = page.game->world();
+    window.poll();
+    for (auto [key, down] : window.takeKeys()) down ? world.input().press(key) : world.input().release(key);
+    present::PointerState p = window.pointer();
+    bool mission = inMission();
+    bool inside = p.x >= 0 && p.y >= 0 && p.x < window.width() && p.y < window.height();
+    bool wasInside = page.lastPointer.x >= 0 && page.lastPointer.y >= 0;
+    if (mission && inside && wasInside) kits::input::Pointer::move(p.x - page.lastPointer.x, p.y - page.lastPointer.y);
+    kits::input::Buttons::setVirtual("window", "Fire", mission && p.down);
+    page.lastPointer = inside ? p : present::PointerState{};
+    if (window.width() != engine::Screen::width() || window.height() != engine::Screen::height())
+        engine::Screen::setSize(window.width(), window.height());
+}
+
+void report(const app::ScenarioResult& result) {
+    int code = result.status == app::ScenarioResult::Status::Failed ? app::kExitFailed : app::kExitOk;
+    EM_ASM({ if (Module.vantoroScriptDone) Module.vantoroScriptDone($0, UTF8ToString($1)); }, code,
+           result.failure.c_str());
+}
+
+void frame() {
+    Page& page = *s_page;
+    feed(page);
+    double now = emscripten_get_now() / 1000.0;
+    double start = emscripten_get_now();
+    if (page.driver && page.driver->running()) {
+        // Scripts step the fixed `--fps` frame, so their waits mean what they mean headless.
+        page.game->setFrameSeconds(1.0 / page.options.fps);
+        if (auto result = page.driver->step()) report(*result);
+    } else {
+        page.game->setFrameSeconds(std::clamp(now - page.last, 1e-4, kLongestFrame));
+        page.game->frame();
+    }
+    page.frameMs.push_back((now - page.last) * 1000);
+    page.last = now;
+    double logicEnd = emscripten_get_now();
+    present::Window& window = *page.window;
+    page.presenter->draw(page.game->world(), window.framebufferWidth(), window.framebufferHeight(), window.pointer());
+    page.logicMs.push_back(logicEnd - start);
+    page.drawMs.push_back(emscripten_get_now() - logicEnd);
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+double mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (double x : v) sum += x;
+    return v.empty() ? 0 : sum / v.size();
+}
+
+int startScript(const std::string& name, const std::string& text) {
+    app::ParsedScript script = app::parseScript(text);
+    if (!script.error.empty()) {
+        std::cerr << "vantoro: " << name << ": " << script.error << "\n";
+        report({app::ScenarioResult::Status::Failed, script.error});
+        return app::kExitUsage;
+    }
+    Page& page = *s_page;
+    page.game->setFrameSeconds(1.0 / page.options.fps);
+    page.driver = std::make_unique<app::ScenarioDriver>(*page.game, std::cout);
+    page.driver->start(std::move(script.commands));
+    return app::kExitOk;
+}
+
+}  // namespace
+
+extern "C" {
+
+/// Starts a script on the running game (the page's `vantoroScript`): 0 started,
+/// 2 malformed (reported as a failure), 3 another script is still running.
+EMSCRIPTEN_KEEPALIVE int vantoro_start_script(const char* text) {
+    if (!s_page || !s_page->game) return app::kExitUsage;
+    if (s_page->driver && s_page->driver->running()) return 3;
+    return startScript("script", text ? text : "");
+}
+
+/// The median (and mean) logic, the median drawing and whole-frame (animation frame to animation
+/// frame) milliseconds of the frames since the last call, as JSON.
+EMSCRIPTEN_KEEPALIVE const char* vantoro_stats() {
+    if (!s_page) return "{}";
+    Page& page = *s_page;
+    char text[240];
+    std::snprintf(text, sizeof text,
+                  "{\"frames\":%zu,\"logicMs\":%.3f,\"logicMeanMs\":%.3f,\"drawMs\":%.3f,\"frameMs\":%.1f,"
+                  "\"scene\":\"%s\"}",
+                  page.logicMs.size(), median(page.logicMs), mean(page.logicMs), median(page.drawMs),
+                  median(page.frameMs),
+                  page.game->world().scenes().activeSceneName().c_str());
+    page.logicMs.clear();
+    page.drawMs.clear();
+    page.frameMs.clear();
+    page.statsJson = text;
+    return page.statsJson.c_str();
+}
+}
+
+int main(int argc, char** argv) {
+    app::ParseResult parsed = app::parseCommandLine(argc, argv);
+    if (parsed.status != app::ParseResult::Status::Run) {
+        std::cerr << "vantoro: " << parsed.message << "\n";
+        return app::kExitUsage;
+    }
+    static Page page;
+    s_page = &page;
+    page.options = parsed.options;
+
+    std::string scriptText;
+    if (page.options.script) {
+        std::ifstream in(*page.options.script);
+        if (!in) {
+            std::cerr << "vantoro: cannot read script " << *page.options.script << "\n";
+            report({app::ScenarioResult::Status::Failed, "cannot read script " + *page.options.script});
+            return app::kExitUsage;
+        }
+        std::stringstream text;
+        text << in.rdbuf();
+        scriptText = text.str();
+    }
+
+    std::string error;
+    present::WindowOptions windowOptions;
+    windowOptions.width = page.options.windowWidth;
+    windowOptions.height = page.options.windowHeight;
+    page.window = present::Window::open(windowOptions, error);
+    if (!page.window) {
+        std::cerr << "vantoro: cannot open the canvas: " << error << "\n";
+        return app::kExitUsage;
+    }
+    page.presenter = present::Presenter::create(error);
+    if (!page.presenter) {
+        std::cerr << "vantoro: cannot draw in the canvas: " << error << "\n";
+        return app::kExitFailed;
+    }
+    engine::Log::addSink([](const engine::LogLine& line) { std::cout << engine::Log::format(line) << std::endl; });
+
+    app::GameSetup setup = app::setupFromOptions(page.options);
+    setup.waitForBackend = false;  // a slow fetch must not freeze the picture
+    page.game = std::make_unique<app::Game>(setup);
+    if (!page.game->ok()) {
+        std::cerr << "vantoro: " << page.game->error() << "\n";
+        return app::kExitFailed;
+    }
+    engine::Screen::setSize(page.window->width(), page.window->height());
+    if (page.options.script && startScript(*page.options.script, scriptText) != app::kExitOk) return app::kExitUsage;
+    page.last = emscripten_get_now() / 1000.0;
+    EM_ASM({ if (Module.vantoroStarted) Module.vantoroStarted(); });
+    emscripten_set_main_loop(frame, 0, false);  // 0: the browser's animation frame
+    return app::kExitOk;
+}
