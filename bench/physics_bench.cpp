@@ -1,13 +1,16 @@
 // Physics step and query costs: a city block of 200 static boxes with 1,000
 // dynamic spheres falling onto it, and volleys of 100 rays through it. Each is
 // measured cold (the first step after the scene is built, the first volley in a
-// fresh world) and warm (repeats).
+// fresh world) and warm (repeats). And one enemy's ragdoll death: 16 bones
+// held by 15 joints, the step that hands them to physics and the 3 s fall.
 
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
+#include "content/library.h"
 #include "engine/core/game_object.h"
+#include "engine/core/template.h"
 #include "engine/core/random.h"
 #include "engine/core/world.h"
 #include "engine/physics/box_collider.h"
@@ -15,6 +18,8 @@
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/physics/sphere_collider.h"
+#include "game/m_game_manager.h"
+#include "kits/shooter/enemy_ai.h"
 
 namespace {
 
@@ -106,5 +111,52 @@ void BM_Raycast100Cold(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Raycast100Cold)->Unit(benchmark::kMicrosecond)->Iterations(10);
+
+/// A floor and the game's enemy, animated for a frame, then killed with a ragdoll death.
+std::unique_ptr<engine::World> killedEnemy() {
+    M_GameManager::linkSceneClasses();
+    auto world = std::make_unique<engine::World>();
+    auto& floor = GameObject::create("floor");
+    floor.transform().setPosition({0, -0.5f, 0});
+    floor.addComponent<engine::BoxCollider>().setSize({40, 1, 40});
+    std::string error;
+    auto made = content::loadTemplate("enemy", error);
+    GameObject& enemy = engine::instantiate(*made);
+    world->frame(kStep);
+    auto* ai = enemy.getComponent<kits::shooter::EnemyAI>();
+    ai->deathMode = kits::shooter::EnemyAI::DeathMode::Ragdoll;
+    ai->deathStep();
+    return world;
+}
+
+void BM_RagdollFirstStep(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = killedEnemy();
+        state.ResumeTiming();
+        world->frame(kStep);  // 16 bodies rebuilt dynamic, 15 joints join
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_RagdollFirstStep)->Unit(benchmark::kMicrosecond)->Iterations(50);
+
+void BM_RagdollFallStep(benchmark::State& state) {
+    constexpr int kFallSteps = 150;  // 3 s: the fall, the landing and lying still
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = killedEnemy();
+        world->frame(kStep);
+        state.ResumeTiming();
+        for (int i = 0; i < kFallSteps; ++i) world->frame(kStep);
+        state.PauseTiming();
+        world.reset();
+        state.ResumeTiming();
+    }
+    state.counters["per_step"] = benchmark::Counter(kFallSteps, benchmark::Counter::kIsIterationInvariantRate |
+                                                                  benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RagdollFallStep)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace

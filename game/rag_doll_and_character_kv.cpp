@@ -37,6 +37,7 @@ void RagDollAndCharacter_kv::Awake() {
     eachActiveInTree<engine::Collider>(gameObject(), [this](engine::Collider* c) { myColliders.emplace_back(c); });
     myaudio = gameObject().getComponent<engine::AudioSource>();
     myColliderPoses.assign(myColliders.size(), engine::Vector3{});
+    myColliderTurns.assign(myColliders.size(), engine::Quaternion{});
     enableOrDisableRagDoll(false);
     IamFree = false;
 }
@@ -61,7 +62,10 @@ void RagDollAndCharacter_kv::enableOrDisableRagDoll(bool enableIt) {
     for (std::size_t i = 0; i < myColliders.size(); ++i) {
         engine::Collider* c = myColliders[i].get();
         if (!c || c == capsule) continue;
-        if (!enableIt) myColliderPoses[i] = c->transform().localPosition();
+        if (!enableIt) {
+            myColliderPoses[i] = c->transform().localPosition();
+            myColliderTurns[i] = c->transform().localRotation();
+        }
         c->setEnabled(enableIt);
     }
 }
@@ -87,6 +91,7 @@ void RagDollAndCharacter_kv::resetMyPoses() {
         engine::Collider* c = myColliders[i].get();
         if (!c || c == capsule) continue;
         c->transform().setLocalPosition(myColliderPoses[i]);
+        c->transform().setLocalRotation(myColliderTurns[i]);
         c->setEnabled(false);
     }
     for (const auto& rig : myrigs)

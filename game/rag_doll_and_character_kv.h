@@ -4,8 +4,9 @@
 //
 // While animated, its bones' rigid bodies are kinematic and their colliders
 // off; the capsule on the root is the only thing touching the world. A contact
-// hands the bones to physics, and the reset puts every bone collider's object
-// back at the pose saved when the character was created.
+// hands the bones to physics (their joints hold the rig together), and the
+// reset puts every bone collider's object back at the pose saved when the
+// character was created.
 
 #include <vector>
 
@@ -49,6 +50,9 @@ private:
     std::vector<engine::Ref<engine::Rigidbody>> myrigs;
     std::vector<engine::Ref<engine::Collider>> myColliders;
     std::vector<engine::Vector3> myColliderPoses;
+    // The saved local rotations beside the positions: a bone no clip turns
+    // would otherwise come back at the angle it fell in.
+    std::vector<engine::Quaternion> myColliderTurns;
     bool ragDollIsReady = false;
     bool isTriggered = false;
     int rand = 0;

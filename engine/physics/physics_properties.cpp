@@ -8,6 +8,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
+#include "engine/physics/character_joint.h"
 #include "engine/physics/character_controller.h"
 #include "engine/physics/mesh_collider.h"
 #include "engine/physics/rigidbody.h"
@@ -37,6 +38,7 @@ void checkedFloat(ClassBuilder<T>& b, std::string name, float (T::*get)() const,
 }
 
 bool positive(float v) { return v > 0; }
+bool jointLimit(float v) { return v >= 0 && v <= 177; }
 bool notNegative(float v) { return v >= 0; }
 
 }  // namespace
@@ -66,6 +68,18 @@ void registerPhysicsClasses(PropertyRegistry& r) {
         .property("drag", &Rigidbody::drag, &Rigidbody::setDrag)
         .property("angularDrag", &Rigidbody::angularDrag, &Rigidbody::setAngularDrag)
         .property("velocity", &Rigidbody::velocity, &Rigidbody::setVelocity);
+    auto joint = r.add<CharacterJoint>("CharacterJoint", "Enableable");
+    joint.property("connectedBody", &CharacterJoint::connectedBody, &CharacterJoint::setConnectedBody)
+        .property("anchor", &CharacterJoint::anchor, &CharacterJoint::setAnchor)
+        .property("axis", &CharacterJoint::axis, &CharacterJoint::setAxis)
+        .property("swingAxis", &CharacterJoint::swingAxis, &CharacterJoint::setSwingAxis)
+        .property("enableCollision", &CharacterJoint::enableCollision, &CharacterJoint::setEnableCollision);
+    checkedFloat<CharacterJoint>(joint, "swing1Limit", &CharacterJoint::swing1Limit, &CharacterJoint::setSwing1Limit,
+                                 jointLimit, "must be 0 to 177 degrees");
+    checkedFloat<CharacterJoint>(joint, "swing2Limit", &CharacterJoint::swing2Limit, &CharacterJoint::setSwing2Limit,
+                                 jointLimit, "must be 0 to 177 degrees");
+    checkedFloat<CharacterJoint>(joint, "twistLimit", &CharacterJoint::twistLimit, &CharacterJoint::setTwistLimit,
+                                 jointLimit, "must be 0 to 177 degrees");
     auto agent = r.add<NavMeshAgent>("NavMeshAgent", "Enableable");
     checkedFloat<NavMeshAgent>(agent, "speed", &NavMeshAgent::speed, &NavMeshAgent::setSpeed, notNegative,
                                "must be 0 or more");

@@ -97,6 +97,10 @@ public:
         auto* b = infoOf(static_cast<btCollisionObject*>(p1->m_clientObject));
         if (!a || !b) return false;
         if (a->owner && a->owner == b->owner) return false;
+        // Bodies held together by a joint that keeps them apart never pair.
+        auto* objectA = static_cast<btCollisionObject*>(p0->m_clientObject);
+        auto* objectB = static_cast<btCollisionObject*>(p1->m_clientObject);
+        if (!objectA->checkCollideWith(objectB) || !objectB->checkCollideWith(objectA)) return false;
         if (!(m_matrix[a->layer] & (1u << b->layer))) return false;
         if (a->trigger || b->trigger) return true;
         return a->kind == ObjectInfo::Dynamic || b->kind == ObjectInfo::Dynamic;
@@ -318,6 +322,8 @@ struct PhysicsWorld::Impl {
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
+    std::vector<std::unique_ptr<JointRecord>> joints;
+    bool jointsDirty = false;
     std::unordered_map<const GameObject*, BodyRecord*> bodyOn;  // the first live body on each object
     bool structureDirty = false;
     bool matrixDirty = false;
@@ -345,6 +351,10 @@ struct PhysicsWorld::Impl {
     }
 
     ~Impl() {
+        for (auto& joint : joints) {
+            if (joint->constraint) world.removeConstraint(joint->constraint.get());
+            if (joint->joint) joint->joint->m_record = nullptr;
+        }
         for (auto& body : bodies)
             if (body->rigid && body->rigid->isInWorld()) world.removeRigidBody(body->rigid.get());
         for (auto& record : colliders)
@@ -387,6 +397,7 @@ struct PhysicsWorld::Impl {
         bodyOn.try_emplace(&rigidbody.gameObject(), record.get());
         bodies.push_back(std::move(record));
         structureDirty = true;
+        jointsDirty = true;
     }
 
     void leaveBody(Rigidbody& rigidbody) {
@@ -395,6 +406,7 @@ struct PhysicsWorld::Impl {
             record->body = nullptr;
             rigidbody.m_record = nullptr;
             structureDirty = true;
+            jointsDirty = true;
             const GameObject* object = &rigidbody.gameObject();
             auto it = bodyOn.find(object);
             if (it != bodyOn.end() && it->second == record) {
@@ -405,6 +417,137 @@ struct PhysicsWorld::Impl {
                         break;
                     }
             }
+        }
+    }
+
+    void joinJoint(CharacterJoint& joint) {
+        auto record = std::make_unique<JointRecord>();
+        record->ref = Ref<CharacterJoint>(joint);
+        record->joint = &joint;
+        record->sequence = joint.sequence();
+        joint.m_record = record.get();
+        takeFrames(joint);
+        joints.push_back(std::move(record));
+        structureDirty = true;
+        jointsDirty = true;
+    }
+
+    void leaveJoint(CharacterJoint& joint) {
+        if (JointRecord* record = joint.m_record) {
+            record->leaving = true;
+            record->joint = nullptr;
+            joint.m_record = nullptr;
+            structureDirty = true;
+            jointsDirty = true;
+        }
+    }
+
+    /// Where the joint sits in each body's frame, from the two objects as they stand now.
+    static void takeFrames(CharacterJoint& joint) {
+        if (joint.m_framesKnown) return;
+        Rigidbody* connected = joint.m_connectedBody.get();
+        if (!connected) return;
+        Vector3 x = joint.m_axis.normalized();
+        Vector3 z = joint.m_swingAxis - x * Vector3::dot(joint.m_swingAxis, x);
+        if (z.sqrMagnitude() < 1e-8f) {
+            // The swing axis lies along the twist axis: any perpendicular will do.
+            Vector3 helper = std::fabs(x.x) < 0.9f ? Vector3{1, 0, 0} : Vector3{0, 1, 0};
+            z = helper - x * Vector3::dot(helper, x);
+        }
+        z = z.normalized();
+        Vector3 y = Vector3::cross(z, x);
+        // Bullet's cone: twist about the frame's x, the first swing about z, the second about y.
+        btMatrix3x3 basis(x.x, y.x, z.x, x.y, y.y, z.y, x.z, y.z, z.z);
+        const Transform& own = joint.transform();
+        btTransform ownFrame(basis, bt(Vector3::scale(joint.m_anchor, own.lossyScale())));
+        btTransform world = objectWorldTransform(own) * ownFrame;
+        btTransform connectedFrame = objectWorldTransform(connected->transform()).inverse() * world;
+        joint.m_ownPoint = ours(ownFrame.getOrigin());
+        joint.m_ownBasis = ours(ownFrame.getRotation());
+        joint.m_connectedPoint = ours(connectedFrame.getOrigin());
+        joint.m_connectedBasis = ours(connectedFrame.getRotation());
+        joint.m_framesKnown = true;
+    }
+
+    // ---- joints
+
+    void dropConstraint(JointRecord& joint) {
+        if (!joint.constraint) return;
+        world.removeConstraint(joint.constraint.get());
+        joint.constraint.reset();
+        joint.heldA = joint.heldB = nullptr;
+    }
+
+    /// Before bodies are rebuilt: who holds whom, which kinematic bodies must stay
+    /// in Bullet's world to hold a dynamic partner, and which constraints must let go.
+    void prepareJoints() {
+        bool anyBody = false;
+        for (auto& body : bodies) anyBody |= body->leaving || body->dirty;
+        if (jointsDirty || anyBody) {
+            for (auto& body : bodies) body->pinned = false;
+            for (auto& joint : joints) {
+                joint->own = joint->other = nullptr;
+                CharacterJoint* component = joint->joint;
+                if (joint->leaving || !component) continue;
+                auto it = bodyOn.find(&component->gameObject());
+                Rigidbody* connected = component->m_connectedBody.get();
+                if (it == bodyOn.end() || !connected || !connected->m_record || connected->m_record == it->second)
+                    continue;
+                joint->own = it->second;
+                joint->other = connected->m_record;
+                bool ownDynamic = !joint->own->body->isKinematic();
+                bool otherDynamic = !joint->other->body->isKinematic();
+                if (ownDynamic) joint->other->pinned = true;
+                if (otherDynamic) joint->own->pinned = true;
+            }
+            for (auto& body : bodies) {
+                if (body->leaving || body->dirty || !body->rigid || !body->body->isKinematic()) continue;
+                if (body->rigid->isInWorld() != (body->pinned || !body->solids.empty())) body->dirty = true;
+            }
+            jointsDirty = true;
+        }
+        for (auto& joint : joints) {
+            if (!joint->constraint) continue;
+            bool holds = !joint->leaving && !joint->dirty && joint->own == joint->heldA && joint->other == joint->heldB &&
+                         !joint->heldA->leaving && !joint->heldA->dirty && !joint->heldB->leaving &&
+                         !joint->heldB->dirty;
+            if (!holds) dropConstraint(*joint);
+        }
+    }
+
+    /// After bodies are rebuilt: every joint between two simulated bodies, one of them dynamic, holds.
+    void buildJoints() {
+        if (!jointsDirty) return;
+        jointsDirty = false;
+        std::erase_if(joints, [](const auto& joint) { return joint->leaving; });
+        for (auto& joint : joints) {
+            joint->dirty = false;
+            if (joint->constraint || !joint->own || !joint->other) continue;
+            BodyRecord& a = *joint->own;
+            BodyRecord& b = *joint->other;
+            if (!a.rigid || !b.rigid || !a.rigid->isInWorld() || !b.rigid->isInWorld()) continue;
+            if (a.body->isKinematic() && b.body->isKinematic()) continue;
+            CharacterJoint& component = *joint->joint;
+            takeFrames(component);
+            if (!component.m_framesKnown) continue;
+            // The frames were taken in the objects' frames; a centred body's differs by its shift.
+            btTransform frameA = a.unshift * btTransform(bt(component.m_ownBasis), bt(component.m_ownPoint));
+            btTransform frameB = b.unshift * btTransform(bt(component.m_connectedBasis), bt(component.m_connectedPoint));
+            auto constraint = std::make_unique<btConeTwistConstraint>(*a.rigid, *b.rigid, frameA, frameB);
+            constexpr float kRadians = 3.14159265358979f / 180;
+            constraint->setLimit(component.m_swing1Limit * kRadians, component.m_swing2Limit * kRadians,
+                                 component.m_twistLimit * kRadians, 1.0f, 0.6f);
+            // Pull the anchor back together harder than Bullet's default, so a limb landing hard stays on.
+            for (int axis = 0; axis < 3; ++axis) constraint->setParam(BT_CONSTRAINT_ERP, 0.6f, axis);
+            world.addConstraint(constraint.get(), !component.m_enableCollision);
+            if (!component.m_enableCollision && a.rigid->getBroadphaseHandle() && b.rigid->getBroadphaseHandle())
+                broadphase.getOverlappingPairCache()->removeOverlappingPair(a.rigid->getBroadphaseHandle(),
+                                                                            b.rigid->getBroadphaseHandle(), &dispatcher);
+            a.rigid->activate(true);
+            b.rigid->activate(true);
+            joint->constraint = std::move(constraint);
+            joint->heldA = &a;
+            joint->heldB = &b;
         }
     }
 
@@ -547,25 +690,44 @@ struct PhysicsWorld::Impl {
         record.object = std::move(object);
     }
 
+    /// Where Bullet's body stands for an object standing at `t`.
+    static btTransform placementOf(const BodyRecord& body, const Transform& t) {
+        return body.shifted ? objectWorldTransform(t) * body.shift : objectWorldTransform(t);
+    }
+    /// Where the object stands for Bullet's body standing at `placed`.
+    static btTransform objectOf(const BodyRecord& body, const btTransform& placed) {
+        return body.shifted ? placed * body.unshift : placed;
+    }
+
     void buildBody(BodyRecord& body) {
         Rigidbody& rigidbody = *body.body;
         removeBodyFromWorld(body);
         const Transform& t = rigidbody.transform();
-        btTransform bodyTransform = objectWorldTransform(t);
         btCollisionShape* shape = nullptr;
         body.usesCompound = false;
+        body.shifted = false;
+        body.shift = body.unshift = btTransform::getIdentity();
         body.solidVersions.clear();
-        if (body.solids.size() == 1 && &body.solids[0]->collider->gameObject() == &rigidbody.gameObject() &&
-            body.solids[0]->collider->center() == Vector3{}) {
+        if (body.solids.size() == 1 && &body.solids[0]->collider->gameObject() == &rigidbody.gameObject()) {
+            // One collider on the body's own object: no compound, even when it sits off
+            // the origin (a ragdoll bone's box); the body is centred on it instead.
             shape = body.solids[0]->shape.get();
-        } else if (!body.solids.empty()) {
+            Vector3 centre = body.solids[0]->collider->center();
+            if (centre != Vector3{}) {
+                body.shifted = true;
+                body.shift.setOrigin(bt(Vector3::scale(centre, t.lossyScale())));
+                body.unshift = body.shift.inverse();
+            }
+        }
+        btTransform bodyTransform = placementOf(body, t);
+        if (!shape && !body.solids.empty()) {
             body.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(body.solids.size()));
             btTransform inverse = bodyTransform.inverse();
             for (ColliderRecord* solid : body.solids)
                 body.compound->addChildShape(inverse * colliderWorldTransform(*solid->collider), solid->shape.get());
             shape = body.compound.get();
             body.usesCompound = true;
-        } else {
+        } else if (!shape) {
             if (!body.empty) body.empty = std::make_unique<btEmptyShape>();
             shape = body.empty.get();
         }
@@ -606,7 +768,7 @@ struct PhysicsWorld::Impl {
                                           c & kFreezeRotationZ ? 0 : 1));
         // A kinematic body with no solid collider meets nothing (its triggers are objects of their
         // own): kept out of Bullet's world, so an animated rig's bones cost no broadphase work.
-        if (!kinematic || !body.solids.empty())
+        if (!kinematic || !body.solids.empty() || body.pinned)
             world.addRigidBody(rigid.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
         if (!rigidbody.useGravity()) rigid->setGravity(btVector3(0, 0, 0));
         if (!kinematic) {
@@ -645,6 +807,7 @@ struct PhysicsWorld::Impl {
             }
             if (record->dirty && owner) owner->dirty = true;
         }
+        if (!joints.empty()) prepareJoints();
         for (auto& body : bodies)
             if (body->leaving || body->dirty) removeBodyFromWorld(*body);
         std::erase_if(bodies, [](const auto& body) { return body->leaving; });
@@ -682,6 +845,7 @@ struct PhysicsWorld::Impl {
                 record->info.kind = record->owner->body->isKinematic() ? ObjectInfo::Kinematic : ObjectInfo::Dynamic;
                 stamp(*record->object, record->info, false);
             }
+        if (!joints.empty()) buildJoints();
     }
 
     void readdAll() {
@@ -722,7 +886,7 @@ struct PhysicsWorld::Impl {
             Rigidbody& rigidbody = *body->body;
             const Transform& t = rigidbody.transform();
             if (t.version() != body->version) {
-                btTransform to = objectWorldTransform(t);
+                btTransform to = placementOf(*body, t);
                 body->rigid->setWorldTransform(to);
                 // A kinematic body's velocity comes from where it was at the last step.
                 if (!rigidbody.isKinematic()) body->rigid->setInterpolationWorldTransform(to);
@@ -853,7 +1017,7 @@ struct PhysicsWorld::Impl {
                 nested.emplace_back(depth, body.get());
                 continue;
             }
-            const btTransform& placed = rigid.getWorldTransform();
+            const btTransform placed = objectOf(*body, rigid.getWorldTransform());
             t.setLocalPositionAndRotation(ours(placed.getOrigin()), ours(placed.getRotation()));
             body->version = t.version();
         }
@@ -863,7 +1027,7 @@ struct PhysicsWorld::Impl {
         std::stable_sort(nested.begin(), nested.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
         for (auto [depth, body] : nested) {
             Transform& t = body->body->transform();
-            const btTransform& placed = body->rigid->getWorldTransform();
+            const btTransform placed = objectOf(*body, body->rigid->getWorldTransform());
             t.setPosition(ours(placed.getOrigin()));
             t.setRotation(ours(placed.getRotation()));
         }
@@ -1171,6 +1335,8 @@ std::uint64_t PhysicsWorld::stateHash() const {
 
 int PhysicsWorld::simulatedObjectCount() const { return m_impl->world.getNumCollisionObjects(); }
 
+int PhysicsWorld::simulatedJointCount() const { return m_impl->world.getNumConstraints(); }
+
 bool PhysicsWorld::raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
                            bool includeTriggers, RaycastHit& hit) {
     auto hits = m_impl->ray(origin, direction, maxDistance, layerMask, includeTriggers, false);
@@ -1307,6 +1473,17 @@ void PhysicsWorld::rigidbodyChanged(Rigidbody& body) {
     if (body.m_record) {
         body.m_record->dirty = true;
         m_impl->structureDirty = true;
+        m_impl->jointsDirty = true;
+    }
+}
+void PhysicsWorld::jointJoined(CharacterJoint& joint) { m_impl->joinJoint(joint); }
+void PhysicsWorld::jointLeft(CharacterJoint& joint) { m_impl->leaveJoint(joint); }
+void PhysicsWorld::jointChanged(CharacterJoint& joint, bool framesToo) {
+    if (framesToo) joint.m_framesKnown = false;
+    if (joint.m_record) {
+        joint.m_record->dirty = true;
+        m_impl->structureDirty = true;
+        m_impl->jointsDirty = true;
     }
 }
 

@@ -27,6 +27,10 @@
 // at least one side is a dynamic (non-kinematic) body. Layers 0..31 decide which
 // pairs meet (ignoreLayerCollision); a compound body uses its body object's layer.
 //
+// Joints (CharacterJoint) join after the bodies they hold are built, and let go
+// before either body is rebuilt (a kinematic switch rebuilds a body); a joint
+// whose bodies are both kinematic is left out.
+//
 // Same scene, same inputs, same order of creation: the same state after any
 // number of steps (stateHash()).
 
@@ -39,6 +43,7 @@
 
 namespace engine {
 
+class CharacterJoint;
 class Collider;
 class Rigidbody;
 class World;
@@ -80,6 +85,8 @@ public:
     std::uint64_t stateHash() const;
     /// Bodies currently in the simulation (rigid bodies, static colliders, triggers).
     int simulatedObjectCount() const;
+    /// Joints currently holding bodies in the simulation.
+    int simulatedJointCount() const;
 
     // Queries (engine/physics/physics.h is the game-facing form). Masks are layer
     // bit masks; hits come closest first.
@@ -118,6 +125,10 @@ public:
     void rigidbodyJoined(Rigidbody& body);
     void rigidbodyLeft(Rigidbody& body);
     void rigidbodyChanged(Rigidbody& body);
+    void jointJoined(CharacterJoint& joint);
+    void jointLeft(CharacterJoint& joint);
+    /// `framesToo`: the anchor, the axes or the connected body changed.
+    void jointChanged(CharacterJoint& joint, bool framesToo);
 
     struct Impl;
 

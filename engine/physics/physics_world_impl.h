@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
@@ -55,10 +56,29 @@ struct BodyRecord {
     std::vector<ColliderRecord*> solids;  // compound children, by child index
     std::vector<std::uint64_t> solidVersions;
     bool usesCompound = false;
+    // A body whose one collider sits off its object's origin is centred on the
+    // collider (no compound): Bullet's frame is the object's shifted by `shift`.
+    bool shifted = false;
+    btTransform shift = btTransform::getIdentity();
+    btTransform unshift = btTransform::getIdentity();
     std::uint64_t version = 0;
     int layer = 0;
     Vector3 preStepVelocity;
     ObjectInfo info;
+    bool pinned = false;  // kinematic, holding a dynamic body by a joint: kept in Bullet's world
+};
+
+struct JointRecord {
+    Ref<CharacterJoint> ref;
+    CharacterJoint* joint = nullptr;  // nulled as soon as the joint stops being live
+    std::uint64_t sequence = 0;
+    bool leaving = false;
+    bool dirty = true;
+    BodyRecord* own = nullptr;  // as resolved at the last structure pass
+    BodyRecord* other = nullptr;
+    std::unique_ptr<btConeTwistConstraint> constraint;
+    BodyRecord* heldA = nullptr;  // the records the constraint was built on
+    BodyRecord* heldB = nullptr;
 };
 
 }  // namespace engine

@@ -5,7 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "content/library.h"
 #include "engine/anim/animator.h"
+#include "engine/anim/humanoid_rig.h"
+#include "engine/core/template.h"
+#include "engine/physics/physics_world.h"
 #include "engine/anim/humanoid_controller.h"
 #include "engine/physics/capsule_collider.h"
 #include "game/player_postion.h"
@@ -102,6 +106,48 @@ TEST_F(PedestrianLifeTest, WalksIsKnockedDownByACarAndComesBackAtTheReturnPoint)
     advance(2);
     EXPECT_GT(engine::Vector3::distance(p.root->transform().position(), {20, 0, 50}), 2.0f)
         << "walking again, toward its loop";
+}
+
+TEST_F(PedestrianLifeTest, TheCitysPedestrianFallsInOnePieceAndComesBackWhole) {
+    using engine::HumanoidBone;
+    using engine::HumanoidRig;
+    std::string error;
+    auto made = content::loadTemplate("pedestrian_a", error);
+    ASSERT_NE(made, nullptr) << error;
+    engine::GameObject& o = engine::instantiate(*made);
+    o.transform().setPosition({5, 0, 5});
+    auto* kv = o.getComponent<RagDollAndCharacter_kv>();
+    auto& physics = world().subsystem<engine::PhysicsWorld>();
+    advance(1.2);
+    EXPECT_EQ(physics.simulatedJointCount(), 0) << "walking: the joints stay out";
+
+    kv->OnTriggerEnter(*o.getComponent<engine::CapsuleCollider>());
+    advance(3);
+    // The crowd's lighter rig: eleven bodies, ten joints; the spine, hands and feet ride along.
+    EXPECT_EQ(physics.simulatedJointCount(), 10);
+    for (std::size_t i = 1; i < HumanoidRig::kBoneCount; ++i) {
+        const auto& bone = HumanoidRig::info(HumanoidBone(i));
+        engine::Transform* self = o.transform().find(HumanoidRig::path(HumanoidBone(i)));
+        engine::Transform* parent = o.transform().find(HumanoidRig::path(HumanoidBone(bone.parent)));
+        ASSERT_TRUE(self && parent) << bone.name;
+        EXPECT_LE(engine::Vector3::distance(self->position(), parent->position()),
+                  bone.restPosition.magnitude() + 0.02f)
+            << bone.name;
+    }
+    EXPECT_LT(o.transform().find("Hips")->position().y, 0.5f) << "lying on the ground";
+
+    advance(2.1);
+    EXPECT_FALSE(o.activeSelf());
+    EXPECT_EQ(physics.simulatedJointCount(), 0);
+    advance(10);
+    ASSERT_TRUE(o.activeSelf());
+    EXPECT_EQ(physics.simulatedJointCount(), 0) << "animated again";
+    for (std::size_t i = 0; i < HumanoidRig::kBoneCount; ++i) {
+        const auto& bone = HumanoidRig::info(HumanoidBone(i));
+        engine::Transform* self = o.transform().find(HumanoidRig::path(HumanoidBone(i)));
+        // At the rest pose, give or take what the walk moves (the hips bob).
+        EXPECT_LT(engine::Vector3::distance(self->localPosition(), bone.restPosition), 0.05f) << bone.name;
+    }
 }
 
 }  // namespace

@@ -374,10 +374,41 @@ def car_template():
 
 
 def pedestrian_template(name, material, enemy):
-    """The enemies' humanoid rig with its kinematic bone bodies, on a raised trigger capsule."""
+    """The enemies' humanoid rig with its kinematic bone bodies and joints, on a raised trigger capsule."""
     import copy
     rig = copy.deepcopy([c for c in enemy["children"] if c["name"] in ("Hips", "Body")])
+
+    # The crowd is many: a lighter ragdoll of eleven bodies (hips, chest, head, upper and
+    # lower limbs); the spine, the hands and the feet ride on the bone above them.
+    riders = ("Spine", "LeftHand", "RightHand", "LeftFoot", "RightFoot")
+
+    def lighten(o, path, held_by):
+        if o["name"] in riders:
+            o["components"] = [c for c in o.get("components", [])
+                               if c["class"] not in ("BoxCollider", "Rigidbody", "CharacterJoint")]
+        for comp in o.get("components", []):
+            if comp["class"] == "CharacterJoint":
+                comp["fields"]["connectedBody"] = held_by
+        if any(c["class"] == "Rigidbody" for c in o.get("components", [])):
+            held_by = path
+        for child in o.get("children", []):
+            lighten(child, path + "/" + child["name"], held_by)
+
+    def repath_joints(o):
+        # The bones share the crowd's layer, which ignores itself: a fallen walker's bones
+        # do not knock into each other or into another walker's (and cost no pairs).
+        o["layer"] = 9
+        # References are paths from the template's root: the bones' joints name their parent bones by it.
+        for comp in o.get("components", []):
+            f = comp.get("fields", {})
+            if comp["class"] == "CharacterJoint" and "connectedBody" in f:
+                f["connectedBody"] = f["connectedBody"].replace("EnemyAI/", "Pedestrian/", 1)
+        for child in o.get("children", []):
+            repath_joints(child)
     for part in rig:
+        if part["name"] == "Hips":
+            lighten(part, "EnemyAI/Hips", None)
+            repath_joints(part)
         if part["name"] == "Body":
             for comp in part["components"]:
                 f = comp.get("fields", {})

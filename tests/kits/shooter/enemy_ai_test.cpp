@@ -1,6 +1,8 @@
 #include "kits/shooter/enemy_ai.h"
 
 #include "engine/anim/animator.h"
+#include "engine/anim/humanoid_rig.h"
+#include "engine/physics/physics_world.h"
 #include "engine/core/random.h"
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/capsule_collider.h"
@@ -135,6 +137,37 @@ TEST_F(EnemyAITest, DeathModesDecideTheRagdollAndWhenTheAIGoes) {
         EXPECT_EQ(!bodies.front()->isKinematic(), c.mode != EnemyAI::DeathMode::Animation) << int(c.mode);
         EXPECT_NE(e.getComponent<kits::shooter::Health>(), nullptr) << "its health stays, dead";
         e.destroy();
+        step();
+    }
+}
+
+TEST_F(EnemyAITest, ARagdollDeathFallsAsOneConnectedBody) {
+    using engine::HumanoidBone;
+    using engine::HumanoidRig;
+    for (auto mode : {EnemyAI::DeathMode::Ragdoll, EnemyAI::DeathMode::AnimationWithRagdoll}) {
+        SCOPED_TRACE(int(mode));
+        floor();
+        auto& e = enemy({0, 0, 0});
+        ai(e).deathMode = mode;
+        step();
+        auto& physics = world().subsystem<engine::PhysicsWorld>();
+        EXPECT_EQ(physics.simulatedJointCount(), 0) << "animated bones: their joints stay out";
+        health(e).takeDamage(1000);
+        run(mode == EnemyAI::DeathMode::Ragdoll ? 3 : 2 + 3);
+        EXPECT_EQ(physics.simulatedJointCount(), int(HumanoidRig::kBoneCount) - 1);
+        for (std::size_t i = 1; i < HumanoidRig::kBoneCount; ++i) {
+            const auto& bone = HumanoidRig::info(HumanoidBone(i));
+            engine::Transform* self = e.transform().find(HumanoidRig::path(HumanoidBone(i)));
+            engine::Transform* parent = e.transform().find(HumanoidRig::path(HumanoidBone(bone.parent)));
+            ASSERT_TRUE(self && parent) << bone.name;
+            ASSERT_FALSE(self->gameObject().getComponent<engine::Rigidbody>()->isKinematic()) << bone.name;
+            float length = bone.restPosition.magnitude();
+            EXPECT_LE(engine::Vector3::distance(self->position(), parent->position()), length + 0.02f) << bone.name;
+        }
+        engine::Transform* hips = e.transform().find("Hips");
+        EXPECT_LT(hips->position().y, 0.5f) << "lying on the floor";
+        EXPECT_GT(hips->position().y, 0.0f) << "on it, not through it";
+        for (engine::GameObject* o : world().roots()) o->destroy();
         step();
     }
 }
