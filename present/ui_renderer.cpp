@@ -57,6 +57,7 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     m_hits.clear();
     m_scrolls.clear();
     m_panels.clear();
+    m_covers.clear();
     m_order = 0;
     // Interface roots by their canvas order; the city's many plain roots have none and keep order 0.
     std::vector<std::pair<int, engine::GameObject*>> roots;
@@ -92,7 +93,10 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     if (forButtons.x >= 0)
         for (auto it = m_hits.rbegin(); it != m_hits.rend(); ++it)
             if (inside(it->rect, m_pointer)) {
-                under = it->button.get();
+                bool covered = false;
+                for (const auto& [rect, order] : m_covers)
+                    if (order > it->subtreeEnd && inside(rect, m_pointer)) covered = true;
+                if (!covered) under = it->button.get();
                 break;
             }
     m_overInterface = adsHavePointer || under;
@@ -176,20 +180,25 @@ void UiRenderer::visit(engine::GameObject& object, float alpha) {
         }
         const int order = m_order++;
         if (auto* image = liveComponent<engine::Image>(object);
-            image && m_scroll < 0 && image->color.a * alpha > 0.05f && r.width > 0 && r.height > 0)
-            m_panels.emplace_back(engine::intersect(r, m_clip), order);
+            image && image->color.a * alpha > 0.05f && r.width > 0 && r.height > 0) {
+            m_covers.emplace_back(engine::intersect(r, m_clip), order);
+            if (m_scroll < 0) m_panels.emplace_back(engine::intersect(r, m_clip), order);
+        }
+        std::size_t hitIndex = m_hits.size();
         if (auto* button = liveComponent<engine::Button>(object); button && button->interactable && alpha > 0) {
             engine::Rect hit = engine::intersect(r, m_clip);
             if (hit.width > 0 && hit.height > 0)
-                m_hits.push_back({hit, engine::Ref<engine::Button>(button), order, m_scroll});
+                m_hits.push_back({hit, engine::Ref<engine::Button>(button), order, m_scroll, order});
         }
+        for (engine::Transform* child : object.transform().children()) visit(child->gameObject(), alpha);
+        // What the button's own children draw is part of the button, not over it.
+        if (hitIndex < m_hits.size()) m_hits[hitIndex].subtreeEnd = m_order - 1;
         if (view) {
-            for (engine::Transform* child : object.transform().children()) visit(child->gameObject(), alpha);
             m_list->PopClipRect();
             m_clip = outerClip;
             m_scroll = outerScroll;
-            return;
         }
+        return;
     }
     for (engine::Transform* child : object.transform().children()) visit(child->gameObject(), alpha);
 }

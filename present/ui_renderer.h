@@ -5,7 +5,8 @@
 // filled images by their fill amount) and its Text in DejaVu Sans, each faded
 // by the CanvasGroups above it; then the label pass's records and the current
 // toast. Buttons click as a pointer would: pressed and released over the same
-// topmost interactable button calls Button::click once.
+// topmost interactable button calls Button::click once. An image drawn over a
+// button (a popup's panel, a dialog's shade) takes the pointer from it.
 //
 // The simulated ad networks' views (kits/ads/ad_screen.h) go over the
 // interface: banners at their edge in their size, and the full-screen ad on
@@ -72,6 +73,7 @@ private:
         engine::Ref<engine::Button> button;
         int order = 0;   // visit order: higher is drawn later, over lower
         int scroll = -1;  // the innermost scroll view around it (index into m_scrolls), -1 none
+        int subtreeEnd = 0;  // the last visit order of its subtree: images after that are drawn over it
     };
     struct ScrollHit {
         engine::Rect rect;  // the visible viewport, as Hit::rect
@@ -100,6 +102,7 @@ private:
     std::vector<Hit> m_hits;
     std::vector<ScrollHit> m_scrolls;
     std::vector<std::pair<engine::Rect, int>> m_panels;  // images outside scroll views, with their order
+    std::vector<std::pair<engine::Rect, int>> m_covers;  // every image that shows, with its order
     engine::Rect m_clip{};     // the current clip, target pixels, origin top-left
     int m_scroll = -1;         // the scroll view being visited
     int m_order = 0;

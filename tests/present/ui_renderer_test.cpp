@@ -168,6 +168,49 @@ TEST_F(UiRendererTest, APressAndReleaseOverTheTopmostButtonClicksItOnce) {
     EXPECT_EQ(below, 2);
 }
 
+// A popup over the level list: its panel keeps the pointer from the buttons
+// beneath it, while its own button and its own children's pictures still click.
+TEST_F(UiRendererTest, APanelDrawnOverAButtonTakesThePointerFromIt) {
+    int beneath = 0, close = 0, beside = 0;
+    auto& play = box("Play", {320, 180}, {200, 60});
+    play.addComponent<engine::Image>();
+    play.addComponent<engine::Button>().listeners.push_back([&] { ++beneath; });
+    auto& other = box("Other", {100, 40}, {80, 40});
+    other.addComponent<engine::Image>();
+    other.addComponent<engine::Button>().listeners.push_back([&] { ++beside; });
+    auto& popup = image("Popup", {320, 200}, {300, 200}, {0.1f, 0.1f, 0.1f, 0.9f});
+    // Children sit from their parent's bottom-left corner: the button at (320, 260) on screen.
+    auto& closeButton = box("Close", {150, 160}, {60, 40}, &popup.gameObject().transform());
+    closeButton.addComponent<engine::Image>();
+    closeButton.addComponent<engine::Button>().listeners.push_back([&] { ++close; });
+    image("Icon", {30, 20}, {30, 20}, {1, 1, 1, 1}, &closeButton.transform());
+    auto click = [&](float x, float y) {
+        render({x, y, true});
+        render({x, y, false});
+    };
+    struct Case {
+        const char* what;
+        float x, y;
+        int beneath, close, beside;
+    };
+    // Screen y runs down in pointer terms: the popup spans 100..300 across and 60..260 down.
+    const Case cases[] = {
+        {"on the panel, over the button beneath", 320, 180, 0, 0, 0},
+        {"on the popup's own button, over its icon", 320, 100, 0, 1, 0},
+        {"outside the popup", 100, 320, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        click(c.x, c.y);
+        EXPECT_EQ(beneath, c.beneath);
+        EXPECT_EQ(close, c.close);
+        EXPECT_EQ(beside, c.beside);
+    }
+    popup.gameObject().setActive(false);
+    click(320, 180);
+    EXPECT_EQ(beneath, 1) << "with the popup gone the button is reachable";
+}
+
 TEST_F(UiRendererTest, LabelsAndToastsAreDrawnOverTheScene) {
     engine::GUI::Label({20, 20, 300, 40}, "Kills: 3");
     Picture labelled = render();
