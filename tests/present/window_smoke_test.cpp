@@ -41,6 +41,11 @@ protected:
     fs::path m_dir;
 };
 
+// A real window loads the system's GL and X drivers, which leak on exit from
+// libraries already unloaded, where no suppression can name them; a sanitizer
+// build checks our own leaks in every other run. Plain builds ignore this.
+const std::string kXvfbRun = "ASAN_OPTIONS=\"${ASAN_OPTIONS}:detect_leaks=0\" xvfb-run -a -s '-screen 0 1280x720x24' '";
+
 TEST_F(WindowSmokeTest, TheWindowRuns120FramesUnderAVirtualDisplay) {
     if (!onPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (tools/deps.sh installs it): no window test";
     fs::path shot = m_dir / "window.png";
@@ -48,7 +53,7 @@ TEST_F(WindowSmokeTest, TheWindowRuns120FramesUnderAVirtualDisplay) {
     // frames cannot carry the game clock past the loading screen.
     fs::path script = m_dir / "frames.txt";
     binary_run::writeFile(script, "frames 119\n");
-    std::string command = "xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(VANTORO_BINARY) +
+    std::string command = kXvfbRun + std::string(VANTORO_BINARY) +
                           "' --script '" + script.string() + "' --frames 120 --data-dir '" +
                           (m_dir / "data").string() + "' --screenshot '" +
                           shot.string() + "' > '" + (m_dir / "out").string() + "' 2> '" + (m_dir / "err").string() +
@@ -73,7 +78,7 @@ TEST_F(WindowSmokeTest, TheDeveloperOverlayShowsInTheWindow) {
     fs::path shot = m_dir / "overlay.png";
     fs::path script = m_dir / "frames.txt";
     binary_run::writeFile(script, "frames 29\n");
-    std::string command = "xvfb-run -a -s '-screen 0 1280x720x24' '" + std::string(VANTORO_BINARY) +
+    std::string command = kXvfbRun + std::string(VANTORO_BINARY) +
                           "' --overlay --script '" + script.string() + "' --frames 30 --data-dir '" +
                           (m_dir / "data").string() + "' --screenshot '" + shot.string() + "' > '" +
                           (m_dir / "out").string() + "' 2> '" + (m_dir / "err").string() + "'";
