@@ -92,6 +92,12 @@ LogCapture::~LogCapture() { Log::removeSink(m_sink); }
 
 bool LogCapture::contains(std::string_view text) const { return count(text) > 0; }
 
+bool LogCapture::contains(LogLevel level, std::string_view text) const {
+    for (const auto& l : m_lines)
+        if (l.level == level && l.text.find(text) != std::string::npos) return true;
+    return false;
+}
+
 bool LogCapture::has(LogLevel level, std::string_view text) const {
     for (const auto& l : m_lines)
         if (l.level == level && l.text == text) return true;

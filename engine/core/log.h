@@ -66,6 +66,8 @@ public:
     bool contains(std::string_view text) const;
     /// True when a line of `level` equals `text` exactly.
     bool has(LogLevel level, std::string_view text) const;
+    /// True when a line of `level` contains `text`.
+    bool contains(LogLevel level, std::string_view text) const;
     /// Number of lines that contain `text`.
     int count(std::string_view text) const;
     void clear() { m_lines.clear(); }

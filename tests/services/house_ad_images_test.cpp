@@ -18,12 +18,6 @@ namespace {
 
 using C = AdController;
 
-bool hasError(const engine::LogCapture& log, std::string_view part) {
-    for (const auto& line : log.lines())
-        if (line.level == engine::LogLevel::Error && line.text.find(part) != std::string::npos) return true;
-    return false;
-}
-
 std::string text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 std::vector<std::uint8_t> bytes(std::string_view s) { return {s.begin(), s.end()}; }
 
@@ -148,7 +142,7 @@ TEST_F(HouseAdImages, BadValuesLeaveTheImageNoneOrBlank) {
         AdController& controller = this->controller();
         C::createSprites();
         EXPECT_EQ(controller.isInvoking("delaySecondSprite"), c.schedulesImageTwo);
-        if (c.errorText) EXPECT_TRUE(hasError(log, c.errorText));
+        if (c.errorText) EXPECT_TRUE(log.contains(engine::LogLevel::Error, c.errorText));
         else EXPECT_EQ(log.count("StrImg1"), 0);
         controller.delaySecondSprite();
         for (const auto* image : {&C::StrImgSprite1, &C::StrImgSprite2}) {
@@ -194,7 +188,7 @@ TEST_F(HouseAdImages, GetImageSendsThePictureThroughJpegAndBase64) {
     EXPECT_TRUE(log.has(engine::LogLevel::Info, "txtt W=6,3"));
 
     EXPECT_FALSE(C::getImage(engine::Sprite()));
-    EXPECT_TRUE(hasError(log, "getImage: the sprite has no texture"));
+    EXPECT_TRUE(log.contains(engine::LogLevel::Error, "getImage: the sprite has no texture"));
 }
 
 }  // namespace

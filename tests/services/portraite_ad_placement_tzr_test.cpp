@@ -32,11 +32,6 @@ namespace {
 
 using C = AdController;
 
-bool hasError(const engine::LogCapture& log, std::string_view part) {
-    for (const auto& line : log.lines())
-        if (line.level == engine::LogLevel::Error && line.text.find(part) != std::string::npos) return true;
-    return false;
-}
 using Type = AdPlacementType_Tzr;
 
 class HouseAdPlacements : public testing_support::EngineTest {
@@ -214,7 +209,7 @@ TEST_F(HouseAdPlacements, TheTapOpensOnlyWebAndStoreAddresses) {
         if (c.opens) {
             EXPECT_EQ(opened[0], c.link) << "passed on unchanged";
         }
-        bool errorLine = hasError(log, "only http, https and market addresses open");
+        bool errorLine = log.contains(engine::LogLevel::Error, "only http, https and market addresses open");
         EXPECT_EQ(errorLine, !c.opens && !c.link.empty());
         for (const auto& line : log.lines())
             EXPECT_EQ(line.text.find('\n'), std::string::npos) << "an address cannot start a line of its own";
@@ -310,8 +305,8 @@ TEST_F(RemoteTextures, AnswersWithTheTextureOrNone) {
             EXPECT_EQ(texture->width(), 3);
             EXPECT_EQ(texture->getPixel(1, 1), test_pictures::png3x2Pixel(1, 1));
         }
-        if (c.errorLine) EXPECT_TRUE(hasError(log, c.errorLine));
-        else EXPECT_FALSE(hasError(log, "GetRemoteTexture"));
+        if (c.errorLine) EXPECT_TRUE(log.contains(engine::LogLevel::Error, c.errorLine));
+        else EXPECT_FALSE(log.contains(engine::LogLevel::Error, "GetRemoteTexture"));
     }
 }
 

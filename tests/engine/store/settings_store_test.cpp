@@ -69,12 +69,6 @@ std::unique_ptr<SettingsStore> openOk(const fs::path& dir) {
     return store;
 }
 
-bool loggedError(const LogCapture& log, std::string_view text) {
-    return std::any_of(log.lines().begin(), log.lines().end(), [&](const LogLine& l) {
-        return l.level == LogLevel::Error && l.text.find(text) != std::string::npos;
-    });
-}
-
 std::string allLines(const LogCapture& log) {
     std::string out;
     for (const auto& l : log.lines()) out += Log::format(l) + "\n";
@@ -399,7 +393,7 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
         LogCapture log;
         auto store = openOk(caseDir.path);
         ASSERT_NE(store, nullptr);
-        EXPECT_TRUE(loggedError(log, "moved it to " + to.string())) << allLines(log);
+        EXPECT_TRUE(log.contains(LogLevel::Error, "moved it to " + to.string())) << allLines(log);
         for (const auto& [suffix, bytes] : before) {
             fs::path movedFile = caseDir / ("settings.db.unreadable-1" + suffix);
             ASSERT_TRUE(fs::exists(movedFile)) << movedFile;
@@ -443,7 +437,7 @@ TEST_F(SettingsFileTest, EachUnreadableFileGetsANameOfItsOwn) {
     EXPECT_TRUE(readBytes(moved(3, "-wal")) == secondLog);
     EXPECT_TRUE(readBytes(moved(4)) == third);
     EXPECT_FALSE(fs::exists(moved(4, "-wal")));
-    EXPECT_TRUE(loggedError(log, "moved it to " + moved(4).string())) << allLines(log);
+    EXPECT_TRUE(log.contains(LogLevel::Error, "moved it to " + moved(4).string())) << allLines(log);
 }
 
 TEST_F(SettingsFileTest, AnUnusableDataFolderIsAClearError) {
@@ -549,9 +543,9 @@ TEST_F(SettingsFileTest, AFailedWriteReturnsFalseLogsAndKeepsTheValueForThisRun)
 
         EXPECT_FALSE(wrote);
         EXPECT_FALSE(removed);
-        EXPECT_TRUE(loggedError(log, "could not save setting \"victim\"")) << allLines(log);
-        EXPECT_TRUE(loggedError(log, "could not remove setting \"kept\"")) << allLines(log);
-        EXPECT_TRUE(loggedError(log, c.reason)) << allLines(log);
+        EXPECT_TRUE(log.contains(LogLevel::Error, "could not save setting \"victim\"")) << allLines(log);
+        EXPECT_TRUE(log.contains(LogLevel::Error, "could not remove setting \"kept\"")) << allLines(log);
+        EXPECT_TRUE(log.contains(LogLevel::Error, c.reason)) << allLines(log);
         EXPECT_EQ(store->getString("victim"), big);
         EXPECT_FALSE(store->hasKey("kept"));
         if (!c.passes) continue;
