@@ -359,6 +359,9 @@ Value toValue(const FieldType& type, const M& in) {
         a.kind = type.assetKind;
         a.asset = in;
         a.name = AssetTable::global().nameOf(a.kind, in.get());
+        // An asset made while running (a downloaded picture) is in no table: its own label names it.
+        if constexpr (requires { in->name; })
+            if (a.name.empty() && in) a.name = in->name;
         return Value(std::move(a));
     } else return Value(in);
 }

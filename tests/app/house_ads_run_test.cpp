@@ -31,6 +31,7 @@ TEST_F(HouseAdsRun, TheMenuShowsTheRemotePicturesAsTheirValuesAllow) {
          "expect field Canvas/MenuPage/HouseAdLeft/Frame Image.color 1 1 1 1\n"
          "expect field Canvas/MenuPage/HouseAdRight/Ad Image.sprite StrImg2\n"
          "expect field Canvas/MenuPage/HouseAdRight/Ad Image.preserveAspect true\n"
+         "expect field AdController StrImgSprite1 StrImg1\n"  // the live setting names its picture too
          "tap Canvas/MenuPage/HouseAdLeft/Ad\n"
          "expect log Opened URL https://example.com/left\n"
          "tap Canvas/MenuPage/HouseAdRight/Ad\n"
