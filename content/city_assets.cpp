@@ -11,14 +11,14 @@ namespace content {
 
 namespace {
 
-struct MaterialSpec {
+struct MaterialColour {
     const char* name;
     engine::Color color;
 };
 
 // Flat colours until the art has textures; the hazard ones must read at a glance
 // on an enemy: pale ice, deep purple, burning orange.
-constexpr MaterialSpec kMaterials[] = {
+constexpr MaterialColour kMaterials[] = {
     {"IceMaterial", {0.70f, 0.88f, 1.00f, 1}},
     {"BlackholeMaterial", {0.22f, 0.05f, 0.30f, 1}},
     {"fireMaterial", {1.00f, 0.33f, 0.08f, 1}},
@@ -63,8 +63,8 @@ struct Made {
 const Made& made() {
     static const Made assets = [] {
         Made m;
-        for (const MaterialSpec& spec : kMaterials)
-            m.materials.push_back(std::make_shared<const engine::Material>(spec.name, spec.color));
+        for (const MaterialColour& colour : kMaterials)
+            m.materials.push_back(std::make_shared<const engine::Material>(colour.name, colour.color));
         // Unit shapes, scaled by each object's transform: a 1 m box, a sphere of
         // 1 m across, a cylinder 1 m across and 2 m tall.
         m.box = engine::primitives::box();
@@ -92,7 +92,7 @@ void registerCityAssets(engine::AssetTable& assets) {
 
 std::vector<std::string> cityMaterialNames() {
     std::vector<std::string> names;
-    for (const MaterialSpec& m : kMaterials) names.emplace_back(m.name);
+    for (const MaterialColour& m : kMaterials) names.emplace_back(m.name);
     return names;
 }
 
