@@ -130,17 +130,6 @@ std::vector<std::uint8_t> OffscreenContext::readPixels() const {
     return readFramebuffer(m_width, m_height);
 }
 
-std::vector<std::uint8_t> readFramebuffer(int width, int height) {
-    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width) * height * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bottomUp.data());
-    std::vector<std::uint8_t> topDown(bottomUp.size());
-    std::size_t row = static_cast<std::size_t>(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::memcpy(&topDown[y * row], &bottomUp[(height - 1 - y) * row], row);
-    return topDown;
-}
-
 void finishFrame() { glFinish(); }
 
 }  // namespace present

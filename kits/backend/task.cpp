@@ -1,6 +1,5 @@
 #include "kits/backend/task.h"
 
-#include <atomic>
 #include <thread>
 
 namespace kits::backend {
@@ -38,19 +37,5 @@ void runOnWorker(std::function<void()> work) {
 }
 
 void waitIdle() { workers().joinAll(); }
-
-Task<Done> WhenAll(const std::vector<Task<Done>>& tasks) {
-    Task<Done> group;
-    if (tasks.empty()) {
-        group.complete(Done{});
-        return group;
-    }
-    auto left = std::make_shared<std::atomic<std::size_t>>(tasks.size());
-    for (const auto& task : tasks)
-        task.ContinueWith([group, left](Task<Done>) {
-            if (left->fetch_sub(1) == 1) group.complete(Done{});
-        });
-    return group;
-}
 
 }  // namespace kits::backend

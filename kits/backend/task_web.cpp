@@ -2,7 +2,6 @@
 
 #include <emscripten.h>
 
-#include <atomic>
 #include <deque>
 #include <memory>
 
@@ -35,20 +34,6 @@ void runOnWorker(std::function<void()> work) {
 // Nothing can be waited for on the page's only thread; what has not started yet runs now.
 void waitIdle() {
     while (!pending().empty()) runOne(nullptr);
-}
-
-Task<Done> WhenAll(const std::vector<Task<Done>>& tasks) {
-    Task<Done> group;
-    if (tasks.empty()) {
-        group.complete(Done{});
-        return group;
-    }
-    auto left = std::make_shared<std::atomic<std::size_t>>(tasks.size());
-    for (const auto& task : tasks)
-        task.ContinueWith([group, left](Task<Done>) {
-            if (left->fetch_sub(1) == 1) group.complete(Done{});
-        });
-    return group;
 }
 
 }  // namespace kits::backend
