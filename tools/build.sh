@@ -5,5 +5,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VANTORO_BUILD_DIR:-$root/build}
 bash "$root/tools/deps.sh"
-cmake -S "$root" -B "$build" "$@"
-cmake --build "$build" --parallel "$(nproc)"
+launcher=()
+if command -v ccache >/dev/null 2>&1; then
+  # Paths below the checkout hash as relative ones, so clones and worktrees share hits.
+  export CCACHE_BASEDIR="$root"
+  launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
+cmake -S "$root" -B "$build" "${launcher[@]}" "$@"
+cmake --build "$build" --parallel "${VANTORO_JOBS:-$(nproc)}"

@@ -23,4 +23,4 @@ if [ "${1:-}" = --tsan ]; then
 fi
 build=${VANTORO_BUILD_DIR:-$root/build}
 VANTORO_BUILD_DIR=$build bash "$root/tools/build.sh" "$@"
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)"
+ctest --test-dir "$build" --output-on-failure --parallel "${VANTORO_JOBS:-$(nproc)}"
