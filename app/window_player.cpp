@@ -96,8 +96,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         ~SinkGuard() { engine::Log::removeSink(id); }
     } guard{sink};
 
-    GameSetup setup = setupFromOptions(options);
-    setup.waitForBackend = false;  // a slow fetch must not freeze the picture
+    GameSetup setup = playerSetupFromOptions(options);
     Game game(setup);
     if (!game.ok()) {
         err << "vantoro: " << game.error() << "\n";
@@ -181,8 +180,9 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     };
     auto capture = [&](const std::string& file) -> std::optional<std::string> {
         if (auto problem = screenshotPathProblem(file)) return problem;
-        draw();
         int w = window->framebufferWidth(), h = window->framebufferHeight();
+        if (auto problem = screenshotSizeProblem(w, h)) return problem;
+        draw();
         return writePng(file, w, h, present::readFramebuffer(w, h));
     };
 
@@ -234,7 +234,9 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         if (options.screenshot && done()) {
             // The last frame: read it before it is shown.
             int w = window->framebufferWidth(), h = window->framebufferHeight();
-            if (auto failure = writePng(*options.screenshot, w, h, present::readFramebuffer(w, h))) {
+            auto failure = screenshotSizeProblem(w, h);
+            if (!failure) failure = writePng(*options.screenshot, w, h, present::readFramebuffer(w, h));
+            if (failure) {
                 err << "vantoro: --screenshot: " << *failure << "\n";
                 return kExitFailed;
             }

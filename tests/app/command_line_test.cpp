@@ -162,7 +162,18 @@ TEST(CommandLine, BadOptionsAreUsageErrorsWithTheReason) {
         {{"--seed", "-1"}, {"--seed", "-1"}},
         {{"--seed", "1e3"}, {"--seed", "1e3"}},
         {{"--seed", ""}, {"--seed"}},
+        // One number syntax for every option: --seed refuses 0x10, so do the others.
+        {{"--frames", "0x10"}, {"--frames", "0x10", "decimal"}},
+        {{"--frames", "1e3"}, {"--frames", "1e3"}},
+        {{"--fps", "0x3c"}, {"--fps", "0x3c", "decimal"}},
+        {{"--seconds", "0x1p3"}, {"--seconds", "0x1p3", "decimal"}},
+        {{"--stats-every", "0x1"}, {"--stats-every", "0x1"}},
+        {{"--screenshot", "x.png", "--window", "16384x16384"}, {"--screenshot", "16384x16384", "at most 4096 pixels a side"}},
     });
+    // Decimals in every form a person writes them still read.
+    EXPECT_EQ(parse({"--frames", "+16"}).options.frames, 16);
+    EXPECT_DOUBLE_EQ(*parse({"--seconds", "2.5e1"}).options.seconds, 25.0);
+    EXPECT_DOUBLE_EQ(parse({"--fps", ".5e2"}).options.fps, 50.0);
 }
 
 // NaN slips through a plain range check (every comparison with it is false)

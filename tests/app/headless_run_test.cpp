@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/store/data_folder_lock.h"
 #include "tests/app/binary_run.h"
 #include "tests/support/content_to_come.h"
 
@@ -246,6 +247,25 @@ TEST_F(HeadlessRun, UnusableDataFolderStopsBeforeAnythingRuns) {
     EXPECT_NE(r.err.find("cannot use data folder " + underFile.string()), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(readFile(plain), "a regular file\n");
+}
+
+// Two games on one folder would each write back their own coin total; the
+// second says so and stops before it reads or writes anything there.
+TEST_F(HeadlessRun, ASecondGameOnTheSameDataFolderStopsBeforeTouchingIt) {
+    std::string error;
+    auto firstGame = engine::DataFolderLock::acquire(dataDir(), error);  // as a running game holds it
+    ASSERT_NE(firstGame, nullptr) << error;
+    const auto before = snapshot(dataDir());
+
+    RunResult r = runScript(script("win.txt", "store set TotalCoins int 10000\n"));
+    EXPECT_EQ(r.exitCode, 1) << describe(r);
+    EXPECT_NE(r.err.find("another game is using the data folder " + dataDir().string()), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(snapshot(dataDir()), before) << "no settings.db, no cache, no analytics";
+
+    firstGame.reset();
+    RunResult after = runScript(script("after.txt", "store set TotalCoins int 10000\nexpect store TotalCoins 10000\n"));
+    EXPECT_EQ(after.exitCode, 0) << describe(after);
 }
 
 // On the desktop a toast is an error line; on Android it goes to the phone's
