@@ -76,7 +76,9 @@ void feed(Page& page) {
 }
 
 void report(const app::ScenarioResult& result) {
-    int code = result.status == app::ScenarioResult::Status::Failed ? app::kExitFailed : app::kExitOk;
+    int code = result.status != app::ScenarioResult::Status::Failed ? app::kExitOk
+               : result.malformed                                   ? app::kExitUsage
+                                                                    : app::kExitFailed;
     EM_ASM({ if (Module.vantoroScriptDone) Module.vantoroScriptDone($0, UTF8ToString($1)); }, code,
            result.failure.c_str());
 }

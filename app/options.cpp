@@ -1,11 +1,16 @@
 #include "app/options.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include "app/scenario.h"
 #include "app/screenshot.h"
 
 #include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -204,6 +209,13 @@ std::string keyNames() {
     return names;
 }
 
+// From the driver's own command table, so the list cannot drift from what it takes.
+std::string scriptCommands() {
+    std::string out;
+    for (const std::string& line : scenarioHelpLines()) out += "  " + line + "\n";
+    return out;
+}
+
 std::string footer() {
     char defaults[160];
     std::snprintf(defaults, sizeof defaults, "%g s of game time at 60 fps", kDefaultRunSeconds);
@@ -228,19 +240,7 @@ std::string footer() {
            "Exit codes: 0 done; 1 a failed expect, or an unusable data folder or settings.db;\n"
            "  2 a usage error or a malformed script.\n"
            "\n"
-           "Script commands (one a line, # starts a comment):\n"
-           "  wait S | frames N                run frames for S seconds / N frames\n"
-           "  tap NAME                         click the button on the active object NAME (or A/B/C)\n"
-           "  call NAME OPERATION [ARG]        call an operation by name (object, or a class's static one)\n"
-           "  key NAME | hold NAME S           press a key for one frame / hold it for S seconds\n"
-           "  clock +H                         move the local clock by H hours (negative: back)\n"
-           "  store set KEY int|float|string VALUE | dump store | dump scene\n"
-           "  expect log TEXT | expect nolog TEXT | expect store KEY VALUE | expect nostore KEY\n"
-           "  expect active NAME true|false | expect scene NAME | expect timescale V\n"
-           "  expect event NAME [PARAM=VALUE ...]  an analytics event with those parameters was sent\n"
-           "  screenshot FILE.png              draw the current frame into FILE.png\n"
-           "  autoplay on|off                  the bot plays the hero through the player's own inputs\n"
-           "  quit\n"
+           "Script commands (one a line, # starts a comment):\n" + scriptCommands() +
            "Key names: " + keyNames() + " (letters in either case).\n";
 }
 }  // namespace
@@ -369,6 +369,13 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
 std::string defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/vantoro";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/vantoro";
+    // No HOME (a service, a bare `env -i`): the account's home from the password database.
+    std::vector<char> buffer(16 * 1024);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir)
+        return std::string(found->pw_dir) + "/.local/share/vantoro";
     return ".vantoro";
 }
 

@@ -212,7 +212,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         ScenarioResult result = driver.run(script.commands);
         if (result.status == ScenarioResult::Status::Failed) {
             err << "vantoro: " << *options.script << ": " << result.failure << "\n";
-            return kExitFailed;
+            return result.malformed ? kExitUsage : kExitFailed;
         }
         if (result.status == ScenarioResult::Status::Quit) frameLimit = framesRun;
         // A script with no --frames or --seconds ends the run with it.

@@ -360,6 +360,15 @@ bool SettingsStore::prepareDataDir(const fs::path& dataDir, std::string& error) 
     };
     if (dataDir.empty()) return fail("no path given");
     std::error_code ec;
+    // SQLite opens no file whose full name is longer than its limit (512 bytes
+    // on Unix) and then says only "No such file or directory".
+    if (sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr)) {
+        const fs::path longest = withSuffix(fs::absolute(dataDir, ec) / kFileName, "-journal");
+        const std::size_t length = longest.string().size(), limit = static_cast<std::size_t>(vfs->mxPathname) - 1;
+        if (length > limit)
+            return fail("its path is too long for the settings store (" + std::to_string(length) +
+                        " bytes with the file name; SQLite takes at most " + std::to_string(limit) + ")");
+    }
     fs::create_directories(dataDir, ec);
     if (ec) return fail(ec.message());
     if (!fs::is_directory(dataDir, ec)) return fail("Not a directory");

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/scenario.h"
 
 namespace app {
 void PrintTo(ParseResult::Status s, std::ostream* os) {
@@ -111,11 +112,23 @@ TEST(CommandLine, HelpSaysWhatARunDoesAndHowToScriptIt) {
     EXPECT_EQ(help.find("opens in a window"), std::string::npos) << "no window opens yet:\n" << help;
     for (const char* fragment :
          {"runs headless", "10 s of game time at 60 fps", "~/.local/share/vantoro", "--platform other",
-          "Exit codes: 0", "1 a failed expect", "2 a usage error", "wait S", "frames N", "tap NAME", "call NAME",
+          "Exit codes: 0", "1 a failed expect", "2 a usage error", "wait S", "frames COUNT", "tap NAME", "call NAME",
           "key NAME", "hold NAME S", "clock +H", "store set KEY", "dump store", "dump scene", "expect log TEXT",
-          "expect nostore KEY", "expect active NAME", "expect scene NAME", "expect timescale V", "quit",
+          "expect nostore KEY", "expect active NAME", "expect scene NAME", "expect timescale NUMBER", "quit",
           "Key names: A-Z, 0-9, escape", "space", "return", "up", "shift"})
         EXPECT_NE(help.find(fragment), std::string::npos) << fragment << " in\n" << help;
+}
+
+// The help lists every command the driver takes: it is made from the same
+// table, so ads, scroll, screen, dump object and every expect are there.
+TEST(CommandLine, HelpListsEveryScriptCommandTheDriverTakes) {
+    const std::string help = parse({"--help"}).message;
+    const auto lines = app::scenarioHelpLines();
+    ASSERT_GE(lines.size(), 30u);
+    for (const std::string& line : lines) EXPECT_NE(help.find(line), std::string::npos) << line;
+    for (const char* command : {"ads A banner", "expect banner", "expect field", "expect count", "expect near",
+                                "expect text", "scroll NAME", "screen WIDTH", "dump object"})
+        EXPECT_NE(help.find(command), std::string::npos) << command;
 }
 
 // Every fragment must appear in the reason, so the player can tell what to fix.
