@@ -97,13 +97,19 @@ def ui(name, *, components=None, children=None, active=True, at=None, size=None,
     return o
 
 
-def label(name, text, *, at=None, size=None, font=18, active=True, anchor=None):
+def label(name, text, *, at=None, size=None, font=18, active=True, anchor=None, align="Center"):
     return ui(name, at=at, size=size, active=active, anchor=anchor,
-              components=[{"class": "Text", "fields": {"text": text, "fontSize": font}}])
+              components=[{"class": "Text", "fields": {"text": text, "fontSize": font, "alignment": align}}])
+
+
+def icon(name, shape, *, at=None, size=(32, 32), colour=(1, 1, 1, 1), anchor=None):
+    """A vector picture (engine/ui/icon.h)."""
+    return ui(name, at=at, size=list(size), anchor=anchor,
+              components=[{"class": "Icon", "fields": {"shape": shape, "color": list(colour)}}])
 
 
 def button(name, text, target, operation, *, at=None, size=(220, 56), interactable=True, active=True, also=(),
-           anchor=None):
+           anchor=None, font=20):
     binding = {"target": target, "operation": operation}
     fields = {"onClick": [binding] + list(also)}
     if not interactable:
@@ -111,7 +117,7 @@ def button(name, text, target, operation, *, at=None, size=(220, 56), interactab
     return ui(name, at=at, size=list(size), active=active, anchor=anchor,
               components=[{"class": "Image", "fields": {"color": [0.15, 0.2, 0.3, 0.9]}},
                           {"class": "Button", "fields": fields},
-                          {"class": "Text", "fields": {"text": text, "fontSize": 18}}])
+                          {"class": "Text", "fields": {"text": text, "fontSize": font, "alignment": "Center"}}])
 
 
 # The hero's powers on the display: (button, label, key, target, operation, cool-down, colour).
@@ -204,7 +210,7 @@ def strip(level):
     path = LEVELS + "/" + name
     # Hung from the top of the list, one pitch apart.
     return ui(name, anchor=TOP, at=[0, -STRIP_PITCH * level - STRIP_PITCH / 2], size=[640, 80], components=[
-        {"class": "Image", "fields": {"color": [0.1, 0.1, 0.12, 0.85]}},
+        {"class": "Image", "fields": {"color": [0.14, 0.16, 0.21, 1]}},
         {"class": "CanvasGroup", "fields": {"alpha": 0.5}},
         {"class": "MissionStrip", "fields": {
             "playButton": path + "/Play",
@@ -212,7 +218,7 @@ def strip(level):
             "forAlpha": path + ":CanvasGroup",
             "watchVideoButton": path + "/WatchVideo"}},
     ], children=[
-        label("Title", strip_title(level), at=[-160, 0], size=[300, 60], font=20),
+        label("Title", strip_title(level), at=[-150, 0], size=[300, 64], font=20, align="Left"),
         # Locked strips' play buttons are authored off, so only a level that starts hides the list.
         button("Play", "Play", path + ":MissionStrip", "PlayButtonClick", at=[120, 0], size=(120, 56),
                interactable=False, also=[{"target": "Canvas/MenuPage/Levels:ActiveSwitch", "operation": "Hide"},
@@ -221,8 +227,9 @@ def strip(level):
                                           {"target": "Canvas/MenuPage/RateUs:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/HouseAdLeft:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/HouseAdRight:ActiveSwitch", "operation": "Hide"}]),
-        button("WatchVideo", "Watch a video to unlock", path + ":MissionStrip", "watchVideo", at=[250, 0],
-               size=(140, 56)),
+        dict(button("WatchVideo", "Watch video to unlock", path + ":MissionStrip", "watchVideo", at=[250, 0],
+                    size=(140, 64), font=16), children=[icon("Lock", "Lock", at=[-82, 0], size=(28, 28),
+                                                              colour=(1, 0.85, 0.3, 1))]),
     ])
 
 
@@ -314,7 +321,7 @@ def main():
                      # scrolls and clips itself to the window.
                      switchable(ui("LevelView", stretch=[BOTTOM, TOP], at=[0, LIST_BOTTOM / 2 - LIST_TOP / 2],
                                    size=[660, -LIST_TOP - LIST_BOTTOM],
-                                   components=[{"class": "Image", "fields": {"color": [0, 0, 0, 0.25]}}])),
+                                   components=[{"class": "Image", "fields": {"color": [0.07, 0.08, 0.11, 1]}}])),
                      switchable(ui("Levels", anchor=TOP, pivot=TOP, at=[0, -LIST_TOP],
                                    size=[660, STRIP_PITCH * strips], components=[
                                        {"class": "ScrollRect", "fields": {"viewport": "Canvas/MenuPage/LevelView",
@@ -341,8 +348,8 @@ def main():
         # Hidden in the menu: it comes with the fade image as a mission starts.
         {"template": "hud", "name": "HUD", "ui": True, "active": False,
          "components": [{"class": "HeroDeathHook"}], "children": [
-            back_button(button("Pause", "II", MENU, "PauseButtonClick", anchor=TOP_RIGHT, at=[-80, -60],
-                               size=(64, 64))),
+            dict(back_button(button("Pause", "", MENU, "PauseButtonClick", anchor=TOP_RIGHT, at=[-80, -60],
+                                    size=(64, 64))), children=[icon("Icon", "Pause", size=(40, 40))]),
             button("HealthBoost", "Health", MANAGER, "HealthIncrease", anchor=RIGHT, at=[-80, 120], size=(150, 64)),
         ] + [power_button(i, *power) for i, power in enumerate(POWERS)]},
         # Bottom middle, between the joystick and the power column.
@@ -369,10 +376,12 @@ def main():
             modal(GAME_OVER_RANK)], children=[
             label("Title", "", at=[0, 140], size=[500, 60], font=36),
             # Each number with what it counts.
-            label("RewardsCaption", "Coins earned", at=[-90, 60], size=[280, 40], font=24),
-            label("Rewards", "0", at=[160, 60], size=[160, 40], font=24),
-            label("KilledCaption", "Enemies defeated", at=[-90, 10], size=[280, 40], font=24),
-            label("KilledCount", "0", at=[160, 10], size=[160, 40], font=24),
+            icon("CoinsIcon", "Coins", at=[-230, 60], size=(32, 32), colour=(1, 0.8, 0.2, 1)),
+            label("RewardsCaption", "Coins earned", at=[-70, 60], size=[260, 40], font=24, align="Left"),
+            label("Rewards", "0", at=[170, 60], size=[140, 40], font=24, align="Right"),
+            icon("KillsIcon", "Skull", at=[-230, 10], size=(32, 32), colour=(0.9, 0.9, 0.9, 1)),
+            label("KilledCaption", "Enemies defeated", at=[-70, 10], size=[260, 40], font=24, align="Left"),
+            label("KilledCount", "0", at=[170, 10], size=[140, 40], font=24, align="Right"),
             # One button for both outcomes: it goes back to the level list.
             button("Next", "Continue", PAGE, "NextButtonClick", at=[0, -120]),
             button("RateUs", "Rate us", RATE, "Open", at=[0, -190], size=(160, 48)),
