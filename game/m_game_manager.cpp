@@ -51,6 +51,7 @@
 #include "progression/mission_strip.h"
 #include "progression/rate_page.h"
 #include "progression/rate_prompt.h"
+#include "progression/settings_page.h"
 #include "services/ad_controller.h"
 #include "services/ad_view_scene.h"
 #include "services/ad_place_holder_tzr.h"
@@ -102,7 +103,7 @@ void M_GameManager::linkSceneClasses() {
           &typeid(AdPlaceHolder_Tzr), &typeid(HeroPowers), &typeid(kits::traffic::CarMovement),
           &typeid(kits::traffic::TrafficCar), &typeid(kits::traffic::Waypoint),
           &typeid(kits::traffic::PedestrianWalker), &typeid(kits::traffic::CitySpawner), &typeid(CityCrowd),
-          &typeid(LevelListScroll)})
+          &typeid(LevelListScroll), &typeid(SettingsPage), &typeid(ApplyUserSettings)})
         kept = type;
 }
 
