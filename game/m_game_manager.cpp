@@ -53,6 +53,7 @@
 #include "progression/mission_strip.h"
 #include "progression/rate_page.h"
 #include "progression/rate_prompt.h"
+#include "progression/settings_page.h"
 #include "services/ad_controller.h"
 #include "services/ad_view_scene.h"
 #include "services/ad_place_holder_tzr.h"
@@ -104,7 +105,11 @@ void M_GameManager::linkSceneClasses() {
           &typeid(AdPlaceHolder_Tzr), &typeid(HeroPowers), &typeid(kits::traffic::CarMovement),
           &typeid(kits::traffic::TrafficCar), &typeid(kits::traffic::Waypoint),
           &typeid(kits::traffic::PedestrianWalker), &typeid(kits::traffic::CitySpawner), &typeid(CityCrowd),
+<<<<<<< HEAD
           &typeid(LevelListScroll), &typeid(EffectFade), &typeid(FlickerLight)})
+=======
+          &typeid(LevelListScroll), &typeid(SettingsPage), &typeid(ApplyUserSettings)})
+>>>>>>> main
         kept = type;
 }
 
