@@ -105,11 +105,8 @@ void M_GameManager::linkSceneClasses() {
           &typeid(AdPlaceHolder_Tzr), &typeid(HeroPowers), &typeid(kits::traffic::CarMovement),
           &typeid(kits::traffic::TrafficCar), &typeid(kits::traffic::Waypoint),
           &typeid(kits::traffic::PedestrianWalker), &typeid(kits::traffic::CitySpawner), &typeid(CityCrowd),
-<<<<<<< HEAD
-          &typeid(LevelListScroll), &typeid(EffectFade), &typeid(FlickerLight)})
-=======
-          &typeid(LevelListScroll), &typeid(SettingsPage), &typeid(ApplyUserSettings)})
->>>>>>> main
+          &typeid(LevelListScroll), &typeid(SettingsPage), &typeid(ApplyUserSettings), &typeid(EffectFade),
+          &typeid(FlickerLight)})
         kept = type;
 }
 
