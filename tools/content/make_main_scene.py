@@ -190,6 +190,53 @@ def house_ad(name, parent, kind, *, at, size=(180, 180), refresh=False):
     ]))
 
 
+SETTINGS = "Canvas/SettingsPage:SettingsPage"
+SETTINGS_RANK = 35
+# (row, label, setting, value label field)
+SETTING_ROWS = [
+    ("Effects", "Effects volume", "effects", "effectsValue"),
+    ("Music", "Music volume", "music", "musicValue"),
+    ("Interface", "Interface volume", "interface", "interfaceValue"),
+    ("Sensitivity", "Look sensitivity", "sensitivity", "sensitivityValue"),
+    ("Invert", "Inverted look", "invert", "invertValue"),
+    ("Quality", "Quality", "quality", "qualityValue"),
+    ("Numbers", "Number language", "numbers", "numbersValue"),
+]
+BINDINGS = ("Keyboard: W A S D move, mouse or right drag look, Ctrl or click fire, Space jump, R reload, "
+            "1 to 5 powers, Esc pause\n"
+            "Gamepad: left stick move, right stick look, triggers fire, A jump, X reload, "
+            "bumpers and pad powers, Start pause")
+
+
+def settings_page():
+    """The settings page (progression/settings_page.h): a row per setting with its value between a
+    lower and a raise button, the bindings below; it takes the screen over the menu or the pause page."""
+    rows = []
+    fields = {}
+    for i, (name, text, setting, field) in enumerate(SETTING_ROWS):
+        y = 210 - 62 * i
+        path = "Canvas/SettingsPage/Panel/%s" % name
+        fields[field] = path + "/Value:Text"
+        rows.append(ui(name, at=[0, y], size=[660, 56], children=[
+            label("Label", text, at=[-180, 0], size=[300, 52], font=22, align="Left"),
+            button("Lower", "\u2013", SETTINGS, "Lower", at=[70, 0], size=(64, 52), font=28),
+            dict(label("Value", "", at=[180, 0], size=[140, 52], font=22)),
+            button("Raise", "+", SETTINGS, "Raise", at=[290, 0], size=(64, 52), font=28),
+        ]))
+        for b in rows[-1]["children"]:
+            if b["name"] in ("Lower", "Raise"):
+                b["components"][2]["fields"]["onClick"][0]["argument"] = setting
+    panel = ui("Panel", size=[740, 680], components=[
+        {"class": "Image", "fields": {"color": [0.09, 0.11, 0.17, 0.98]}}], children=[
+        label("Title", "Settings", at=[0, 290], size=[400, 60], font=34),
+        dict(button("Close", "", SETTINGS, "Close", at=[320, 290], size=(60, 60)),
+             children=[icon("Icon", "Close", size=(30, 30))]),
+    ] + rows + [label("Bindings", BINDINGS, at=[0, -270], size=[680, 100], font=16)])
+    return ui("SettingsPage", active=False, stretch=[[0, 0], [1, 1]], size=[0, 0], components=[
+        dict({"class": "SettingsPage", "fields": fields}),
+        modal(SETTINGS_RANK, back="Canvas/SettingsPage/Panel/Close:Button")], children=[panel])
+
+
 def strip_title(level):
     if level < CAMPAIGN_LEVELS:
         district = DISTRICTS[level % len(DISTRICTS)]
@@ -225,6 +272,7 @@ def strip(level):
                                           {"target": "Canvas/MenuPage/LevelView:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/Heading:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/RateUs:ActiveSwitch", "operation": "Hide"},
+                                          {"target": "Canvas/MenuPage/Settings:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/HouseAdLeft:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/HouseAdRight:ActiveSwitch", "operation": "Hide"}]),
         dict(button("WatchVideo", "Watch video to unlock", path + ":MissionStrip", "watchVideo", at=[250, 0],
@@ -234,16 +282,38 @@ def strip(level):
 
 
 def fireworks():
-    """Twenty sparks the equipment window's button lights one at a time while the fireworks stand (they
-    stand 20 s from when key B brings them out)."""
+    """Twenty rockets the equipment window's button lights one at a time while the fireworks stand (they
+    stand 20 s from when key B brings them out). Each rocket rises from the ground with a trail of sparks and
+    bursts into a ball of coloured sparks at the top of its climb."""
+    colours = [([1, 0.3, 0.25, 1], [1, 0.75, 0.3, 1]), ([0.3, 0.7, 1, 1], [0.8, 0.95, 1, 1]),
+               ([0.4, 1, 0.45, 1], [1, 1, 0.5, 1]), ([1, 0.4, 0.9, 1], [0.6, 0.4, 1, 1]),
+               ([1, 0.85, 0.3, 1], [1, 1, 1, 1])]
     sparks = []
     for i in range(20):
         a = 2 * math.pi * i / 20
+        height = 12 + 2 * (i % 4)
+        climb = 1.1 + 0.1 * (i % 3)
+        first, second = colours[i % len(colours)]
+        rocket = {"class": "ParticleEmitter", "fields": {
+            "looping": False, "duration": climb, "rate": 0, "bursts": [{"time": 0, "count": 1}],
+            "lifetime": climb, "startSpeed": round(height / climb, 2), "startSize": 0.45,
+            "startColor": [1, 0.9, 0.7, 1], "texture": "Spark", "blend": "Additive", "stretch": 0.03,
+            "maxParticles": 1}}
+        trail = {"class": "ParticleEmitter", "fields": {
+            "looping": False, "duration": climb, "rate": 70, "lifetime": 0.6, "lifetimeRandom": 0.4,
+            "startSpeed": round(height / climb, 2), "speedRandom": 0.05, "drag": 4, "gravity": [0, -3, 0],
+            "spread": 4, "startSize": 0.16, "startColor": [1, 0.75, 0.4, 1], "alphaOverLife": [1, 0],
+            "texture": "Spark", "blend": "Additive", "maxParticles": 60}}
+        burst = {"name": "Burst", "position": [0, height, 0], "components": [{"class": "ParticleEmitter", "fields": {
+            "looping": False, "duration": 0.2, "startDelay": climb, "rate": 0,
+            "bursts": [{"time": 0, "count": 160}], "lifetime": 1.7, "lifetimeRandom": 0.35, "shape": "Sphere",
+            "radius": 0.2, "startSpeed": 9, "speedRandom": 0.15, "drag": 1.3, "gravity": [0, -2.5, 0],
+            "startSize": 0.3, "startColor": first, "startColorAlt": second, "randomColor": True,
+            "alphaOverLife": [1, 1, 0.7, 0], "texture": "Spark", "blend": "Additive", "stretch": 0.045,
+            "maxParticles": 160, "seed": 100 + i}}]}
         sparks.append({"name": "Spark %d" % i, "active": False,
-                       "position": [round(3 * math.cos(a), 2), 6 + (i % 5), round(3 * math.sin(a), 2)],
-                       "scale": [0.6, 0.6, 0.6],
-                       "components": [{"class": "MeshFilter", "fields": {"sharedMesh": "Sphere"}},
-                                      {"class": "MeshRenderer", "fields": {"sharedMaterials": ["fireMaterial"]}}]})
+                       "position": [round(3 * math.cos(a), 2), 0.2, round(3 * math.sin(a), 2)],
+                       "components": [rocket, trail], "children": [burst]})
     return {"name": "Fireworks", "active": False, "position": [12, 0, 12], "components": [
         {"class": "SelfDestroy", "fields": {"blastthings": ["Fireworks/Spark %d" % i for i in range(20)]}}],
         "children": sparks}
@@ -294,6 +364,8 @@ def main():
                      # Top right, clear of the heading and the house ads; the mission's stats take the top left.
                      switchable(button("RateUs", "Rate us", RATE, "Open", anchor=TOP_RIGHT, at=[-100, -50],
                                        size=(140, 56))),
+                     switchable(dict(button("Settings", "", SETTINGS, "Open", anchor=TOP_RIGHT, at=[-222, -50],
+                                            size=(64, 56)), children=[icon("Icon", "Gear", size=(36, 36))])),
                      # The list scrolls behind a window from under the heading to above the training hint
                      # (taller on a portrait screen); the strips hang from the top of `Levels`, which
                      # scrolls and clips itself to the window.
@@ -340,7 +412,8 @@ def main():
             modal(PAUSE_RANK, back="Canvas/PausePage/Resume:Button")], children=[
             label("Title", "Paused", at=[0, 120], size=[400, 60], font=32),
             button("Resume", "Resume", MENU, "ResumeButtonClick", at=[0, 20]),
-            button("MainMenu", "Main menu", MENU, "mainmenuInPausePage", at=[0, -60])]),
+            button("MainMenu", "Main menu", MENU, "mainmenuInPausePage", at=[0, -60]),
+            button("Settings", "Settings", SETTINGS, "Open", at=[0, -140])]),
         ui("GameOverPage", active=False, size=[600, 420], components=[
             {"class": "Image", "fields": {"color": [0, 0, 0, 0.85]}},
             {"class": "GameOver", "fields": {
@@ -368,6 +441,7 @@ def main():
         # Both start active: the popup checks the day as it is created, the rate page hides itself then.
         {"template": "daily_popup", "name": "DailyMissionsPopup"},
         {"template": "rate_page", "name": "RatePage"},
+        settings_page(),
     ])
     # Escape, and the phone's back button, go to the page on top (or pause the mission).
     canvas["components"].append({"class": "BackKeyRouter"})
@@ -407,7 +481,9 @@ def main():
             {"class": "M_GameManager", "fields": manager},
             {"class": "HeroPowers", "fields": {"fireStormEffect": "fire_storm", "spikesEffect": "spikes",
                                                "hurricaneEffect": "hurricane", "blastEffect": "blast"}},
-            {"class": "GunSelection", "fields": {"equipmentWindow": "Canvas/EquipmentWindow"}}]},
+            {"class": "GunSelection", "fields": {"equipmentWindow": "Canvas/EquipmentWindow"}},
+            # The player's stored look settings, from the first frame of the scene.
+            {"class": "ApplyUserSettings"}]},
         canvas,
     ]}
 
