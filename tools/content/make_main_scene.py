@@ -317,16 +317,38 @@ def strip(level):
 
 
 def fireworks():
-    """Twenty sparks the equipment window's button lights one at a time while the fireworks stand (they
-    stand 20 s from when key B brings them out)."""
+    """Twenty rockets the equipment window's button lights one at a time while the fireworks stand (they
+    stand 20 s from when key B brings them out). Each rocket rises from the ground with a trail of sparks and
+    bursts into a ball of coloured sparks at the top of its climb."""
+    colours = [([1, 0.3, 0.25, 1], [1, 0.75, 0.3, 1]), ([0.3, 0.7, 1, 1], [0.8, 0.95, 1, 1]),
+               ([0.4, 1, 0.45, 1], [1, 1, 0.5, 1]), ([1, 0.4, 0.9, 1], [0.6, 0.4, 1, 1]),
+               ([1, 0.85, 0.3, 1], [1, 1, 1, 1])]
     sparks = []
     for i in range(20):
         a = 2 * math.pi * i / 20
+        height = 12 + 2 * (i % 4)
+        climb = 1.1 + 0.1 * (i % 3)
+        first, second = colours[i % len(colours)]
+        rocket = {"class": "ParticleEmitter", "fields": {
+            "looping": False, "duration": climb, "rate": 0, "bursts": [{"time": 0, "count": 1}],
+            "lifetime": climb, "startSpeed": round(height / climb, 2), "startSize": 0.45,
+            "startColor": [1, 0.9, 0.7, 1], "texture": "Spark", "blend": "Additive", "stretch": 0.03,
+            "maxParticles": 1}}
+        trail = {"class": "ParticleEmitter", "fields": {
+            "looping": False, "duration": climb, "rate": 70, "lifetime": 0.6, "lifetimeRandom": 0.4,
+            "startSpeed": round(height / climb, 2), "speedRandom": 0.05, "drag": 4, "gravity": [0, -3, 0],
+            "spread": 4, "startSize": 0.16, "startColor": [1, 0.75, 0.4, 1], "alphaOverLife": [1, 0],
+            "texture": "Spark", "blend": "Additive", "maxParticles": 60}}
+        burst = {"name": "Burst", "position": [0, height, 0], "components": [{"class": "ParticleEmitter", "fields": {
+            "looping": False, "duration": 0.2, "startDelay": climb, "rate": 0,
+            "bursts": [{"time": 0, "count": 160}], "lifetime": 1.7, "lifetimeRandom": 0.35, "shape": "Sphere",
+            "radius": 0.2, "startSpeed": 9, "speedRandom": 0.15, "drag": 1.3, "gravity": [0, -2.5, 0],
+            "startSize": 0.3, "startColor": first, "startColorAlt": second, "randomColor": True,
+            "alphaOverLife": [1, 1, 0.7, 0], "texture": "Spark", "blend": "Additive", "stretch": 0.045,
+            "maxParticles": 160, "seed": 100 + i}}]}
         sparks.append({"name": "Spark %d" % i, "active": False,
-                       "position": [round(3 * math.cos(a), 2), 6 + (i % 5), round(3 * math.sin(a), 2)],
-                       "scale": [0.6, 0.6, 0.6],
-                       "components": [{"class": "MeshFilter", "fields": {"sharedMesh": "Sphere"}},
-                                      {"class": "MeshRenderer", "fields": {"sharedMaterials": ["fireMaterial"]}}]})
+                       "position": [round(3 * math.cos(a), 2), 0.2, round(3 * math.sin(a), 2)],
+                       "components": [rocket, trail], "children": [burst]})
     return {"name": "Fireworks", "active": False, "position": [12, 0, 12], "components": [
         {"class": "SelfDestroy", "fields": {"blastthings": ["Fireworks/Spark %d" % i for i in range(20)]}}],
         "children": sparks}
