@@ -62,6 +62,7 @@ struct DrawnText {
     engine::Rect box;
     engine::Rect drawn;
     float size = 0;
+    int order = 0;  ///< the visit order it was drawn at (higher over lower)
 };
 
 /// The pointer in screen units, origin top-left.

@@ -154,6 +154,7 @@ void registerUiClasses(PropertyRegistry& r) {
         .field("vertical", &ScrollRect::vertical)
         .field("scrollSensitivity", &ScrollRect::scrollSensitivity)
         .field("dragThreshold", &ScrollRect::dragThreshold)
+        .field("step", &ScrollRect::step)
         .property("verticalOffset", &ScrollRect::verticalOffset, &ScrollRect::setVerticalOffset);
 }
 

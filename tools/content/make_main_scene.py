@@ -416,7 +416,8 @@ def main():
                      switchable(portrait(ui("Levels", anchor=TOP, pivot=TOP, at=[0, -LIST_TOP],
                                    size=[660, STRIP_PITCH * strips], components=[
                                        {"class": "ScrollRect", "fields": {"viewport": "Canvas/MenuPage/LevelView",
-                                                                          "scrollSensitivity": STRIP_PITCH}},
+                                                                          "scrollSensitivity": STRIP_PITCH,
+                                                                          "step": STRIP_PITCH}},
                                        {"class": "LevelListScroll"}],
                                    children=[strip(i) for i in range(strips)]),
                                          size=[440, STRIP_PITCH * strips], keep_position=True)),
