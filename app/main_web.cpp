@@ -34,6 +34,7 @@
 #include "engine/core/world.h"
 #include "engine/device/application.h"
 #include "engine/device/screen.h"
+#include "engine/ui/rect_transform.h"
 #include "kits/android/page_phone.h"
 #include "kits/shooter/health.h"
 #include "kits/shooter/hero_motor.h"
@@ -172,6 +173,25 @@ EMSCRIPTEN_KEEPALIVE void vantoro_set_hidden(int hidden) {
 /// A mission in progress goes to its pause page (the page's "rotate your phone" card came up).
 EMSCRIPTEN_KEEPALIVE void vantoro_pause_mission() {
     if (s_page && s_page->game) pauseMission(*s_page);
+}
+
+/// Where an active interface object lies, in the page's CSS pixels from the canvas's top-left,
+/// as JSON {"x", "y", "width", "height"}; "" when there is no such active object. The browser
+/// test aims its fingers with it, whatever the layout.
+EMSCRIPTEN_KEEPALIVE const char* vantoro_screen_rect(const char* path) {
+    static std::string json;
+    json.clear();
+    if (!s_page || !s_page->game || !path) return "";
+    engine::GameObject* object = s_page->game->world().find(path);
+    auto* rect = object && object->activeInHierarchy() ? dynamic_cast<engine::RectTransform*>(&object->transform())
+                                                      : nullptr;
+    if (!rect) return "";
+    engine::Rect r = rect->screenRect();
+    char text[160];
+    std::snprintf(text, sizeof text, "{\"x\":%.2f,\"y\":%.2f,\"width\":%.2f,\"height\":%.2f}", r.x,
+                  engine::Screen::height() - (r.y + r.height), r.width, r.height);
+    json = text;
+    return json.c_str();
 }
 
 /// The median (and mean) logic, the median drawing and whole-frame (animation frame to animation
