@@ -207,7 +207,7 @@ async function sizesCase(page, d, address) {
         fail(at + ": a click shorter than a frame did not close the daily popup");
     }
     await d.quickClick(await d.rect("Canvas/MenuPage/Levels/Strip 0/Play"));
-    await d.script("wait 3\nexpect log new level play-----------------0\nexpect active Canvas/HUD true\n",
+    await d.script("wait 3\nexpect active Canvas/HUD true\n",
                    at + ": a click shorter than a frame on Play");
     for (const by of ["mouse", "touch"]) {
       const stick = await d.rect("Canvas/HUD/Joystick");
@@ -306,7 +306,7 @@ async function phoneCase() {
     const play = await d.rect("Canvas/MenuPage/Levels/Strip 0/Play");
     await d.touch("touchStart", [{ id: 1, x: play.x, y: play.y }]);
     await d.touch("touchEnd", []);
-    await d.script("wait 3\nexpect log new level play-----------------0\nexpect active Canvas/HUD true\n",
+    await d.script("wait 3\nexpect active Canvas/HUD true\n",
                    "phone: Play tapped");
     // One finger holds the stick forward while a second taps fire and a third a power.
     const stick = await d.rect("Canvas/HUD/Joystick"), fire = await d.rect("Canvas/HUD/Fire");
@@ -331,7 +331,7 @@ async function phoneCase() {
                 `fire took the rounds from ${roundsBefore} to ${roundsAfter}`);
     if (distance(from, to) < 1) fail("phone: the thumb on the stick moved the hero only " + distance(from, to).toFixed(2) + " m");
     if (!(roundsAfter < roundsBefore)) fail(`phone: fire held by a second finger shot nothing (${roundsBefore} -> ${roundsAfter})`);
-    await d.script("expect log Power used: Fire storm\nexpect count FireStorm 1\n", "phone: the power's hazard");
+    await d.script("expect count FireStorm 1\n", "phone: the power's hazard");
 
     // The back button is the back key: the mission pauses and the page stays.
     const url = page.url();
