@@ -3,7 +3,7 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/device/screen.h"
-#include "kits/ads/ad_screen.h"
+#include "engine/ui/modal_page.h"
 #include "kits/input/axes.h"
 #include "kits/shooter/hero_motor.h"
 #include "present/presenter.h"
@@ -36,8 +36,8 @@ void PlayerInput::feed() {
     window.poll();
     for (int n = window.takeOverlayToggles(); n > 0; --n) m_presenter.devOverlay().toggle();
     const bool mission = inMission();
-    // The cursor comes back whenever a page needs it: off the mission, paused, under a full-screen ad.
-    const bool pageUp = m_world.timeScale() == 0 || kits::ads::AdScreen::fullScreen().has_value();
+    // The cursor comes back whenever a page needs it: off the mission, paused, under any page or ad.
+    const bool pageUp = m_world.timeScale() == 0 || engine::ModalPage::modalOpen();
     for (int n = window.takeCaptureToggles(); n > 0; --n)
         window.setCursorCaptured(!window.cursorCaptured() && mission && !pageUp);
     if ((!mission || pageUp) && window.cursorCaptured()) window.setCursorCaptured(false);

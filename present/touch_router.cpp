@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/device/screen.h"
+#include "engine/ui/modal_page.h"
 #include "kits/shooter/fire_button.h"
 #include "kits/shooter/virtual_joystick.h"
 
@@ -61,7 +62,8 @@ TouchRole TouchRouter::feed(engine::World& world, const TouchEvent& touch, const
         if (m_touches.count(touch.id)) feed(world, {touch.id, Phase::Cancelled, touch.x, touch.y}, scene);
         Touch made;
         made.last = at;
-        bool toInterface = scene.pageUp || (scene.interfaceAt && scene.interfaceAt(at));
+        // A page over the mission (pause, game over, an ad) keeps its sticks and trigger still.
+        bool toInterface = scene.pageUp || engine::ModalPage::modalOpen() || (scene.interfaceAt && scene.interfaceAt(at));
         if (toInterface || !grab(world, touch, made)) {
             bool look = !toInterface && scene.mission && touch.x >= static_cast<float>(engine::Screen::width()) / 2;
             made.role = look ? TouchRole::Look : TouchRole::Interface;
@@ -114,6 +116,8 @@ bool TouchRouter::feed(engine::World& world, const TouchEvent& touch) {
             letGo(held->second);
             m_touches.erase(held);
         }
+        // A page over the mission keeps its sticks still.
+        if (engine::ModalPage::modalOpen()) return false;
         Touch made;
         made.last = {touch.x, touch.y};
         if (!grab(world, touch, made)) return false;

@@ -333,14 +333,13 @@ async function phoneCase() {
     if (!(roundsAfter < roundsBefore)) fail(`phone: fire held by a second finger shot nothing (${roundsBefore} -> ${roundsAfter})`);
     await d.script("expect count FireStorm 1\n", "phone: the power's hazard");
 
-    // The back button is the back key: the mission pauses and the page stays.
+    // The back button is the back key: the mission pauses, a second press resumes it, and the page stays.
     const url = page.url();
     await page.evaluate(() => history.back());
     await d.script("frames 3\nexpect active Canvas/PausePage true\nexpect timescale 0\n", "phone: back pauses");
-    await page.evaluate(() => history.back());  // a second press does not leave either
-    await d.script("frames 3\n");
+    await page.evaluate(() => history.back());
+    await d.script("frames 3\nexpect active Canvas/PausePage false\nexpect timescale 1\n", "phone: back again resumes");
     if (page.url() !== url || !(await page.evaluate(() => window.vantoroReady))) fail("the back button left the page");
-    await d.script("tap Canvas/PausePage/Resume\nframes 2\nexpect timescale 1\n", "phone: resume");
 
     // Hidden for 5 s: the loop stops, and the mission is found on its pause page.
     const other = await context.newPage();
