@@ -18,6 +18,7 @@
 #include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/device/screen.h"
+#include "kits/backend/analytics.h"
 #include "present/gl_context.h"
 #include "present/presenter.h"
 #include "present/window.h"
@@ -145,8 +146,13 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     }
 
     double last = window->seconds();
+    bool minimised = false;
     while (!done()) {
         feed();
+        // Minimised is the desktop's background: what waits to be sent goes now.
+        const bool nowMinimised = window->minimised();
+        if (nowMinimised && !minimised) kits::backend::Analytics::flush();
+        minimised = nowMinimised;
         double now = window->seconds();
         double dt = std::clamp(now - last, 1e-4, kLongestFrame);
         last = now;

@@ -198,6 +198,8 @@ void Window::poll() {
 #endif
 }
 bool Window::closeRequested() const { return glfwWindowShouldClose(m_window); }
+
+bool Window::minimised() const { return glfwGetWindowAttrib(m_window, GLFW_ICONIFIED) != 0; }
 void Window::swap() { glfwSwapBuffers(m_window); }
 double Window::seconds() const { return glfwGetTime(); }
 
