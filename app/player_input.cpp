@@ -53,6 +53,7 @@ void PlayerInput::feed() {
         if (!down) m_world.input().release(key);
         else if (!typing) m_world.input().press(key);
     }
+    m_gamepad.feed(present::Gamepad::read(), m_world, m_frameSeconds);
     for (engine::KeyCode key : m_tapped) {
         m_world.input().press(key);
         m_world.input().release(key);

@@ -10,9 +10,11 @@
 // backquote shows the developer overlay, which then has the pointer over its
 // windows and the keyboard while a field is being typed in.
 // Fingers (the page's touches) go through present/touch_router.h: each its
-// own pointer, so stick, look, fire and powers work at once.
+// own pointer, so stick, look, fire and powers work at once. A gamepad
+// (present/gamepad.h) goes in with the keys.
 
 #include "engine/device/input.h"
+#include "present/gamepad.h"
 #include "present/overlay_input.h"
 #include "present/touch_router.h"
 #include "present/ui_renderer.h"
@@ -36,6 +38,8 @@ public:
 
     /// Before a frame: the window's events, keys, the mouse, the fingers and the screen size.
     void feed();
+    /// The length of the frame about to run: the pad's look is measured over it.
+    void setFrameSeconds(double seconds) { m_frameSeconds = seconds; }
     /// A key pressed and released before the next frame (the page's back button is escape).
     void tapKey(engine::KeyCode key) { m_tapped.push_back(key); }
     /// Lets go of every stick, trigger and held key (the page was hidden, the window lost focus).
@@ -54,6 +58,8 @@ private:
     present::Presenter& m_presenter;
     engine::World& m_world;
     present::TouchRouter m_touches;
+    present::Gamepad m_gamepad;
+    double m_frameSeconds = 1.0 / 60;
     present::PointerState m_lastMouse, m_uiPointer;
     present::OverlayInput m_overlayInput;
     float m_wheel = 0;  // steps since the last picture, for the interface's scroll views

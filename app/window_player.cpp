@@ -125,6 +125,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
 
     if (options.script) {
         game.setFrameSeconds(1.0 / options.fps);
+        input.setFrameSeconds(1.0 / options.fps);
         feed();
         ScenarioDriver driver(game, out);
         driver.onFrame = [&] {
@@ -157,6 +158,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         double dt = std::clamp(now - last, 1e-4, kLongestFrame);
         last = now;
         game.setFrameSeconds(dt);
+        input.setFrameSeconds(dt);
         game.frame();
         ++framesRun;
         played += dt;
