@@ -132,6 +132,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             ++framesRun;
             draw();
             presenter->devOverlay().recordFrame(game.world().unscaledDeltaTime(), presenter->lastDrawSeconds());
+            game.quality().reportFrame(game.world(), presenter->lastDrawSeconds());
             window->swap();
             feed();
         };
@@ -165,6 +166,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         frameTimes.push_back(dt);
         draw();
         presenter->devOverlay().recordFrame(dt, presenter->lastDrawSeconds());
+        game.quality().reportFrame(game.world(), presenter->lastDrawSeconds());
         if (options.screenshot && done()) {
             // The last frame: read it before it is shown.
             int w = window->framebufferWidth(), h = window->framebufferHeight();
