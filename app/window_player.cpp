@@ -12,6 +12,7 @@
 
 #include "app/game.h"
 #include "app/headless.h"
+#include "app/log_sink.h"
 #include "app/player_input.h"
 #include "app/scenario.h"
 #include "app/screenshot.h"
@@ -79,12 +80,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
 
     presenter->devOverlay().setVisible(options.overlay);
 
-    int sink = engine::Log::addSink(
-        [&out](const engine::LogLine& line) { out << engine::Log::format(line) << '\n' << std::flush; });
-    struct SinkGuard {
-        int id;
-        ~SinkGuard() { engine::Log::removeSink(id); }
-    } guard{sink};
+    StreamLogSink sink(out);
 
     GameSetup setup = playerSetupFromOptions(options);
     Game game(setup);
