@@ -29,6 +29,7 @@
 #include "engine/device/screen.h"
 #include "kits/input/axes.h"
 #include "kits/shooter/hero_motor.h"
+#include "present/gamepad.h"
 #include "present/presenter.h"
 #include "present/window.h"
 
@@ -64,6 +65,9 @@ void feed(Page& page) {
     engine::World& world = page.game->world();
     window.poll();
     for (auto [key, down] : window.takeKeys()) down ? world.input().press(key) : world.input().release(key);
+    // A pad in the browser, through GLFW's joysticks (the page's frames are about a sixtieth of a second).
+    static present::Gamepad gamepad;
+    gamepad.feed(present::Gamepad::read(), world, 1.0 / 60);
     present::PointerState p = window.pointer();
     bool mission = inMission();
     bool inside = p.x >= 0 && p.y >= 0 && p.x < window.width() && p.y < window.height();
@@ -76,7 +80,9 @@ void feed(Page& page) {
 }
 
 void report(const app::ScenarioResult& result) {
-    int code = result.status == app::ScenarioResult::Status::Failed ? app::kExitFailed : app::kExitOk;
+    int code = result.status != app::ScenarioResult::Status::Failed ? app::kExitOk
+               : result.malformed                                   ? app::kExitUsage
+                                                                    : app::kExitFailed;
     EM_ASM({ if (Module.vantoroScriptDone) Module.vantoroScriptDone($0, UTF8ToString($1)); }, code,
            result.failure.c_str());
 }
@@ -200,8 +206,8 @@ int main(int argc, char** argv) {
     }
     engine::Log::addSink([](const engine::LogLine& line) { std::cout << engine::Log::format(line) << std::endl; });
 
-    app::GameSetup setup = app::setupFromOptions(page.options);
-    setup.waitForBackend = false;  // a slow fetch must not freeze the picture
+    // A hidden page runs no frames: its local clock follows the system's.
+    app::GameSetup setup = app::playerSetupFromOptions(page.options);
     page.game = std::make_unique<app::Game>(setup);
     if (!page.game->ok()) {
         std::cerr << "vantoro: " << page.game->error() << "\n";

@@ -18,9 +18,12 @@
 #include "engine/core/world.h"
 #include "engine/core/transform.h"
 #include "engine/device/screen.h"
+#include "engine/ui/modal_page.h"
 #include "kits/ads/ad_screen.h"
+#include "kits/backend/analytics.h"
 #include "kits/input/axes.h"
 #include "kits/shooter/hero_motor.h"
+#include "present/gamepad.h"
 #include "present/gl_context.h"
 #include "present/presenter.h"
 #include "present/touch_router.h"
@@ -96,8 +99,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         ~SinkGuard() { engine::Log::removeSink(id); }
     } guard{sink};
 
-    GameSetup setup = setupFromOptions(options);
-    setup.waitForBackend = false;  // a slow fetch must not freeze the picture
+    GameSetup setup = playerSetupFromOptions(options);
     Game game(setup);
     if (!game.ok()) {
         err << "vantoro: " << game.error() << "\n";
@@ -125,14 +127,16 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     // shows the developer overlay, which then has the pointer over its
     // windows and the keyboard while a field is being typed in.
     present::TouchRouter touches;
+    present::Gamepad gamepad;
+    double frameSeconds = 1.0 / 60;  // the frame the pad's look is measured over
     present::PointerState lastPointer = window->pointer();
     bool firing = false, wasCaptured = false;
     auto feed = [&] {
         window->poll();
         for (int n = window->takeOverlayToggles(); n > 0; --n) presenter->devOverlay().toggle();
         bool mission = inMission();
-        // The cursor comes back whenever a page needs it: off the mission, paused, under a full-screen ad.
-        bool pageUp = world.timeScale() == 0 || kits::ads::AdScreen::fullScreen().has_value();
+        // The cursor comes back whenever a page needs it: off the mission, paused, under any page or ad.
+        bool pageUp = world.timeScale() == 0 || engine::ModalPage::modalOpen();
         for (int n = window->takeCaptureToggles(); n > 0; --n)
             window->setCursorCaptured(!window->cursorCaptured() && mission && !pageUp);
         if ((!mission || pageUp) && window->cursorCaptured()) window->setCursorCaptured(false);
@@ -148,6 +152,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             if (!down) world.input().release(key);
             else if (!typing) world.input().press(key);
         }
+        gamepad.feed(present::Gamepad::read(), world, frameSeconds);
 
         present::PointerState p = window->pointer();
         bool captured = window->cursorCaptured();
@@ -181,8 +186,9 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     };
     auto capture = [&](const std::string& file) -> std::optional<std::string> {
         if (auto problem = screenshotPathProblem(file)) return problem;
-        draw();
         int w = window->framebufferWidth(), h = window->framebufferHeight();
+        if (auto problem = screenshotSizeProblem(w, h)) return problem;
+        draw();
         return writePng(file, w, h, present::readFramebuffer(w, h));
     };
 
@@ -198,6 +204,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
 
     if (options.script) {
         game.setFrameSeconds(1.0 / options.fps);
+        frameSeconds = 1.0 / options.fps;
         feed();
         ScenarioDriver driver(game, out);
         driver.onFrame = [&] {
@@ -211,7 +218,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         ScenarioResult result = driver.run(script.commands);
         if (result.status == ScenarioResult::Status::Failed) {
             err << "vantoro: " << *options.script << ": " << result.failure << "\n";
-            return kExitFailed;
+            return result.malformed ? kExitUsage : kExitFailed;
         }
         if (result.status == ScenarioResult::Status::Quit) frameLimit = framesRun;
         // A script with no --frames or --seconds ends the run with it.
@@ -219,12 +226,18 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     }
 
     double last = window->seconds();
+    bool minimised = false;
     while (!done()) {
         feed();
+        // Minimised is the desktop's background: what waits to be sent goes now.
+        const bool nowMinimised = window->minimised();
+        if (nowMinimised && !minimised) kits::backend::Analytics::flush();
+        minimised = nowMinimised;
         double now = window->seconds();
         double dt = std::clamp(now - last, 1e-4, kLongestFrame);
         last = now;
         game.setFrameSeconds(dt);
+        frameSeconds = dt;
         game.frame();
         ++framesRun;
         played += dt;
@@ -234,7 +247,9 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         if (options.screenshot && done()) {
             // The last frame: read it before it is shown.
             int w = window->framebufferWidth(), h = window->framebufferHeight();
-            if (auto failure = writePng(*options.screenshot, w, h, present::readFramebuffer(w, h))) {
+            auto failure = screenshotSizeProblem(w, h);
+            if (!failure) failure = writePng(*options.screenshot, w, h, present::readFramebuffer(w, h));
+            if (failure) {
                 err << "vantoro: --screenshot: " << *failure << "\n";
                 return kExitFailed;
             }

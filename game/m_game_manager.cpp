@@ -11,11 +11,14 @@
 #include "game/arrow_for_turnings.h"
 #include "game/blast_particles.h"
 #include "game/car_control.h"
+#include "game/car_paint.h"
 #include "game/city_crowd.h"
 #include "game/dont_distroy.h"
 #include "game/effect_controller.h"
+#include "game/effect_fade.h"
 #include "game/enemy_controller.h"
 #include "game/fire_storm.h"
+#include "game/flicker_light.h"
 #include "game/force_on_start.h"
 #include "game/game_object_by_button.h"
 #include "game/green_blood_destroy.h"
@@ -23,6 +26,7 @@
 #include "game/harricane.h"
 #include "game/hero_powers.h"
 #include "game/hero_death_hook.h"
+#include "game/drive_seat.h"
 #include "game/hit_collider.h"
 #include "game/ice_bergs.h"
 #include "game/minimap.h"
@@ -50,6 +54,7 @@
 #include "progression/mission_strip.h"
 #include "progression/rate_page.h"
 #include "progression/rate_prompt.h"
+#include "progression/settings_page.h"
 #include "services/ad_controller.h"
 #include "services/ad_view_scene.h"
 #include "services/ad_place_holder_tzr.h"
@@ -96,12 +101,13 @@ void M_GameManager::linkSceneClasses() {
           &typeid(IceBergs), &typeid(Spikes), &typeid(Harricane), &typeid(RotateAround), &typeid(BlastParticles),
           &typeid(EffectController), &typeid(kits::traffic::CarController), &typeid(SelfDestroy),
           &typeid(SelfDisable), &typeid(ForceOnStart), &typeid(GameObjectByButton), &typeid(RotateObject),
-          &typeid(ArrowForTurnings), &typeid(minimap), &typeid(CarControl), &typeid(dontDistroy),
+          &typeid(ArrowForTurnings), &typeid(minimap), &typeid(CarControl), &typeid(DriveSeat), &typeid(dontDistroy),
           &typeid(RagDollAndCharacter_kv), &typeid(PlayerPostion), &typeid(PortraiteAdPlacement_Tzr),
           &typeid(AdPlaceHolder_Tzr), &typeid(HeroPowers), &typeid(kits::traffic::CarMovement),
           &typeid(kits::traffic::TrafficCar), &typeid(kits::traffic::Waypoint),
           &typeid(kits::traffic::PedestrianWalker), &typeid(kits::traffic::CitySpawner), &typeid(CityCrowd),
-          &typeid(LevelListScroll)})
+          &typeid(LevelListScroll), &typeid(SettingsPage), &typeid(ApplyUserSettings), &typeid(EffectFade),
+          &typeid(FlickerLight), &typeid(CarPaint)})
         kept = type;
 }
 

@@ -17,7 +17,9 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/icon.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal_page.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
@@ -25,6 +27,7 @@
 #include "kits/shooter/virtual_joystick.h"
 #include "present/gpu_assets.h"
 #include "present/toasts.h"
+#include "present/widgets.h"
 
 namespace present {
 
@@ -58,6 +61,11 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     m_scrolls.clear();
     m_panels.clear();
     m_covers.clear();
+    m_pages.clear();
+    m_texts.clear();
+    m_toastRect = {};
+    m_drawingPage = nullptr;
+    m_floor = 0;
     m_order = 0;
     // Interface roots by their canvas order; the city's many plain roots have none and keep order 0.
     std::vector<std::pair<int, engine::GameObject*>> roots;
@@ -82,6 +90,7 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
         list.AddText(font, 18 * scale.y, at, colourOf(label.textColor, 1), label.text.c_str(), nullptr,
                      label.position.width > 0 ? label.position.width * scale.x : 0);
     }
+    drawPages();
 
     // Ad views take the pointer before the interface under them.
     bool adsHavePointer = drawAds(pointer, now);
@@ -91,7 +100,7 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     // Pointer: the press picks the topmost button under it; the release over the same one clicks it.
     engine::Button* under = nullptr;
     if (forButtons.x >= 0)
-        for (auto it = m_hits.rbegin(); it != m_hits.rend(); ++it)
+        for (auto it = m_hits.rbegin(); it != m_hits.rend() && it->order >= m_floor; ++it)
             if (inside(it->rect, m_pointer)) {
                 bool covered = false;
                 for (const auto& [rect, order] : m_covers)
@@ -99,7 +108,7 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
                 if (!covered) under = it->button.get();
                 break;
             }
-    m_overInterface = adsHavePointer || under;
+    m_overInterface = adsHavePointer || under || !m_pages.empty();
     const Hit* underHit = nullptr;
     if (under)
         for (const Hit& h : m_hits)
@@ -132,23 +141,60 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     m_rawWasDown = pointer.down;
 
     std::string toast = toasts.current(now);
-    if (!toast.empty()) {
-        float size = 20 * scale.y;
-        float width = static_cast<float>(engine::Screen::width()) * scale.x;
-        float wrap = width * 0.8f;
-        ImVec2 text = font->CalcTextSizeA(size, wrap, wrap, toast.c_str());
-        float pad = 14 * scale.y;
-        ImVec2 min((width - text.x) / 2 - pad, m_height * 0.88f - text.y - pad);
-        ImVec2 max((width + text.x) / 2 + pad, m_height * 0.88f + pad);
-        list.AddRectFilled(min, max, IM_COL32(40, 40, 40, 230), 18 * scale.y);
-        list.AddText(font, size, ImVec2(min.x + pad, min.y + pad), IM_COL32(255, 255, 255, 255), toast.c_str(),
-                     nullptr, wrap);
+    if (!toast.empty()) drawToast(toast);
+}
+
+void UiRenderer::drawToast(const std::string& toast) {
+    // A phone's toast: a dark pill near the bottom, moved up past any control it would cover.
+    const float unit = std::max(m_scale.y * m_canvasScale, 0.5f);
+    const float size = 22 * unit, pad = 14 * unit;
+    const float width = static_cast<float>(engine::Screen::width()) * m_scale.x;
+    const float wrap = width * 0.8f;
+    ImVec2 text = m_font->CalcTextSizeA(size, wrap, wrap, toast.c_str());
+    const float w = text.x + 2 * pad, h = text.y + 2 * pad;
+    auto meets = [](engine::Rect a, engine::Rect b) {
+        const engine::Rect i = engine::intersect(a, b);
+        return i.width > 0 && i.height > 0;
+    };
+    // Never over a control the player can press; and, where there is room, not over the top page's words.
+    auto covers = [&](engine::Rect t, bool texts) {
+        for (const Hit& hit : m_hits)
+            if (hit.order >= m_floor && meets(t, hit.rect)) return true;
+        if (texts)
+            for (const DrawnText& d : m_texts)
+                if (d.order >= m_floor && meets(t, d.drawn)) return true;
+        return false;
+    };
+    engine::Rect at{(width - w) / 2, m_height * 0.88f - h, w, h};
+    // From the usual place upward: the first spot clear of everything, else the first clear of every control.
+    std::vector<float> tops;
+    for (float y = m_height * 0.88f - h; y >= 0; y -= h * 0.5f) tops.push_back(y);
+    bool placed = false;
+    for (bool texts : {true, false}) {
+        for (float top : tops) {
+            engine::Rect candidate{(width - w) / 2, top, w, h};
+            if (!covers(candidate, texts)) {
+                at = candidate;
+                placed = true;
+                break;
+            }
+        }
+        if (placed) break;
     }
+    m_toastRect = at;
+    m_list->AddRectFilled(ImVec2(at.x, at.y), ImVec2(at.x + w, at.y + h), IM_COL32(40, 40, 40, 235), h / 2);
+    m_list->AddText(m_font, size, ImVec2(at.x + pad, at.y + pad), IM_COL32(255, 255, 255, 255), toast.c_str(), nullptr,
+                    wrap);
 }
 
 void UiRenderer::visit(engine::GameObject& object, float alpha) {
     // Called from the roots down through active objects only, so active-self is active-in-hierarchy.
     if (!object.activeSelf()) return;
+    if (&object != m_drawingPage && liveComponent<engine::ModalPage>(object)) {
+        // Drawn over everything else once the tree is done.
+        m_pages.push_back({&object, alpha, m_canvasScale});
+        return;
+    }
     if (auto* rect = dynamic_cast<engine::RectTransform*>(&object.transform())) {
         if (auto* group = liveComponent<engine::CanvasGroup>(object)) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
         // A fully faded subtree draws nothing and takes no clicks.
@@ -165,7 +211,9 @@ void UiRenderer::visit(engine::GameObject& object, float alpha) {
             m_list->PushClipRect(ImVec2(m_clip.x, m_clip.y), ImVec2(m_clip.x + m_clip.width, m_clip.y + m_clip.height),
                                  true);
         }
-        if (alpha > 0) {
+        // What a scroll view keeps out of sight costs nothing to draw (the level list's many strips).
+        const engine::Rect seen = engine::intersect(r, m_clip);
+        if (alpha > 0 && seen.width > 0 && seen.height > 0) {
             drawImage(object, r, alpha);
             drawText(object, r, alpha);
             if (auto* stick = liveComponent<kits::shooter::VirtualJoystick>(object)) {
@@ -203,6 +251,31 @@ void UiRenderer::visit(engine::GameObject& object, float alpha) {
     for (engine::Transform* child : object.transform().children()) visit(child->gameObject(), alpha);
 }
 
+void UiRenderer::drawPages() {
+    auto rankOf = [](const Page& p) {
+        auto* page = p.object->getComponent<engine::ModalPage>();
+        return std::pair(page->rank, page->raisedAt());
+    };
+    std::stable_sort(m_pages.begin(), m_pages.end(),
+                     [&](const Page& a, const Page& b) { return rankOf(a) < rankOf(b); });
+    const engine::Rect whole{0, 0, static_cast<float>(engine::Screen::width()) * m_scale.x, m_height};
+    // A page found inside a page is appended and drawn after it.
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        const Page page = m_pages[i];
+        auto* modal = page.object->getComponent<engine::ModalPage>();
+        if (modal->backdrop.a > 0)
+            m_list->AddRectFilled(ImVec2(whole.x, whole.y), ImVec2(whole.width, whole.height),
+                                  colourOf(modal->backdrop, page.alpha));
+        m_floor = m_order;
+        m_canvasScale = page.canvasScale;
+        m_clip = whole;
+        m_scroll = -1;
+        m_drawingPage = page.object;
+        visit(*page.object, page.alpha);
+        m_drawingPage = nullptr;
+    }
+}
+
 engine::Rect UiRenderer::toTarget(engine::Rect s) const {
     // Screen rectangles grow up from the bottom-left; ImGui draws down from the top-left.
     return {s.x * m_scale.x, m_height - (s.y + s.height) * m_scale.y, s.width * m_scale.x, s.height * m_scale.y};
@@ -215,15 +288,30 @@ int UiRenderer::scrollUnder(const Hit* button) const {
     if (button && button->scroll >= 0) return button->order > cover ? button->scroll : -1;
     for (int i = static_cast<int>(m_scrolls.size()) - 1; i >= 0; --i) {
         const ScrollHit& s = m_scrolls[static_cast<size_t>(i)];
+        if (s.order < m_floor) break;  // beneath the topmost page
         if (inside(s.rect, m_pointer) && s.order > cover && (!button || s.order > button->order)) return i;
     }
     return -1;
 }
 
 void UiRenderer::drawImage(engine::GameObject& object, engine::Rect r, float alpha) {
+    if (auto* icon = liveComponent<engine::Icon>(object); icon && r.width > 0 && r.height > 0) {
+        engine::Color c = icon->color;
+        if (auto* button = object.transform().parent() ? object.transform().parent()->gameObject().getComponent<engine::Button>()
+                                                       : nullptr;
+            button && !button->interactable)
+            c.a *= 0.55f;
+        drawIcon(*m_list, icon->shape, r, colourOf(c, alpha));
+    }
     auto* image = liveComponent<engine::Image>(object);
     if (!image || r.width <= 0 || r.height <= 0) return;
     engine::Color tint = image->color;
+    auto* ownButton = object.getComponent<engine::Button>();
+    // A button that takes no press is drawn greyed.
+    if (ownButton && !ownButton->interactable) {
+        const float grey = (tint.r + tint.g + tint.b) / 3;
+        tint = {grey * 0.8f + tint.r * 0.2f, grey * 0.8f + tint.g * 0.2f, grey * 0.8f + tint.b * 0.2f, tint.a * 0.6f};
+    }
     // A held button darkens, as the toolkit's default transition does.
     if (auto* button = object.getComponent<engine::Button>(); button && button == m_pressed.get() &&
                                                               inside(r, m_pointer))
@@ -268,19 +356,39 @@ void UiRenderer::drawImage(engine::GameObject& object, engine::Rect r, float alp
         }
         return;
     }
-    if (texture)
+    if (texture) {
         m_list->AddImage(textureId(texture), min, max, uv0, uv1, colour);
-    else
-        m_list->AddRectFilled(min, max, colour);
+        return;
+    }
+    // A plain colour is a panel: rounded and shaded, unless it spans the screen (a backdrop).
+    const float screenW = static_cast<float>(engine::Screen::width()) * m_scale.x;
+    const bool wholeScreen = r.width >= screenW * 0.98f && r.height >= m_height * 0.98f;
+    const float unit = m_canvasScale * m_scale.y;
+    const float rounding = wholeScreen ? 0 : std::min(12 * unit, std::min(r.width, r.height) * 0.3f);
+    const bool shaded = !wholeScreen && tint.a * alpha > 0.5f && r.width > 24 * unit && r.height > 24 * unit;
+    drawPanel(*m_list, {min.x, min.y, max.x - min.x, max.y - min.y}, colour, rounding, shaded, tint.a * alpha);
+    if (ownButton && tint.a * alpha > 0.05f) {
+        // A light rim along the top edge gives a button its face.
+        m_list->AddRect(min, max, colourOf({1, 1, 1, ownButton->interactable ? 0.16f : 0.06f}, alpha), rounding, 0,
+                        std::max(1.0f, unit));
+    }
 }
 
 void UiRenderer::drawText(engine::GameObject& object, engine::Rect r, float alpha) {
     auto* text = liveComponent<engine::Text>(object);
-    if (!text || text->text.empty()) return;
+    if (!text || text->text.empty() || r.width <= 0 || r.height <= 0) return;
     float size = static_cast<float>(std::max(text->fontSize, 1)) * m_canvasScale * m_scale.y;
-    // Wrapped at the rectangle's width; overflowing lines stay visible rather than vanish.
-    m_list->AddText(m_font, size, ImVec2(r.x, r.y), colourOf(text->color, alpha), text->text.c_str(), nullptr,
-                    r.width);
+    // A button's label keeps a little room from its edges.
+    engine::Rect box = r;
+    if (object.getComponent<engine::Button>()) {
+        const float inset = std::min(8 * m_canvasScale * m_scale.x, r.width * 0.1f);
+        box = {r.x + inset, r.y, r.width - 2 * inset, r.height};
+    }
+    FittedText fit = fitText(*m_font, text->text, box, size, std::max(size * 0.6f, 9.0f), text->alignment);
+    float faded = alpha;
+    if (auto* button = object.getComponent<engine::Button>(); button && !button->interactable) faded *= 0.55f;
+    drawFittedText(*m_list, *m_font, fit, box, colourOf(text->color, faded));
+    m_texts.push_back({engine::Ref<engine::GameObject>(&object), text->text, box, fit.drawn, fit.size, m_order});
 }
 
 bool UiRenderer::drawAds(const PointerState& pointer, double now) {

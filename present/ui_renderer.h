@@ -2,9 +2,12 @@
 // Draws the engine's interface toolkit with Dear ImGui's draw lists: every
 // active object with a RectTransform, depth first from the roots in creation
 // order (later siblings over earlier ones), its Image (sprite or colour,
-// filled images by their fill amount) and its Text in DejaVu Sans, each faded
-// by the CanvasGroups above it; then the label pass's records and the current
-// toast. Buttons click as a pointer would: pressed and released over the same
+// filled images by their fill amount; plain ones as panels with rounded
+// corners and a shade, an Icon's vector shape) and its Text in Inter (centred
+// or aligned as it says, fitted into its rectangle: wrapped or made smaller,
+// never overflowing), each faded by the CanvasGroups above it; a button that
+// is held darkens, one that is not interactable is drawn greyed. Then the
+// label pass's records and the current toast, placed clear of every control. Buttons click as a pointer would: pressed and released over the same
 // topmost interactable button calls Button::click once. An image drawn over a
 // button (a popup's panel, a dialog's shade) takes the pointer from it.
 //
@@ -20,6 +23,12 @@
 // the topmost scroll view under the pointer (unless a panel drawn over it is
 // there: a popup's image keeps the list behind it still); a press inside one that travels
 // past the view's threshold becomes a drag of the view and clicks nothing.
+//
+// A ModalPage (engine/ui/modal_page.h) is lifted out of the tree order: the
+// pages that are up are drawn after the rest of the interface and the label
+// pass, in their stacking order, each after its backdrop over the whole
+// screen. Only the topmost page hears the pointer; while any page is up the
+// pointer is over the interface wherever it is (no shot, no look, no stick).
 //
 // Layout is in screen units (engine/device/screen.h); the target may have more
 // pixels than that (a window on a high-density display).
@@ -45,6 +54,17 @@ namespace present {
 class GpuAssets;
 class Toasts;
 
+/// A text as drawn: the rectangle it was given and the box its glyphs cover
+/// (target pixels, origin top-left), at the pixel size it was drawn at.
+struct DrawnText {
+    engine::Ref<engine::GameObject> object;
+    std::string text;
+    engine::Rect box;
+    engine::Rect drawn;
+    float size = 0;
+    int order = 0;  ///< the visit order it was drawn at (higher over lower)
+};
+
 /// The pointer in screen units, origin top-left.
 struct PointerState {
     float x = -1, y = -1;
@@ -66,6 +86,18 @@ public:
     /// Whether the pointer, as of the last build, is over something that takes
     /// it (an interactable button, an ad view): a press there is not a shot.
     bool pointerOverInterface() const { return m_overInterface; }
+    /// The buttons the pointer could press as of the last build (the topmost page's, or all with no
+    /// page up), with what shows of them (target pixels, origin top-left).
+    std::vector<std::pair<engine::Ref<engine::Button>, engine::Rect>> reachableButtons() const {
+        std::vector<std::pair<engine::Ref<engine::Button>, engine::Rect>> out;
+        for (const Hit& h : m_hits)
+            if (h.order >= m_floor) out.emplace_back(h.button, h.rect);
+        return out;
+    }
+    /// Every interface text of the last build, in drawing order.
+    const std::vector<DrawnText>& texts() const { return m_texts; }
+    /// Where the last build put the toast (target pixels, origin top-left); zero size when none shows.
+    engine::Rect toastRect() const { return m_toastRect; }
 
 private:
     struct Hit {
@@ -88,8 +120,11 @@ private:
     /// Screen units from the bottom-left to target pixels from the top-left.
     engine::Rect toTarget(engine::Rect screen) const;
     void visit(engine::GameObject& object, float alpha);
+    /// Draws the pages set aside by visit(), bottom first.
+    void drawPages();
     void drawImage(engine::GameObject& object, engine::Rect r, float alpha);
     void drawText(engine::GameObject& object, engine::Rect r, float alpha);
+    void drawToast(const std::string& toast);
     /// Draws the ad views; true when they take the pointer this frame.
     bool drawAds(const PointerState& pointer, double now);
 
@@ -99,6 +134,16 @@ private:
     engine::Vector2 m_scale{1, 1};
     float m_height = 0;  // target height in pixels
     float m_canvasScale = 1;  // the current tree's CanvasScaler factor
+    struct Page {
+        engine::GameObject* object = nullptr;
+        float alpha = 1;
+        float canvasScale = 1;
+    };
+    std::vector<Page> m_pages;       // pages set aside while visiting
+    engine::GameObject* m_drawingPage = nullptr;
+    int m_floor = 0;  // the visit order the topmost page starts at: nothing before it hears the pointer
+    std::vector<DrawnText> m_texts;
+    engine::Rect m_toastRect{};
     std::vector<Hit> m_hits;
     std::vector<ScrollHit> m_scrolls;
     std::vector<std::pair<engine::Rect, int>> m_panels;  // images outside scroll views, with their order

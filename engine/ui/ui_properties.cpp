@@ -6,7 +6,10 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/icon.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal_page.h"
+#include "engine/ui/portrait_rect.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/show_while_active.h"
@@ -115,14 +118,35 @@ void registerUiClasses(PropertyRegistry& r) {
     r.add<CanvasScaler>("CanvasScaler", "Enableable")
         .field("referenceResolution", &CanvasScaler::referenceResolution)
         .field("screenMatchMode", &CanvasScaler::screenMatchMode,
-               enumType({"MatchWidthOrHeight", "Expand", "Shrink"}))
-        .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
+               enumType({"MatchWidthOrHeight", "Expand", "Shrink", "ByOrientation"}))
+        .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight)
+        .field("portraitWidth", &CanvasScaler::portraitWidth);
     r.add<ActiveSwitch>("ActiveSwitch", "Behaviour").field("target", &ActiveSwitch::target);
     r.add<ShowWhileActive>("ShowWhileActive", "Behaviour").field("target", &ShowWhileActive::target);
-    r.add<Text>("Text", "Graphic").field("text", &Text::text).field("fontSize", &Text::fontSize);
+    r.add<HideWhenShown>("HideWhenShown", "Behaviour").field("targets", &HideWhenShown::targets);
+    r.add<Icon>("Icon", "Graphic").field(
+        "shape", &Icon::shape,
+        enumType({"Heart", "Ammo", "Skull", "Coins", "Star", "StarOutline", "Pause", "Close", "Gear", "Lock", "Play"}));
+    r.add<Text>("Text", "Graphic")
+        .field("text", &Text::text)
+        .field("fontSize", &Text::fontSize)
+        .field("alignment", &Text::alignment, enumType({"Left", "Center", "Right"}));
     r.add<Button>("Button", "Behaviour")
         .field("interactable", &Button::interactable)
         .custom("onClick", bindingType(), bindingsToValue, valueToBindings);
+    r.add<PortraitRect>("PortraitRect", "Enableable")
+        .field("anchorMin", &PortraitRect::anchorMin)
+        .field("anchorMax", &PortraitRect::anchorMax)
+        .field("anchoredPosition", &PortraitRect::anchoredPosition)
+        .field("sizeDelta", &PortraitRect::sizeDelta)
+        .field("pivot", &PortraitRect::pivot)
+        .field("usePosition", &PortraitRect::usePosition);
+    r.add<ModalPage>("ModalPage", "Behaviour")
+        .field("rank", &ModalPage::rank)
+        .field("backdrop", &ModalPage::backdrop)
+        .field("backButton", &ModalPage::backButton);
+    r.add<BackButton>("BackButton", "Behaviour").field("button", &BackButton::button);
+    r.add<BackKeyRouter>("BackKeyRouter", "Behaviour");
     r.add<CanvasGroup>("CanvasGroup", "Behaviour").field("alpha", &CanvasGroup::alpha);
     r.add<ScrollRect>("ScrollRect", "Behaviour")
         .field("content", &ScrollRect::content)
@@ -130,6 +154,7 @@ void registerUiClasses(PropertyRegistry& r) {
         .field("vertical", &ScrollRect::vertical)
         .field("scrollSensitivity", &ScrollRect::scrollSensitivity)
         .field("dragThreshold", &ScrollRect::dragThreshold)
+        .field("step", &ScrollRect::step)
         .property("verticalOffset", &ScrollRect::verticalOffset, &ScrollRect::setVerticalOffset);
 }
 

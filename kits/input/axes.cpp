@@ -10,6 +10,7 @@
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "engine/device/input.h"
+#include "engine/ui/modal_page.h"
 
 namespace kits::input {
 
@@ -44,7 +45,8 @@ struct State {
     long long pendingFor = 0;          // the frame that reads it
     float frameX = 0, frameY = 0;      // the movement the current frame reads
     long long pointerFrame = -1;
-    float sensitivity = 0.2f;
+    float sensitivity = Pointer::kDefaultSensitivity;
+    bool invertY = false;
     std::set<std::string, std::less<>> reported;
 };
 engine::Static<State> g_state{};
@@ -88,8 +90,11 @@ bool Axes::known(std::string_view axis) {
 }
 
 float Axes::get(std::string_view axis) {
+    // A page over the mission keeps every input from the world beneath it.
+    const bool page = engine::ModalPage::modalOpen();
     for (const auto& a : kKeyAxes) {
         if (a.name != axis) continue;
+        if (page) return 0;
         float value = 0;
         if (held(a.negative[0]) || held(a.negative[1])) value -= 1;
         if (held(a.positive[0]) || held(a.positive[1])) value += 1;
@@ -98,8 +103,10 @@ float Axes::get(std::string_view axis) {
     }
     if (axis == "MouseX" || axis == "MouseY") {
         takePointerFrame();
+        if (page) return 0;
         const State& s = g_state;
-        return (axis == "MouseX" ? s.frameX : s.frameY) * s.sensitivity + virtualSum(axis);
+        const float moved = axis == "MouseX" ? s.frameX : (s.invertY ? -s.frameY : s.frameY);
+        return moved * s.sensitivity + virtualSum(axis);
     }
     reportUnknown("axis", axis);
     return 0;
@@ -127,6 +134,7 @@ bool Buttons::known(std::string_view button) {
 bool Buttons::get(std::string_view button) {
     for (const auto& b : kKeyButtons) {
         if (b.name != button) continue;
+        if (engine::ModalPage::modalOpen()) return false;
         if (held(b.key)) return true;
         for (const auto& [key, value] : g_state->buttons)
             if (key.second == button && value) return true;
@@ -151,6 +159,10 @@ void Pointer::move(float dx, float dy) {
 }
 
 float Pointer::sensitivity() { return g_state->sensitivity; }
+
+void Pointer::setInvertY(bool inverted) { g_state->invertY = inverted; }
+
+bool Pointer::invertY() { return g_state->invertY; }
 
 void Pointer::setSensitivity(float degreesPerPixel) {
     if (std::isfinite(degreesPerPixel) && degreesPerPixel >= 0) g_state->sensitivity = degreesPerPixel;

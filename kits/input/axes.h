@@ -12,6 +12,8 @@
 // Buttons: "Fire" (left control), "Jump" (space), "Run" (left shift),
 // "Reload" (R); held while any of its keys or sources holds it.
 // Unknown names read 0 / false and are an error line, once per name.
+// While a page takes the screen (engine/ui/modal_page.h) every axis reads 0 and
+// every button is up: the world beneath hears nothing.
 
 #include <optional>
 #include <string>
@@ -50,6 +52,11 @@ public:
     /// Degrees of turn per pixel of pointer movement.
     static float sensitivity();
     static void setSensitivity(float degreesPerPixel);
+    /// The player's inverted look: the pointer's up and down movement reads the other way.
+    static void setInvertY(bool inverted);
+    static bool invertY();
+    /// The sensitivity a fresh process starts with.
+    static constexpr float kDefaultSensitivity = 0.2f;
     /// A world point to aim at (the window's crosshair ray, the bot's target),
     /// nullopt to aim straight ahead. Holds until set again.
     static void setAimPoint(std::string_view source, std::optional<engine::Vector3> point);

@@ -165,7 +165,8 @@ TEST_F(MissionScript, AFreshStoreUnlocksTheFirstStripAndTheFirstDailyOneLockedOn
 }
 
 TEST_F(MissionScript, TheListScrollsToALaterStripWhoseVideoUnlocksItAndOpensThereAfterAReload) {
-    // The window shows 490 units of the 13,500-unit list; strip 20 hangs 1,800 units down it.
+    // The window shows five whole strips (450 units: its 490 trimmed to whole rows) of the 13,500-unit
+    // list; strip 20 hangs 1,800 units down it.
     const std::string offset = "expect field Canvas/MenuPage/Levels ScrollRect.verticalOffset ";
     Run r = play(offset + "0\n"
                  "scroll Canvas/MenuPage/Levels 1800\n" +
@@ -175,14 +176,14 @@ TEST_F(MissionScript, TheListScrollsToALaterStripWhoseVideoUnlocksItAndOpensTher
                  "expect active " + strip(20, "WatchVideo") + " false\n"
                  // Through anything inside the list; either end stops it.
                  "scroll \"" + strip(7, "Title") + "\" 100000\n" +
-                 offset + "13010\n"
+                 offset + "13050\n"
                  "scroll " + strip(7, "Title") + " -100000\n" +
                  offset + "0\n"
                  // Back from a mission, the menu opens with the furthest unlocked level in the window's middle:
-                 // strip 20's middle is 1,845 units down, the window's 245.
+                 // strip 20's middle is 1,845 units down, the window's 225.
                  "call MenuPage mainmenuInPausePage\n"
                  "wait 0.5\n" +
-                 offset + "1600\n");
+                 offset + "1620\n");
     EXPECT_EQ(r.exitCode, 0) << describe(r);
 
     struct Case {
@@ -263,6 +264,40 @@ TEST_F(MissionScript, PauseHoldsTheOverlayAndTimeResumeThawsMainMenuReloadsAtTim
                  "expect active Canvas/TrainingPage true\n"
                  "expect active Canvas/PausePage false\n"
                  "expect active Canvas/EquipmentWindow false\n");
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(unexpectedErrorLines(r.out), 0) << r.out;
+}
+
+// Escape is the back key: it pauses a running mission and resumes it from the pause page; under
+// the loading overlay and on the game-over page it leaves the mission as it is.
+TEST_F(MissionScript, EscapePausesTheMissionAndResumesItAndLeavesOtherPagesAlone) {
+    Run r = play("wait 5\n"
+                 "tap Canvas/DailyMissionsPopup/Panel/CloseButton\n"
+                 "tap " + strip(0, "Play") + "\n"
+                 "key escape\n"
+                 "expect timescale 1\n"
+                 "expect active Canvas/PausePage false\n"
+                 "wait 2.1\n"
+                 "expect active LoadingCanvas false\n"
+                 "key escape\n"
+                 "expect timescale 0\n"
+                 "expect active Canvas/PausePage true\n"
+                 "expect active Canvas/EquipmentWindow false\n"
+                 "wait 1\n"
+                 "key escape\n"
+                 "expect timescale 1\n"
+                 "expect active Canvas/PausePage false\n"
+                 "expect active Canvas/EquipmentWindow true\n"
+                 "key escape\n"
+                 "expect timescale 0\n"
+                 "key escape\n"
+                 "expect timescale 1\n"
+                 "key F\n"
+                 "expect active Canvas/GameOverPage true\n"
+                 "key escape\n"
+                 "expect timescale 1\n"
+                 "expect active Canvas/PausePage false\n"
+                 "expect active Canvas/GameOverPage true\n");
     EXPECT_EQ(r.exitCode, 0) << describe(r);
     EXPECT_EQ(unexpectedErrorLines(r.out), 0) << r.out;
 }

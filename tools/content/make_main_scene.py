@@ -97,13 +97,45 @@ def ui(name, *, components=None, children=None, active=True, at=None, size=None,
     return o
 
 
-def label(name, text, *, at=None, size=None, font=18, active=True, anchor=None):
+def portrait(o, *, at=None, size=None, anchor=None, stretch=None, pivot=None, keep_position=False):
+    """How `o` is laid out on a portrait screen (engine/ui/portrait_rect.h): what is not given
+    stays as the landscape layout has it. The portrait canvas is PORTRAIT_WIDTH units across."""
+    rect = o["components"][0]["fields"]
+    fields = {"anchorMin": rect.get("anchorMin", [0.5, 0.5]), "anchorMax": rect.get("anchorMax", [0.5, 0.5]),
+              "anchoredPosition": rect.get("anchoredPosition", [0, 0]), "sizeDelta": rect.get("sizeDelta", [100, 100]),
+              "pivot": rect.get("pivot", [0.5, 0.5])}
+    if anchor is not None:
+        fields["anchorMin"] = fields["anchorMax"] = anchor
+    if stretch is not None:
+        fields["anchorMin"], fields["anchorMax"] = stretch
+    if pivot is not None:
+        fields["pivot"] = pivot
+    if at is not None:
+        fields["anchoredPosition"] = at
+    if size is not None:
+        fields["sizeDelta"] = size
+    if keep_position:
+        fields["usePosition"] = False
+    o["components"].append({"class": "PortraitRect", "fields": fields})
+    return o
+
+
+PORTRAIT_WIDTH = 450
+
+
+def label(name, text, *, at=None, size=None, font=18, active=True, anchor=None, align="Center"):
     return ui(name, at=at, size=size, active=active, anchor=anchor,
-              components=[{"class": "Text", "fields": {"text": text, "fontSize": font}}])
+              components=[{"class": "Text", "fields": {"text": text, "fontSize": font, "alignment": align}}])
+
+
+def icon(name, shape, *, at=None, size=(32, 32), colour=(1, 1, 1, 1), anchor=None):
+    """A vector picture (engine/ui/icon.h)."""
+    return ui(name, at=at, size=list(size), anchor=anchor,
+              components=[{"class": "Icon", "fields": {"shape": shape, "color": list(colour)}}])
 
 
 def button(name, text, target, operation, *, at=None, size=(220, 56), interactable=True, active=True, also=(),
-           anchor=None):
+           anchor=None, font=20):
     binding = {"target": target, "operation": operation}
     fields = {"onClick": [binding] + list(also)}
     if not interactable:
@@ -111,7 +143,7 @@ def button(name, text, target, operation, *, at=None, size=(220, 56), interactab
     return ui(name, at=at, size=list(size), active=active, anchor=anchor,
               components=[{"class": "Image", "fields": {"color": [0.15, 0.2, 0.3, 0.9]}},
                           {"class": "Button", "fields": fields},
-                          {"class": "Text", "fields": {"text": text, "fontSize": 18}}])
+                          {"class": "Text", "fields": {"text": text, "fontSize": font, "alignment": "Center"}}])
 
 
 # The hero's powers on the display: (button, label, key, target, operation, cool-down, colour).
@@ -134,6 +166,25 @@ def power_button(index, name, text, key, target, operation, cooldown, colour):
         "powerName": text, "key": key, "cooldown": cooldown, "fill": "Canvas/HUD/%s/Cooldown:Image" % name}})
     o["children"] = [ui("Cooldown", size=[150, 64], components=[
         {"class": "Image", "fields": {"type": "Filled", "fillAmount": 0, "color": [0, 0, 0, 0.6]}}])]
+    return o
+
+
+# How pages stack (engine/ui/modal_page.h): the pause page under the game-over page under the daily
+# popup under the rate dialog; the loading overlay (loading_scene.json, rank 50) covers them all.
+PAUSE_RANK = 10
+GAME_OVER_RANK = 20
+
+
+def modal(rank, back=None):
+    fields = {"rank": rank}
+    if back:
+        fields["backButton"] = back
+    return {"class": "ModalPage", "fields": fields}
+
+
+def back_button(o):
+    """With no page up, the back key presses this button (the mission's pause)."""
+    o["components"].append({"class": "BackButton"})
     return o
 
 
@@ -165,6 +216,58 @@ def house_ad(name, parent, kind, *, at, size=(180, 180), refresh=False):
     ]))
 
 
+SETTINGS = "Canvas/SettingsPage:SettingsPage"
+SETTINGS_RANK = 35
+# (row, label, setting, value label field)
+SETTING_ROWS = [
+    ("Effects", "Effects volume", "effects", "effectsValue"),
+    ("Music", "Music volume", "music", "musicValue"),
+    ("Interface", "Interface volume", "interface", "interfaceValue"),
+    ("Sensitivity", "Look sensitivity", "sensitivity", "sensitivityValue"),
+    ("Invert", "Inverted look", "invert", "invertValue"),
+    ("Quality", "Quality", "quality", "qualityValue"),
+    ("Numbers", "Number language", "numbers", "numbersValue"),
+]
+BINDINGS = ("Keyboard: W A S D move, mouse or right drag look, Ctrl or click fire, Space jump, R reload, "
+            "1 to 5 powers, Esc pause\n"
+            "Gamepad: left stick move, right stick look, triggers fire, A jump, X reload, "
+            "bumpers and pad powers, Start pause")
+
+
+def settings_page():
+    """The settings page (progression/settings_page.h): a row per setting with its value between a
+    lower and a raise button, the bindings below; it takes the screen over the menu or the pause page."""
+    rows = []
+    fields = {}
+    for i, (name, text, setting, field) in enumerate(SETTING_ROWS):
+        y = 210 - 62 * i
+        path = "Canvas/SettingsPage/Panel/%s" % name
+        fields[field] = path + "/Value:Text"
+        py = 270 - 66 * i
+        rows.append(portrait(ui(name, at=[0, y], size=[660, 56], children=[
+            portrait(label("Label", text, at=[-180, 0], size=[300, 52], font=22, align="Left"),
+                     at=[-117, 0], size=[190, 56]),
+            portrait(button("Lower", "\u2013", SETTINGS, "Lower", at=[70, 0], size=(64, 52), font=28),
+                     at=[3, 0], size=[56, 52]),
+            portrait(label("Value", "", at=[180, 0], size=[140, 52], font=22), at=[92, 0], size=[110, 52]),
+            portrait(button("Raise", "+", SETTINGS, "Raise", at=[290, 0], size=(64, 52), font=28),
+                     at=[180, 0], size=[56, 52]),
+        ]), at=[0, py], size=[430, 60]))
+        for b in rows[-1]["children"]:
+            if b["name"] in ("Lower", "Raise"):
+                b["components"][2]["fields"]["onClick"][0]["argument"] = setting
+    panel = portrait(ui("Panel", size=[740, 680], components=[
+        {"class": "Image", "fields": {"color": [0.09, 0.11, 0.17, 0.98]}}], children=[
+        portrait(label("Title", "Settings", at=[0, 290], size=[400, 60], font=34), at=[-40, 350], size=[300, 60]),
+        portrait(dict(button("Close", "", SETTINGS, "Close", at=[320, 290], size=(60, 60)),
+                      children=[icon("Icon", "Close", size=(30, 30))]), at=[180, 350]),
+    ] + rows + [portrait(label("Bindings", BINDINGS, at=[0, -270], size=[680, 100], font=16),
+                         at=[0, -280], size=[420, 180])]), size=[446, 790])
+    return ui("SettingsPage", active=False, stretch=[[0, 0], [1, 1]], size=[0, 0], components=[
+        dict({"class": "SettingsPage", "fields": fields}),
+        modal(SETTINGS_RANK, back="Canvas/SettingsPage/Panel/Close:Button")], children=[panel])
+
+
 def strip_title(level):
     if level < CAMPAIGN_LEVELS:
         district = DISTRICTS[level % len(DISTRICTS)]
@@ -184,8 +287,8 @@ def strip(level):
     name = "Strip %d" % level
     path = LEVELS + "/" + name
     # Hung from the top of the list, one pitch apart.
-    return ui(name, anchor=TOP, at=[0, -STRIP_PITCH * level - STRIP_PITCH / 2], size=[640, 80], components=[
-        {"class": "Image", "fields": {"color": [0.1, 0.1, 0.12, 0.85]}},
+    return portrait(ui(name, anchor=TOP, at=[0, -STRIP_PITCH * level - STRIP_PITCH / 2], size=[640, 80], components=[
+        {"class": "Image", "fields": {"color": [0.14, 0.16, 0.21, 1]}},
         {"class": "CanvasGroup", "fields": {"alpha": 0.5}},
         {"class": "MissionStrip", "fields": {
             "playButton": path + "/Play",
@@ -193,31 +296,63 @@ def strip(level):
             "forAlpha": path + ":CanvasGroup",
             "watchVideoButton": path + "/WatchVideo"}},
     ], children=[
-        label("Title", strip_title(level), at=[-160, 0], size=[300, 60], font=20),
+        portrait(label("Title", strip_title(level), at=[-150, 0], size=[300, 64], font=20, align="Left"),
+                 at=[-118, 0], size=[180, 76]),
         # Locked strips' play buttons are authored off, so only a level that starts hides the list.
-        button("Play", "Play", path + ":MissionStrip", "PlayButtonClick", at=[120, 0], size=(120, 56),
+        portrait(button("Play", "Play", path + ":MissionStrip", "PlayButtonClick", at=[120, 0], size=(120, 56),
                interactable=False, also=[{"target": "Canvas/MenuPage/Levels:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/LevelView:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/Heading:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/RateUs:ActiveSwitch", "operation": "Hide"},
+                                          {"target": "Canvas/MenuPage/Settings:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/HouseAdLeft:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/HouseAdRight:ActiveSwitch", "operation": "Hide"}]),
-        button("WatchVideo", "Watch a video to unlock", path + ":MissionStrip", "watchVideo", at=[250, 0],
-               size=(140, 56)),
-    ])
+                 at=[22, 0], size=(96, 60)),
+        portrait(dict(button("WatchVideo", "Watch video to unlock", path + ":MissionStrip", "watchVideo",
+                             at=[250, 0], size=(140, 64), font=16),
+                      children=[portrait(icon("Lock", "Lock", at=[-82, 0], size=(28, 28), colour=(1, 0.85, 0.3, 1)),
+                                         at=[-52, 24], size=(20, 20))]),
+                 at=[143, 0], size=(134, 72)),
+    ]), size=[430, 80], keep_position=True)
+
+
+# A soft round shadow under each character (the hero and every enemy), laid on the ground at its feet.
+CHARACTER_SHADOW = {"class": "BlobShadow", "fields": {"size": [1.0, 1.0], "offset": [0, 0.03, 0], "strength": 0.55}}
 
 
 def fireworks():
-    """Twenty sparks the equipment window's button lights one at a time while the fireworks stand (they
-    stand 20 s from when key B brings them out)."""
+    """Twenty rockets the equipment window's button lights one at a time while the fireworks stand (they
+    stand 20 s from when key B brings them out). Each rocket rises from the ground with a trail of sparks and
+    bursts into a ball of coloured sparks at the top of its climb."""
+    colours = [([1, 0.3, 0.25, 1], [1, 0.75, 0.3, 1]), ([0.3, 0.7, 1, 1], [0.8, 0.95, 1, 1]),
+               ([0.4, 1, 0.45, 1], [1, 1, 0.5, 1]), ([1, 0.4, 0.9, 1], [0.6, 0.4, 1, 1]),
+               ([1, 0.85, 0.3, 1], [1, 1, 1, 1])]
     sparks = []
     for i in range(20):
         a = 2 * math.pi * i / 20
+        height = 12 + 2 * (i % 4)
+        climb = 1.1 + 0.1 * (i % 3)
+        first, second = colours[i % len(colours)]
+        rocket = {"class": "ParticleEmitter", "fields": {
+            "looping": False, "duration": climb, "rate": 0, "bursts": [{"time": 0, "count": 1}],
+            "lifetime": climb, "startSpeed": round(height / climb, 2), "startSize": 0.45,
+            "startColor": [1, 0.9, 0.7, 1], "texture": "Spark", "blend": "Additive", "stretch": 0.03,
+            "maxParticles": 1}}
+        trail = {"class": "ParticleEmitter", "fields": {
+            "looping": False, "duration": climb, "rate": 70, "lifetime": 0.6, "lifetimeRandom": 0.4,
+            "startSpeed": round(height / climb, 2), "speedRandom": 0.05, "drag": 4, "gravity": [0, -3, 0],
+            "spread": 4, "startSize": 0.16, "startColor": [1, 0.75, 0.4, 1], "alphaOverLife": [1, 0],
+            "texture": "Spark", "blend": "Additive", "maxParticles": 60}}
+        burst = {"name": "Burst", "position": [0, height, 0], "components": [{"class": "ParticleEmitter", "fields": {
+            "looping": False, "duration": 0.2, "startDelay": climb, "rate": 0,
+            "bursts": [{"time": 0, "count": 160}], "lifetime": 1.7, "lifetimeRandom": 0.35, "shape": "Sphere",
+            "radius": 0.2, "startSpeed": 9, "speedRandom": 0.15, "drag": 1.3, "gravity": [0, -2.5, 0],
+            "startSize": 0.3, "startColor": first, "startColorAlt": second, "randomColor": True,
+            "alphaOverLife": [1, 1, 0.7, 0], "texture": "Spark", "blend": "Additive", "stretch": 0.045,
+            "maxParticles": 160, "seed": 100 + i}}]}
         sparks.append({"name": "Spark %d" % i, "active": False,
-                       "position": [round(3 * math.cos(a), 2), 6 + (i % 5), round(3 * math.sin(a), 2)],
-                       "scale": [0.6, 0.6, 0.6],
-                       "components": [{"class": "MeshFilter", "fields": {"sharedMesh": "Sphere"}},
-                                      {"class": "MeshRenderer", "fields": {"sharedMaterials": ["fireMaterial"]}}]})
+                       "position": [round(3 * math.cos(a), 2), 0.2, round(3 * math.sin(a), 2)],
+                       "components": [rocket, trail], "children": [burst]})
     return {"name": "Fireworks", "active": False, "position": [12, 0, 12], "components": [
         {"class": "SelfDestroy", "fields": {"blastthings": ["Fireworks/Spark %d" % i for i in range(20)]}}],
         "children": sparks}
@@ -235,7 +370,8 @@ def main():
         # Where each enemy stands until a level places it: a row along the main street.
         enemies.append({"template": "enemy", "name": "EnemyAI %d" % i, "position": [-30 + 4 * i, 0, 40],
                         "components": [{"class": "EnemyController",
-                                        "fields": {"enemyMaterialObject": "Enemies/EnemyAI %d/Body" % i}}]})
+                                        "fields": {"enemyMaterialObject": "Enemies/EnemyAI %d/Body" % i}},
+                                       CHARACTER_SHADOW]})
 
     manager = {
         "snowStormEffect": "snow_storm",
@@ -257,29 +393,39 @@ def main():
 
     # The canvas spans the screen, so children anchored to its corners sit at the screen's;
     # it is laid out at 1280 x 720 and scaled to fit any window, portrait ones too.
-    canvas = ui("Canvas", components=[{"class": "CanvasScaler", "fields": {"referenceResolution": [1280, 720]}}],
+    # Landscape as 1280 x 720 fits; an upright phone by its width, PORTRAIT_WIDTH units across.
+    canvas = ui("Canvas", components=[{"class": "CanvasScaler", "fields": {
+        "referenceResolution": [1280, 720], "screenMatchMode": "ByOrientation", "portraitWidth": PORTRAIT_WIDTH}}],
                 children=[
         ui("MenuPage", stretch=[[0, 0], [1, 1]], size=[0, 0], components=[{"class": "MenuPage", "fields": {
             "fadeImage": "Canvas/FadeImage",
             "AllLevels": [LEVELS + "/Strip %d:MissionStrip" % i for i in range(strips)],
             "pausePage": "Canvas/PausePage"}}],
-           children=[switchable(label("Heading", "Choose a mission", anchor=TOP, at=[0, -60], size=[600, 60],
-                                      font=32)),
+           children=[switchable(portrait(label("Heading", "Choose a mission", anchor=TOP, at=[0, -60],
+                                               size=[600, 60], font=32), size=[420, 60])),
                      # Top right, clear of the heading and the house ads; the mission's stats take the top left.
-                     switchable(button("RateUs", "Rate us", RATE, "Open", anchor=TOP_RIGHT, at=[-100, -50],
-                                       size=(140, 56))),
+                     # Upright, the two go to the bottom corners, under the list.
+                     switchable(portrait(button("RateUs", "Rate us", RATE, "Open", anchor=TOP_RIGHT, at=[-100, -50],
+                                                size=(140, 56)), anchor=[1, 0], at=[-85, 40])),
+                     switchable(portrait(dict(button("Settings", "", SETTINGS, "Open", anchor=TOP_RIGHT,
+                                                     at=[-222, -50], size=(64, 56)),
+                                              children=[icon("Icon", "Gear", size=(36, 36))]),
+                                         anchor=[0, 0], at=[50, 40])),
                      # The list scrolls behind a window from under the heading to above the training hint
                      # (taller on a portrait screen); the strips hang from the top of `Levels`, which
                      # scrolls and clips itself to the window.
-                     switchable(ui("LevelView", stretch=[BOTTOM, TOP], at=[0, LIST_BOTTOM / 2 - LIST_TOP / 2],
+                     switchable(portrait(ui("LevelView", stretch=[BOTTOM, TOP], at=[0, LIST_BOTTOM / 2 - LIST_TOP / 2],
                                    size=[660, -LIST_TOP - LIST_BOTTOM],
-                                   components=[{"class": "Image", "fields": {"color": [0, 0, 0, 0.25]}}])),
-                     switchable(ui("Levels", anchor=TOP, pivot=TOP, at=[0, -LIST_TOP],
+                                   components=[{"class": "Image", "fields": {"color": [0.07, 0.08, 0.11, 1]}}]),
+                                         size=[440, -LIST_TOP - LIST_BOTTOM])),
+                     switchable(portrait(ui("Levels", anchor=TOP, pivot=TOP, at=[0, -LIST_TOP],
                                    size=[660, STRIP_PITCH * strips], components=[
                                        {"class": "ScrollRect", "fields": {"viewport": "Canvas/MenuPage/LevelView",
-                                                                          "scrollSensitivity": STRIP_PITCH}},
+                                                                          "scrollSensitivity": STRIP_PITCH,
+                                                                          "step": STRIP_PITCH}},
                                        {"class": "LevelListScroll"}],
-                                   children=[strip(i) for i in range(strips)])),
+                                   children=[strip(i) for i in range(strips)]),
+                                         size=[440, STRIP_PITCH * strips], keep_position=True)),
                      # Beside the level list: image 1 on the left, image 2 on the right.
                      house_ad("HouseAdLeft", "Canvas/MenuPage", "Left", at=[-500, 40], refresh=True),
                      house_ad("HouseAdRight", "Canvas/MenuPage", "Right", at=[500, 40], refresh=True)]),
@@ -288,30 +434,37 @@ def main():
             {"class": "Image", "fields": {"color": [0, 0, 0, 0.2]}},
             {"class": "ShowWhileActive", "fields": {"target": "Canvas/HUD"}},
             {"class": "ShowWhileActive", "fields": {"target": "Minimap Camera"}},
-            {"class": "ShowWhileActive", "fields": {"target": "Canvas/AimCanvas"}}]),
+            {"class": "ShowWhileActive", "fields": {"target": "Canvas/AimCanvas"}},
+            # The menu's dialogs do not stay over a mission.
+            {"class": "HideWhenShown", "fields": {"targets": ["Canvas/DailyMissionsPopup", "Canvas/RatePage"]}}]),
         # Under the level list.
-        label("TrainingPage", "Move with W A S D or the joystick, aim with the mouse, tap to shoot.",
-              anchor=BOTTOM, at=[0, 70], size=[700, 40]),
+        portrait(label("TrainingPage", "Move with W A S D or the joystick, aim with the mouse, tap to shoot.",
+                       anchor=BOTTOM, at=[0, 70], size=[700, 40]), at=[0, 100], size=[420, 50]),
         # The crosshair; with the mission, not over the menu's strips.
         ui("AimCanvas", active=False, children=[ui("Crosshair", size=[24, 24],
                                      components=[{"class": "Image", "fields": {"color": [1, 1, 1, 0.8]}}])]),
         # Hidden in the menu: it comes with the fade image as a mission starts.
         {"template": "hud", "name": "HUD", "ui": True, "active": False,
          "components": [{"class": "HeroDeathHook"}], "children": [
-            button("Pause", "II", MENU, "PauseButtonClick", anchor=TOP_RIGHT, at=[-80, -60], size=(64, 64)),
+            dict(back_button(button("Pause", "", MENU, "PauseButtonClick", anchor=TOP_RIGHT, at=[-80, -60],
+                                    size=(64, 64))), children=[icon("Icon", "Pause", size=(40, 40))]),
             button("HealthBoost", "Health", MANAGER, "HealthIncrease", anchor=RIGHT, at=[-80, 120], size=(150, 64)),
         ] + [power_button(i, *power) for i, power in enumerate(POWERS)]},
         # Bottom middle, between the joystick and the power column.
-        ui("EquipmentWindow", active=False, anchor=BOTTOM, at=[0, 70], size=[260, 120], children=[
-            label("Title", "Equipment", at=[0, 40], size=[240, 30]),
+        # Upright, above the stick and left of the powers.
+        portrait(ui("EquipmentWindow", active=False, anchor=BOTTOM, at=[0, 70], size=[260, 120], children=[
+            portrait(label("Title", "Equipment", at=[0, 40], size=[240, 30]), size=[170, 30]),
             # Lights one spark of the city's fireworks while they stand (key B brings them out).
-            button("Fireworks", "Fireworks", "Fireworks:SelfDestroy", "blast", at=[0, -20], size=(160, 44))]),
-        ui("PausePage", active=False, size=[500, 400], components=[
-            {"class": "Image", "fields": {"color": [0, 0, 0, 0.8]}}], children=[
+            portrait(button("Fireworks", "Fireworks", "Fireworks:SelfDestroy", "blast", at=[0, -20],
+                            size=(160, 48)), size=(160, 52))]), at=[-40, 330], size=[180, 120]),
+        portrait(ui("PausePage", active=False, size=[500, 400], components=[
+            {"class": "Image", "fields": {"color": [0, 0, 0, 0.8]}},
+            modal(PAUSE_RANK, back="Canvas/PausePage/Resume:Button")], children=[
             label("Title", "Paused", at=[0, 120], size=[400, 60], font=32),
             button("Resume", "Resume", MENU, "ResumeButtonClick", at=[0, 20]),
-            button("MainMenu", "Main menu", MENU, "mainmenuInPausePage", at=[0, -60])]),
-        ui("GameOverPage", active=False, size=[600, 420], components=[
+            button("MainMenu", "Main menu", MENU, "mainmenuInPausePage", at=[0, -60]),
+            button("Settings", "Settings", SETTINGS, "Open", at=[0, -140])]), size=[430, 400]),
+        portrait(ui("GameOverPage", active=False, size=[600, 420], components=[
             {"class": "Image", "fields": {"color": [0, 0, 0, 0.85]}},
             {"class": "GameOver", "fields": {
                 "TitleText": "Canvas/GameOverPage/Title",
@@ -319,18 +472,34 @@ def main():
                 "KilledCount": "Canvas/GameOverPage/KilledCount",
                 "aimCanvas": "Canvas/AimCanvas"}},
             # After GameOver, so a rating level's page asks for its video first (which waits for the rating).
-            {"class": "RatePrompt", "fields": {"title": "Canvas/GameOverPage/Title"}}], children=[
-            label("Title", "", at=[0, 140], size=[500, 60], font=36),
-            label("Rewards", "0", at=[0, 60], size=[300, 40], font=24),
-            label("KilledCount", "0", at=[0, 10], size=[300, 40], font=24),
-            button("Next", "Next", PAGE, "NextButtonClick", at=[0, -120]),
-            button("RateUs", "Rate us", RATE, "Open", at=[0, -190], size=(160, 48)),
+            {"class": "RatePrompt", "fields": {"title": "Canvas/GameOverPage/Title"}},
+            # No way back into the mission: the back key leaves the page as it is.
+            modal(GAME_OVER_RANK)], children=[
+            portrait(label("Title", "", at=[0, 140], size=[500, 60], font=36), size=[410, 60]),
+            # Each number with what it counts.
+            portrait(icon("CoinsIcon", "Coins", at=[-230, 60], size=(32, 32), colour=(1, 0.8, 0.2, 1)), at=[-185, 60]),
+            portrait(label("RewardsCaption", "Coins earned", at=[-70, 60], size=[260, 40], font=24, align="Left"),
+                     at=[-45, 60], size=[240, 40]),
+            portrait(label("Rewards", "0", at=[170, 60], size=[140, 40], font=24, align="Right"), at=[145, 60],
+                     size=[110, 40]),
+            portrait(icon("KillsIcon", "Skull", at=[-230, 10], size=(32, 32), colour=(0.9, 0.9, 0.9, 1)), at=[-185, 10]),
+            portrait(label("KilledCaption", "Enemies defeated", at=[-70, 10], size=[260, 40], font=24, align="Left"),
+                     at=[-45, 10], size=[240, 40]),
+            portrait(label("KilledCount", "0", at=[170, 10], size=[140, 40], font=24, align="Right"), at=[145, 10],
+                     size=[110, 40]),
+            # One button for both outcomes: it goes back to the level list.
+            button("Next", "Continue", PAGE, "NextButtonClick", at=[0, -120]),
+            button("RateUs", "Rate us", RATE, "Open", at=[0, -186], size=(160, 52)),
             # Beside the panel; a new draw of the two pictures at every opening.
-            house_ad("HouseAd", "Canvas/GameOverPage", "Random", at=[-420, 0], size=(160, 160))]),
+            portrait(house_ad("HouseAd", "Canvas/GameOverPage", "Random", at=[-420, 0], size=(160, 160)),
+                     at=[0, -320])]), size=[440, 420]),
         # Both start active: the popup checks the day as it is created, the rate page hides itself then.
         {"template": "daily_popup", "name": "DailyMissionsPopup"},
         {"template": "rate_page", "name": "RatePage"},
+        settings_page(),
     ])
+    # Escape, and the phone's back button, go to the page on top (or pause the mission).
+    canvas["components"].append({"class": "BackKeyRouter"})
 
     canvas["components"][0]["fields"].update({"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]})
 
@@ -338,9 +507,20 @@ def main():
         {"name": "Main Camera", "position": [0, 12, -18], "rotation": [30, 0, 0],
          # The camera hands itself to the hero's motor as it starts ("forward" is the camera's).
          "components": [{"class": "Camera", "fields": {"fieldOfView": 60}},
-                        {"class": "ThirdPersonCamera", "fields": {"target": "FullPlayer"}}]},
+                        {"class": "ThirdPersonCamera", "fields": {"target": "FullPlayer"}},
+                        # A clear afternoon: blue overhead, hazy toward the horizon the far streets fade into.
+                        {"class": "Sky", "fields": {"zenith": [0.22, 0.42, 0.78], "horizon": [0.76, 0.82, 0.88],
+                                                    "ground": [0.45, 0.46, 0.47], "sunColor": [1, 0.92, 0.75],
+                                                    "sunSize": 1.8, "fogStart": 55, "fogEnd": 260,
+                                                    "ambientSky": [0.40, 0.46, 0.58],
+                                                    "ambientGround": [0.30, 0.27, 0.24]}}]},
+        # The sun, warm, and a cool fill from the sky on the other side so shaded faces keep their shape.
         {"name": "Directional Light", "rotation": [50, -30, 0],
-         "components": [{"class": "Light", "fields": {"type": "Directional", "intensity": 1}}]},
+         "components": [{"class": "Light", "fields": {"type": "Directional", "intensity": 1.05,
+                                                       "color": [1, 0.9, 0.76]}}]},
+        {"name": "Fill Light", "rotation": [30, 150, 0],
+         "components": [{"class": "Light", "fields": {"type": "Directional", "intensity": 0.32,
+                                                       "color": [0.55, 0.68, 0.95]}}]},
         {"template": "city", "name": "City"},
         # The city seen from above at the top of the screen, between the display and the powers;
         # like the display it comes with the mission (the fade image shows it), so it leaves the menu alone.
@@ -348,10 +528,10 @@ def main():
             {"class": "Camera", "fields": {"orthographic": True, "orthographicSize": 40, "depth": 1,
                                            "rect": {"x": 0.41, "y": 0.73, "width": 0.18, "height": 0.25}}},
             {"class": "minimap", "fields": {"player": "FullPlayer"}}]},
-        # The car the player may drive with the joystick's axes; it waits between the lanes near the
-        # central crossing until key C brings it out (it would drive along with the hero otherwise).
+        # The car the player may drive with the joystick's axes; key C brings it out beside the hero,
+        # who gets in (the camera follows the car), and puts it away again, the hero getting out.
         {"template": "car", "name": "DrivableCar", "active": False, "position": [0, 0.85, 14],
-         "components": [{"class": "CarControl"}]},
+         "components": [{"class": "CarControl"}, {"class": "DriveSeat"}]},
         fireworks(),
         # Keys that bring things out and put them away: C the drivable car, B the fireworks, M the minimap.
         {"name": "CityToggles", "components": [
@@ -361,13 +541,15 @@ def main():
         {"template": "hero", "name": "FullPlayer", "components": [{"class": "PlayerController", "fields": {
             "playerFrontPosition": "FullPlayer/PlayerFrontPosition",
             "shooterPoint": "FullPlayer/ShooterPoint",
-            "ringPosition": "FullPlayer/RingPosition"}}]},
+            "ringPosition": "FullPlayer/RingPosition"}}, CHARACTER_SHADOW]},
         {"name": "Enemies", "children": enemies},
         {"name": "GameManager", "components": [
             {"class": "M_GameManager", "fields": manager},
             {"class": "HeroPowers", "fields": {"fireStormEffect": "fire_storm", "spikesEffect": "spikes",
                                                "hurricaneEffect": "hurricane", "blastEffect": "blast"}},
-            {"class": "GunSelection", "fields": {"equipmentWindow": "Canvas/EquipmentWindow"}}]},
+            {"class": "GunSelection", "fields": {"equipmentWindow": "Canvas/EquipmentWindow"}},
+            # The player's stored look settings, from the first frame of the scene.
+            {"class": "ApplyUserSettings"}]},
         canvas,
     ]}
 
