@@ -458,14 +458,14 @@ def main():
             portrait(button("Fireworks", "Fireworks", "Fireworks:SelfDestroy", "blast", at=[0, -20],
                             size=(160, 48)), size=(160, 52))]), at=[-40, 330], size=[180, 120]),
         portrait(ui("PausePage", active=False, size=[500, 400], components=[
-            {"class": "Image", "fields": {"color": [0, 0, 0, 0.8]}},
+            {"class": "Image", "fields": {"color": [0.08, 0.09, 0.13, 0.97]}},
             modal(PAUSE_RANK, back="Canvas/PausePage/Resume:Button")], children=[
             label("Title", "Paused", at=[0, 120], size=[400, 60], font=32),
             button("Resume", "Resume", MENU, "ResumeButtonClick", at=[0, 20]),
             button("MainMenu", "Main menu", MENU, "mainmenuInPausePage", at=[0, -60]),
             button("Settings", "Settings", SETTINGS, "Open", at=[0, -140])]), size=[430, 400]),
         portrait(ui("GameOverPage", active=False, size=[600, 420], components=[
-            {"class": "Image", "fields": {"color": [0, 0, 0, 0.85]}},
+            {"class": "Image", "fields": {"color": [0.08, 0.09, 0.13, 0.97]}},
             {"class": "GameOver", "fields": {
                 "TitleText": "Canvas/GameOverPage/Title",
                 "rewards": "Canvas/GameOverPage/Rewards",
