@@ -105,7 +105,10 @@ void Navigation::adopt(const std::shared_ptr<Bake>& bake, bool wait) {
     m_mesh = std::move(bake->mesh);
     m_staticVersion = bake->version;
     ++m_builds;
+    meshChanged();
 }
+
+void Navigation::meshChanged() { m_crowd.bind(&m_mesh); }
 
 void Navigation::ensureMesh(Vector3 from, Vector3 to) {
     std::uint64_t version = m_world.subsystem<PhysicsWorld>().staticVersion();
@@ -123,6 +126,7 @@ void Navigation::ensureMesh(Vector3 from, Vector3 to) {
     m_mesh.build(gather(from.y, {from, to}));
     m_staticVersion = m_world.subsystem<PhysicsWorld>().staticVersion();  // gathering brings it up to date
     ++m_builds;
+    meshChanged();
 }
 
 std::vector<Vector3> Navigation::findPath(Vector3 from, Vector3 to) {
@@ -136,9 +140,35 @@ void Navigation::animate(float deltaTime) {
         std::erase_if(m_agents, [](const Ref<NavMeshAgent>& ref) { return !ref || !ref->isLive(); });
         m_compact = false;
     }
-    for (std::size_t i = 0; i < m_agents.size(); ++i) {
-        NavMeshAgent* agent = m_agents[i].get();
-        if (agent && agent->isLive()) agent->advance(deltaTime);
+    if (!m_crowd.bound()) {
+        for (std::size_t i = 0; i < m_agents.size(); ++i) {
+            NavMeshAgent* agent = m_agents[i].get();
+            if (agent && agent->isLive()) agent->advance(deltaTime);
+        }
+        return;
+    }
+    m_members.clear();
+    std::vector<NavMeshAgent*> live;
+    for (const auto& ref : m_agents) {
+        NavMeshAgent* agent = ref.get();
+        if (!agent || !agent->isLive()) continue;
+        NavCrowd::Member m;
+        m.key = agent->sequence();
+        m.position = agent->transform().position();
+        m.desired = agent->desiredVelocity(deltaTime);
+        m.radius = m_mesh.settings().agentRadius;
+        m_members.push_back(m);
+        live.push_back(agent);
+    }
+    m_crowd.step(m_members, deltaTime);
+    for (std::size_t i = 0; i < live.size(); ++i) {
+        // A path asked for this frame may have replaced the mesh and the crowd; still alive?
+        if (!live[i]->isLive()) continue;
+        if (m_members[i].steered) {
+            live[i]->steer(m_members[i].steeredPosition, deltaTime);
+        } else {
+            live[i]->advance(deltaTime);
+        }
     }
 }
 

@@ -10,7 +10,8 @@
 // prepared), or when an agent asks from another floor height. Colliders of
 // characters are not obstacles: character movers and colliders on objects that
 // carry an agent (or under them). Every frame, in the animation phase, the live
-// agents move along their paths in creation order.
+// agents move along their paths in creation order, stepping round each other
+// through the crowd (engine/nav/nav_crowd.h).
 
 #include <cstdint>
 #include <memory>
@@ -19,6 +20,7 @@
 
 #include "engine/core/handle.h"
 #include "engine/core/subsystem.h"
+#include "engine/nav/nav_crowd.h"
 #include "engine/nav/nav_mesh.h"
 
 namespace engine {
@@ -56,7 +58,11 @@ private:
     void adopt(const std::shared_ptr<Bake>& bake, bool wait);
 
     World& m_world;
+    void meshChanged();
+
     NavMesh m_mesh;
+    NavCrowd m_crowd;
+    std::vector<NavCrowd::Member> m_members;
     std::uint64_t m_staticVersion = 0;
     int m_builds = 0;
     bool m_watching = false;
