@@ -9,6 +9,7 @@
 // `Module.vantoroScriptDone(exitCode, failure)`.
 
 #include <emscripten.h>
+#include <emscripten/html5.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "app/audio_host.h"
 #include "app/game.h"
 #include "app/headless.h"
 #include "app/options.h"
@@ -42,6 +44,7 @@ struct Page {
     std::unique_ptr<present::Presenter> presenter;
     std::unique_ptr<app::Game> game;
     std::unique_ptr<app::ScenarioDriver> driver;
+    std::unique_ptr<app::AudioHost> audio;
     present::PointerState lastPointer;
     double last = 0;
     // Per-frame costs, for the page's `vantoroStats()`.
@@ -94,6 +97,7 @@ void frame() {
         page.game->setFrameSeconds(std::clamp(now - page.last, 1e-4, kLongestFrame));
         page.game->frame();
     }
+    page.audio->afterFrame(page.game->world(), page.game->frameSeconds());
     page.frameMs.push_back((now - page.last) * 1000);
     page.last = now;
     double logicEnd = emscripten_get_now();
@@ -208,6 +212,23 @@ int main(int argc, char** argv) {
         return app::kExitFailed;
     }
     engine::Screen::setSize(page.window->width(), page.window->height());
+    page.audio = app::AudioHost::speakers();
+    // A hidden page is silent. Browsers start Web Audio suspended until the
+    // player's first tap or key: resume it then.
+    emscripten_set_visibilitychange_callback(nullptr, false,
+                                             [](int, const EmscriptenVisibilityChangeEvent* e, void*) -> EM_BOOL {
+                                                 if (s_page && s_page->audio) s_page->audio->setFocused(!e->hidden);
+                                                 return false;
+                                             });
+    EM_ASM({
+        var resume = function() {
+            try {
+                if (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx.state !== 'running')
+                    AL.currentCtx.audioCtx.resume();
+            } catch (e) {}
+        };
+        ['pointerdown', 'touchstart', 'keydown'].forEach(function(t) { document.addEventListener(t, resume, true); });
+    });
     if (page.options.script && startScript(*page.options.script, scriptText) != app::kExitOk) return app::kExitUsage;
     page.last = emscripten_get_now() / 1000.0;
     EM_ASM({ if (Module.vantoroStarted) Module.vantoroStarted(); });

@@ -85,6 +85,20 @@ CLI::Validator deepLinkText() {
         "URL");
 }
 
+CLI::Validator wavPath() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (hasControlCharacter(text)) return "a file name may not hold control characters";
+            auto dot = text.rfind('.');
+            std::string ext = dot == std::string::npos ? "" : text.substr(dot);
+            for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (ext != ".wav" || text.size() <= 4 || text.back() == '/')
+                return "'" + text + "' is not a .wav file name";
+            return {};
+        },
+        "FILE.wav");
+}
+
 CLI::Validator pngPath() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
@@ -212,7 +226,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     double seconds = 0, fps = 60;
     long long frames = 0;
     std::string script, dataDir, contentDir, platform = "other", now, seed, remoteConfig, backend, deepLink;
-    std::string screenshot, window, traceWrites;
+    std::string screenshot, window, traceWrites, audioOut;
     double statsEvery = 0;
     cli.add_flag("--headless", o.headless, "Run the frames without a window and print the log");
     cli.add_flag("--autoplay", o.autoplay, "Let the bot play the hero through the player's own inputs");
@@ -247,6 +261,9 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     auto* screenshotOpt = cli.add_option("--screenshot", screenshot,
                                          "Draw the last frame into FILE.png (offscreen when headless)")
                               ->check(pngPath());
+    auto* audioOpt = cli.add_option("--audio-out", audioOut,
+                                    "Headless: render the run's sound into FILE.wav (48 kHz stereo, the same for a seed)")
+                         ->check(wavPath());
     auto* windowOpt = cli.add_option("--window", window, "Window size WxH (default 1280x720); headless: the screen size")
                           ->check(windowSize());
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen on the primary monitor");
@@ -294,6 +311,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     if (*backendOpt) o.backendStatus = parseBackendAnswer(backend);
     if (*linkOpt) o.deepLink = deepLink;
     if (*screenshotOpt) o.screenshot = screenshot;
+    if (*audioOpt) o.audioOut = audioOut;
     if (*windowOpt) {
         auto size = parseWindowSize(window);
         o.windowWidth = size->first;

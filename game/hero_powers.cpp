@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/property_registry.h"
 #include "game/player_controller.h"
+#include "game/power_sound.h"
 
 std::span<const engine::Operation> HeroPowers::operations() const {
     static const engine::Operation ops[] = {
@@ -34,6 +35,7 @@ void HeroPowers::makeInFront(const std::shared_ptr<const engine::Template>& effe
     }
     engine::GameObject& hazard = engine::instantiate(*effect);
     hazard.transform().setPosition(front->transform().position());
+    PowerSound::give(hazard, what, player->transform().position());
 }
 
 namespace {

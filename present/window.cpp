@@ -167,6 +167,10 @@ void Window::onSize(GLFWwindow* window, int width, int height) {
 
 void Window::poll() { glfwPollEvents(); }
 bool Window::closeRequested() const { return glfwWindowShouldClose(m_window); }
+
+bool Window::focused() const {
+    return glfwGetWindowAttrib(m_window, GLFW_FOCUSED) && !glfwGetWindowAttrib(m_window, GLFW_ICONIFIED);
+}
 void Window::swap() { glfwSwapBuffers(m_window); }
 double Window::seconds() const { return glfwGetTime(); }
 

@@ -122,6 +122,7 @@ void registerUiClasses(PropertyRegistry& r) {
     r.add<Text>("Text", "Graphic").field("text", &Text::text).field("fontSize", &Text::fontSize);
     r.add<Button>("Button", "Behaviour")
         .field("interactable", &Button::interactable)
+        .field("clickSound", &Button::clickSound)
         .custom("onClick", bindingType(), bindingsToValue, valueToBindings);
     r.add<CanvasGroup>("CanvasGroup", "Behaviour").field("alpha", &CanvasGroup::alpha);
     r.add<ScrollRect>("ScrollRect", "Behaviour")
