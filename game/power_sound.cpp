@@ -41,7 +41,7 @@ void PowerSound::Start() {
     source.clip = clip;
     source.loop = true;
     source.priority = 60;
-    source.setVolume(0.8f);
+    source.setVolume(0.6f);
     source.minDistance = 4;
     source.maxDistance = 70;
     if (!source.isPlaying() && source.isActiveAndEnabled()) source.Play();

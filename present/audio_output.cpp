@@ -10,6 +10,7 @@
 #endif
 
 #include <algorithm>
+#include <cmath>
 #include <unordered_map>
 
 #include "engine/audio/audio_clip.h"
@@ -30,6 +31,7 @@ struct AudioOutput::Impl {
     ALCcontext* context = nullptr;
 #ifdef VANTORO_AL_LOOPBACK
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+    std::vector<float> mixed;
 #endif
 
     struct Slot {
@@ -173,11 +175,13 @@ std::unique_ptr<AudioOutput> AudioOutput::openLoopback(int sampleRate, std::stri
         error = "the loopback device could not be opened";
         return nullptr;
     }
-    if (!supported(impl->device, sampleRate, ALC_STEREO_SOFT, ALC_SHORT_SOFT)) {
-        error = "the loopback device cannot mix stereo 16-bit at " + std::to_string(sampleRate) + " Hz";
+    // Floats, turned into 16-bit samples here: OpenAL dithers what it writes as
+    // 16-bit, and silence must come out as zeros, the same in every run.
+    if (!supported(impl->device, sampleRate, ALC_STEREO_SOFT, ALC_FLOAT_SOFT)) {
+        error = "the loopback device cannot mix stereo floats at " + std::to_string(sampleRate) + " Hz";
         return nullptr;
     }
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
+    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
                                  ALC_FREQUENCY, sampleRate, ALC_HRTF_SOFT, ALC_FALSE, 0};
     impl->context = alcCreateContext(impl->device, attributes);
     if (!impl->context) {
@@ -250,9 +254,14 @@ void AudioOutput::setMuted(bool muted) {
 void AudioOutput::render(int frames, std::vector<std::int16_t>& out) {
 #ifdef VANTORO_AL_LOOPBACK
     if (!m_impl->renderSamples || frames <= 0) return;
+    m_impl->mixed.resize(std::size_t(frames) * 2);
+    m_impl->renderSamples(m_impl->device, m_impl->mixed.data(), frames);
     std::size_t at = out.size();
-    out.resize(at + std::size_t(frames) * 2);
-    m_impl->renderSamples(m_impl->device, out.data() + at, frames);
+    out.resize(at + m_impl->mixed.size());
+    for (std::size_t i = 0; i < m_impl->mixed.size(); ++i) {
+        float v = std::clamp(m_impl->mixed[i], -1.0f, 1.0f) * 32767.0f;
+        out[at + i] = std::int16_t(std::lround(v));
+    }
 #else
     (void)frames;
     (void)out;

@@ -1,12 +1,14 @@
 #include "engine/audio/sound.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/world.h"
 
 namespace engine::sound {
 
-void at(std::string_view clip, Vector3 position, float volume, float pitch, int priority, std::string_view from) {
+void at(std::string_view clip, Vector3 position, float volume, float pitch, int priority, std::string_view from,
+        float minDistance) {
     World* world = World::currentOrNull();
     if (!world) return;
     SoundCue cue;
@@ -16,6 +18,8 @@ void at(std::string_view clip, Vector3 position, float volume, float pitch, int 
     cue.pitch = pitch;
     cue.priority = priority;
     cue.from = std::string(from);
+    cue.minDistance = minDistance;
+    cue.maxDistance = std::max(60.0f, minDistance * 4);
     world->subsystem<AudioSystem>().play(cue);
 }
 

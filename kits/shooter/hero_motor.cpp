@@ -130,7 +130,7 @@ void HeroMotor::Update() {
             m_stride -= strideLength;
             m_leftFoot = !m_leftFoot;
             engine::sound::at("footstep", transform().position(), m_running ? 0.7f : 0.5f, m_leftFoot ? 0.94f : 1.06f,
-                              150, name());
+                              150, name(), 8);
         }
     } else {
         m_stride = 0;

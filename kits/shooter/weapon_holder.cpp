@@ -54,7 +54,8 @@ WeaponHolder::Shot WeaponHolder::fire() {
     }
     if (!weapon->takeShot()) return shot;
     shot.fired = true;
-    engine::sound::at(weapon->shotSound, muzzle(), 1, 1, 20, name());
+    // The hero's own gun is the loudest thing in the mix: whole at the camera.
+    engine::sound::at(weapon->shotSound, muzzle(), 1, 1, 20, name(), 10);
     if (auto* animator = gameObject().getComponentInChildren<engine::Animator>()) animator->SetTrigger("shoot");
 
     engine::Vector3 from = muzzle();

@@ -31,7 +31,7 @@ void CarSound::Awake() {
     source.loop = true;
     source.playOnAwake = false;
     source.priority = 170;
-    source.setVolume(0.35f);
+    source.setVolume(0.2f);
     source.minDistance = 3;
     source.maxDistance = 35;
     m_engine = &source;

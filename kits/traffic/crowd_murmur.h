@@ -20,7 +20,7 @@ public:
     float radius = 25;
     /// People within the radius that make the murmur full.
     int fullCrowd = 10;
-    float volume = 0.5f;
+    float volume = 0.35f;
 
     void Awake() override;
     void Update() override;

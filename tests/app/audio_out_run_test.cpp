@@ -29,12 +29,22 @@ struct Heard {
         for (std::size_t i = a; i < b; ++i) sum += double(samples[i]) * samples[i];
         return std::sqrt(sum / double(b - a)) / 32768;
     }
-    // A sudden rise in loudness starting within [from, to): some 5 ms four times
-    // louder than the 5 ms 10 ms before it.
+    // The crack of a shot: the mix's high frequencies (its sample-to-sample
+    // steps, both channels summed) over 3 ms three times what they were just
+    // before, starting within [from, to).
     bool transientBetween(double from, double to) const {
-        for (double t = from; t < to; t += 0.001) {
-            double now = rms(t, t + 0.005), before = rms(t - 0.010, t - 0.005);
-            if (now > 0.02 && now > 4 * before) return true;
+        auto steps = [&](double t0, double t1) {
+            auto a = std::size_t(std::max(0.0, t0) * rate), b = std::min(samples.size() / 2, std::size_t(t1 * rate));
+            double sum = 0;
+            for (std::size_t i = std::max<std::size_t>(a, 1); i < b; ++i) {
+                double d = double(samples[2 * i] + samples[2 * i + 1]) - double(samples[2 * i - 2] + samples[2 * i - 1]);
+                sum += d * d;
+            }
+            return b > a ? std::sqrt(sum / double(b - a)) / 65536 : 0.0;
+        };
+        for (double t = from; t < to; t += 0.0005) {
+            double now = steps(t, t + 0.003), before = steps(t - 0.008, t - 0.005);
+            if (now > 0.03 && now > 3 * before) return true;
         }
         return false;
     }
@@ -90,6 +100,17 @@ TEST_F(AudioOutRun, TenSecondsOfAMissionSoundAndEveryShotIsATransientAtItsFrame)
     }
     EXPECT_GE(shots, 5) << "the bot fires in ten seconds of a mission\n" << r.out;
     EXPECT_EQ(found, shots) << "shots with no transient within a frame at:" << missed;
+    // And the test tells a shot from the rest of the city: halfway between two
+    // shots of a burst there is none.
+    std::vector<double> times;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), shot), end; it != end; ++it) times.push_back(std::stod((*it)[1]));
+    int between = 0, pairs = 0;
+    for (std::size_t i = 0; i + 1 < times.size(); ++i)
+        if (times[i + 1] - times[i] < 0.3) {
+            ++pairs;
+            between += h.transientBetween((times[i] + times[i + 1]) / 2 - kFrame, (times[i] + times[i + 1]) / 2);
+        }
+    EXPECT_LE(between * 4, pairs) << between << " of " << pairs;
 }
 
 TEST_F(AudioOutRun, APausedGameSilencesTheEffects) {
@@ -144,6 +165,34 @@ TEST_F(AudioOutRun, AFileThatCannotBeWrittenOrIsNoWavIsAClearError) {
     auto window = run({"--audio-out", wav.string()});
     EXPECT_EQ(window.exitCode, 2);
     EXPECT_NE(window.err.find("--audio-out renders headless runs only"), std::string::npos) << window.err;
+}
+
+TEST_F(AudioOutRun, ExpectSoundHearsSourcesSoundsAndWhatWasPlayed) {
+    struct Case {
+        const char* lines;
+        int exitCode;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"wait 2\nexpect sound \"Menu Music\" playing\nexpect sound music_menu playing\n"
+         "expect sound music_mission stopped\nexpect sound music_menu\n",
+         0, ""},
+        {"wait 1\nexpect sound music_mission playing\n", 1, "expect sound music_mission playing: found stopped"},
+        {"wait 1\nexpect sound pistol_shot\n", 1, "expect sound pistol_shot: nothing of that name was played"},
+        {"wait 1\nexpect sound Nowhere playing\n", 1, "no object and no sound of that name"},
+        {"wait 1\nexpect sound City playing\n", 1, "City has no AudioSource"},
+        {"expect sound\n", 2, "expected 'expect sound NAME [playing|stopped]'"},
+    };
+    for (const Case& c : cases) {
+        auto r = run({"--headless", "--script", script(c.lines)});
+        EXPECT_EQ(r.exitCode, c.exitCode) << c.lines << binary_run::describe(r);
+        EXPECT_NE((r.out + r.err).find(c.says), std::string::npos) << c.lines << binary_run::describe(r);
+    }
+    // A mission's shots, while they ring and after.
+    auto r = run({"--headless", "--seed", "4", "--script",
+                  script("autoplay on\nwait 0.5\ncall MissionStrip:0 PlayButtonClick\nwait 8\n"
+                         "expect sound pistol_shot\nexpect sound FullPlayer\nexpect sound \"Mission Music\" playing\n")});
+    EXPECT_EQ(r.exitCode, 0) << binary_run::describe(r);
 }
 
 }  // namespace

@@ -66,9 +66,9 @@ TEST_F(AudioSystemTest, ASpatialVoiceIsFullUpToItsNearDistanceThenFallsAndIsSile
     struct Case {
         float distance, gain;
     };
-    // minDistance 2, maxDistance 60: the inverse law, faded over the last fifth (48..60 m).
+    // minDistance 2, maxDistance 60: the inverse law, faded out over the last fifth of 2..60 m (48.4..60).
     const Case cases[] = {{0, 1}, {1.5f, 1}, {2, 1}, {4, 0.5f}, {20, 0.1f}, {48, 2 / 48.0f},
-                          {54, 2 / 54.0f * 0.5f}, {60, 0}, {200, 0}};
+                          {54, 2 / 54.0f * 6 / 11.6f}, {60, 0}, {200, 0}};
     ears({0, 0, 0});
     for (const Case& c : cases) {
         AudioSource& s = source("Hum", {0, 0, c.distance});
