@@ -191,7 +191,7 @@ TEST_F(AudioOutRun, ExpectSoundHearsSourcesSoundsAndWhatWasPlayed) {
     // A mission's shots, while they ring and after.
     auto r = run({"--headless", "--seed", "4", "--script",
                   script("autoplay on\nwait 0.5\ncall MissionStrip:0 PlayButtonClick\nwait 8\n"
-                         "expect sound pistol_shot\nexpect sound FullPlayer\nexpect sound \"Mission Music\" playing\n")});
+                         "expect sound rifle_shot\nexpect sound FullPlayer\nexpect sound \"Mission Music\" playing\n")});
     EXPECT_EQ(r.exitCode, 0) << binary_run::describe(r);
 }
 
