@@ -223,11 +223,13 @@ int main(int argc, char** argv) {
     EM_ASM({
         var resume = function() {
             try {
-                if (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx.state !== 'running')
+                if (typeof AL !== "undefined" && AL.currentCtx && AL.currentCtx.audioCtx.state !== "running")
                     AL.currentCtx.audioCtx.resume();
             } catch (e) {}
         };
-        ['pointerdown', 'touchstart', 'keydown'].forEach(function(t) { document.addEventListener(t, resume, true); });
+        document.addEventListener("pointerdown", resume, true);
+        document.addEventListener("touchstart", resume, true);
+        document.addEventListener("keydown", resume, true);
     });
     if (page.options.script && startScript(*page.options.script, scriptText) != app::kExitOk) return app::kExitUsage;
     page.last = emscripten_get_now() / 1000.0;

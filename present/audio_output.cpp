@@ -11,6 +11,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#ifndef __EMSCRIPTEN__
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 #include <unordered_map>
 
 #include "engine/audio/audio_clip.h"
@@ -131,7 +136,24 @@ AudioOutput::~AudioOutput() = default;
 
 std::unique_ptr<AudioOutput> AudioOutput::openDevice(std::string& info) {
     auto impl = std::make_unique<Impl>();
+#ifndef __EMSCRIPTEN__
+    // ALSA writes its search for a sound card to stderr, line after line; a
+    // machine without one only hears about it once, from us.
+    std::fflush(stderr);
+    int savedStderr = dup(2);
+    if (int quiet = open("/dev/null", O_WRONLY); quiet >= 0) {
+        dup2(quiet, 2);
+        close(quiet);
+    }
     impl->device = alcOpenDevice(nullptr);
+    std::fflush(stderr);
+    if (savedStderr >= 0) {
+        dup2(savedStderr, 2);
+        close(savedStderr);
+    }
+#else
+    impl->device = alcOpenDevice(nullptr);
+#endif
     if (!impl->device) {
         info = "no audio device could be opened";
         return nullptr;
