@@ -34,7 +34,7 @@ std::string& lastComplaint(engine::AudioGroup g) {
 
 void applyVolumeSettings(engine::AudioMixer& mixer) {
     for (const VolumeKey& k : kVolumeKeys) {
-        float v = user_settings::kDefaultVolume;
+        float v = user_settings::kVolumeDefault;
         std::string complaint;
         if (engine::Settings::hasKey(k.key)) {
             float f = engine::Settings::getFloat(k.key, std::numeric_limits<float>::quiet_NaN());

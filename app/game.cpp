@@ -2,6 +2,7 @@
 
 #include "content/scenes.h"
 #include "kits/android/bridge.h"
+#include "kits/backend/analytics.h"
 #include "kits/backend/task.h"
 #include "engine/core/log.h"
 
@@ -13,7 +14,13 @@ Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds), m_waitF
         m_store = engine::SettingsStore::inMemory();
     } else {
         std::string error;
-        m_store = engine::SettingsStore::open(setup.dataDir, error);  // checks the folder first
+        // The folder first (its own clear errors), then its lock, before anything in it is read or written.
+        if (!engine::SettingsStore::prepareDataDir(setup.dataDir, error) ||
+            !(m_lock = engine::DataFolderLock::acquire(setup.dataDir, error))) {
+            m_error = error;
+            return;
+        }
+        m_store = engine::SettingsStore::open(setup.dataDir, error);
         if (!m_store) {
             m_error = error;
             return;
@@ -32,6 +39,7 @@ Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds), m_waitF
     kits::backend::BackendSetup backend = setup.backend;
     backend.dataDir = setup.dataDir;
     kits::backend::Backend::configure(std::move(backend));
+    if (m_trace) m_trace->watchAnalytics();
     m_world = std::make_unique<engine::World>();
     engine::World* world = m_world.get();
     engine::Log::setClock([world] { return world->time(); });
@@ -45,11 +53,16 @@ void Game::frame() {
     kits::android::pumpUiThread();
     engine::Log::refreshClock();
     if (m_waitForBackend) kits::backend::waitIdle();
+    kits::backend::Analytics::pump();
 }
 
 Game::~Game() {
-    engine::Log::setClock(nullptr);
+    if (m_world) kits::backend::Analytics::close();  // the flush of a closing game
+    kits::backend::Analytics::setQueueObserver(nullptr);  // the trace goes first
+    // Lines written while the world closes carry its last time, not 0.
+    if (m_world) engine::Log::setClock([last = m_world->time()] { return last; });
     m_world.reset();
+    engine::Log::setClock(nullptr);
     engine::Settings::install(nullptr);
 }
 

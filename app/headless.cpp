@@ -132,7 +132,7 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
             out.flush();
             finishAudio();
             err << "vantoro: " << scriptName << ": " << result.failure << "\n";
-            return kExitFailed;
+            return result.malformed ? kExitUsage : kExitFailed;
         }
         if (result.status == ScenarioResult::Status::Quit) {
             if (int code = finishAudio()) return code;

@@ -35,6 +35,8 @@ struct Options {
     std::optional<kits::backend::DependencyStatus> backendStatus;
     /// A deep link delivered at start-up.
     std::optional<std::string> deepLink;
+    /// Where analytics batches go (`--analytics-url`); nullopt: the deployment's.
+    std::optional<std::string> analyticsUrl;
     /// A PNG file the last frame is drawn into at the end of the run.
     std::optional<std::string> screenshot;
     /// A WAV file the headless run's mix is rendered into.
@@ -69,7 +71,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv);
 /// "available", or "unavailable:" and a failure name of statusName; nullopt for anything else.
 std::optional<kits::backend::DependencyStatus> parseBackendAnswer(std::string_view text);
 
-/// $XDG_DATA_HOME/vantoro, else ~/.local/share/vantoro.
+/// $XDG_DATA_HOME/vantoro, else $HOME/.local/share/vantoro, else the same under the
+/// account's home from the password database (HOME unset), else ./.vantoro.
 std::string defaultDataDir();
 
 }  // namespace app

@@ -10,15 +10,18 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/device/files.h"
 #include "engine/core/handle.h"
 #include "engine/core/world.h"
+#include "kits/backend/analytics.h"
 
 namespace app {
 
 std::unique_ptr<WriteTrace> WriteTrace::open(const std::string& file, std::string& error) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    std::string reason;
+    int fd = engine::files::openForAppend(file, reason);
     if (fd < 0) {
-        error = "cannot open the write trace " + file + ": " + std::strerror(errno);
+        error = "cannot open the write trace: " + reason;
         return nullptr;
     }
     return std::unique_ptr<WriteTrace>(new WriteTrace(fd));
@@ -29,6 +32,16 @@ WriteTrace::~WriteTrace() { ::close(m_fd); }
 void WriteTrace::watch(engine::SettingsStore& store) {
     store.setWriteObserver([this](const engine::SettingsStore::Entry& entry, engine::SettingsStore::WriteStage stage) {
         record(entry, stage);
+    });
+}
+
+void WriteTrace::watchAnalytics() {
+    kits::backend::Analytics::setQueueObserver([this](const std::string& id, const std::string& name, bool committed) {
+        nlohmann::json line{{"run", static_cast<long long>(::getpid())},
+                            {"event", id},
+                            {"name", name},
+                            {"stage", committed ? "committed" : "begin"}};
+        writeLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
     });
 }
 

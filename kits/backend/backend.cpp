@@ -6,13 +6,18 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/log.h"
+#include "engine/device/files.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "kits/backend/analytics.h"
 #include "kits/backend/dynamic_links.h"
+#include "kits/backend/event_queue.h"
+#include "kits/backend/event_upload.h"
 #include "kits/backend/fetch.h"
 #include "kits/backend/remote_config.h"
 
@@ -35,6 +40,21 @@ struct State {
     std::atomic<int> fetches{0};
 };
 
+// The queue and its uploader: game thread, apart from the state's lock so a
+// commit never holds up a worker reading the setup.
+struct Outbox {
+    std::recursive_mutex mutex;
+    bool opened = false;
+    std::unique_ptr<EventQueue> queue;
+    std::unique_ptr<EventUploader> uploader;
+    Analytics::QueueObserver observer;
+};
+
+Outbox& outbox() {
+    static Outbox o;
+    return o;
+}
+
 State& state() {
     static State s;
     return s;
@@ -47,6 +67,14 @@ BackendSetup setupCopy() {
 
 void resetState() {
     waitIdle();  // no worker may write into the next process's state
+    {
+        Outbox& o = outbox();
+        std::lock_guard lock(o.mutex);
+        o.uploader.reset();  // joins a request in flight
+        o.queue.reset();
+        o.opened = false;
+        o.observer = nullptr;
+    }
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.setup = BackendSetup{};
@@ -80,30 +108,14 @@ bool isUrl(std::string_view source) {
     return source.starts_with("http://") || source.starts_with("https://");
 }
 
+// Without blocking: a FIFO named as the remote configuration would stall the fetch for good.
 bool readFile(const std::filesystem::path& path, std::size_t limit, std::string& out, std::string& reason) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
         reason = "\"" + path.string() + "\" is not a readable file";
         return false;
     }
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        reason = "cannot read \"" + path.string() + "\": " + ec.message();
-        return false;
-    }
-    if (size > limit) {
-        reason = "\"" + path.string() + "\" is larger than " + std::to_string(limit) + " bytes";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = "cannot open \"" + path.string() + "\"";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
+    return engine::files::readRegular(path, limit, out, reason);
 }
 
 // ---- the cache of the last good set ----
@@ -147,13 +159,61 @@ void saveCache(const BackendSetup& setup, const Values& values) {
 void appendAnalyticsLine(const nlohmann::json& line) {
     BackendSetup setup = setupCopy();
     if (setup.dataDir.empty()) return;
-    std::ofstream out(setup.dataDir / Analytics::kFileName, std::ios::binary | std::ios::app);
-    out << line.dump() << '\n';
-    if (!out) engine::Log::error("Cannot append to " + (setup.dataDir / Analytics::kFileName).string());
+    // A FIFO or device put in the file's place must not hang the game at its first event.
+    std::string reason;
+    if (!engine::files::append(setup.dataDir / Analytics::kFileName, line.dump() + '\n', reason))
+        engine::Log::error("Cannot append to " + (setup.dataDir / Analytics::kFileName).string() + ": " + reason);
 }
 
 nlohmann::json toJson(const Parameter& p) {
     return std::visit([](const auto& v) { return nlohmann::json(v); }, p.value);
+}
+
+double wallMs(const BackendSetup& setup) {
+    if (setup.wallClockMs) return setup.wallClockMs();
+    using namespace std::chrono;
+    return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+double unscaledNow() {
+    if (engine::World* world = engine::World::currentOrNull()) return world->unscaledTime();
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Opens the queue (and the uploader when a URL is set) once. Caller holds the outbox lock.
+void openOutbox(Outbox& o) {
+    if (o.opened) return;
+    o.opened = true;
+    BackendSetup setup = setupCopy();
+    if (setup.dataDir.empty()) {
+        o.queue = EventQueue::inMemory(setup.analyticsLimits);
+    } else {
+        std::string error;
+        o.queue = EventQueue::open(setup.dataDir, setup.analyticsLimits, error);
+        if (!o.queue) {
+            // The events still go out this run; only their safety across a kill is lost.
+            engine::Log::error(error + "; analytics events are queued in memory only");
+            o.queue = EventQueue::inMemory(setup.analyticsLimits);
+        }
+    }
+    if (setup.analyticsUrl.empty()) return;
+    UploadSettings upload = setup.analyticsUpload;
+    upload.url = setup.analyticsUrl;
+    UploadTransport transport = setup.analyticsTransport ? setup.analyticsTransport : defaultUploadTransport();
+    std::function<double()> jitter = setup.jitter;
+    if (!jitter) {
+        auto generator = std::make_shared<std::mt19937_64>(std::random_device{}());
+        jitter = [generator] { return std::uniform_real_distribution<double>(0, 1)(*generator); };
+    }
+    o.uploader = std::make_unique<EventUploader>(*o.queue, upload, std::move(transport), std::move(jitter));
+    engine::Log::info("Analytics upload to " + redactedUrl(upload.url) + " is on; " + std::to_string(o.queue->size()) +
+                      " events wait in the queue");
+}
+
+std::string userPropertiesJson() {
+    std::lock_guard lock(state().mutex);
+    return nlohmann::json(state().userProperties).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 void deliver(const DynamicLinks::Handler& handler, const std::string& url) {
@@ -169,6 +229,14 @@ void deliver(const DynamicLinks::Handler& handler, const std::string& url) {
 // ---- setup ----
 
 void Backend::configure(BackendSetup setup) {
+    {
+        // The queue and the upload open again on first use, with the new setup.
+        Outbox& o = outbox();
+        std::lock_guard lock(o.mutex);
+        o.uploader.reset();
+        o.queue.reset();
+        o.opened = false;
+    }
     std::lock_guard lock(state().mutex);
     state().setup = std::move(setup);
 }
@@ -273,7 +341,7 @@ Task<Done> RemoteConfig::FetchAsync(double cacheExpirySeconds) {
                 return;
             }
             if (read) reason = setup.remoteSource + " holds " + reason;
-            engine::Log::error("Remote configuration fetch failed: " + reason);
+            engine::Log::error("Remote configuration fetch failed: " + engine::printable(reason));
             if (haveCache) {
                 engine::Log::info("Remote configuration: the last fetched values stand in");
                 keep(std::move(cached));
@@ -338,6 +406,15 @@ void Analytics::LogEvent(std::string_view name, const std::vector<Parameter>& pa
         state().journal.push_back(event);
     }
     appendAnalyticsLine({{"time", event.time}, {"name", event.name}, {"parameters", params}});
+
+    Outbox& o = outbox();
+    std::lock_guard lock(o.mutex);
+    openOutbox(o);
+    QueuedEvent queued{event.name, event.time, wallMs(setupCopy()),
+                       params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), userPropertiesJson()};
+    const std::string id = o.queue->nextId();
+    if (o.observer) o.observer(id, event.name, false);
+    if (o.queue->append(queued) && o.observer) o.observer(id, event.name, true);
 }
 
 void Analytics::SetUserProperty(std::string_view name, std::string_view value) {
@@ -351,6 +428,63 @@ void Analytics::SetUserProperty(std::string_view name, std::string_view value) {
 std::vector<AnalyticsEvent> Analytics::journal() {
     std::lock_guard lock(state().mutex);
     return state().journal;
+}
+
+void Analytics::pump() {
+    Outbox& o = outbox();
+    std::lock_guard lock(o.mutex);
+    if (!o.opened && setupCopy().analyticsUrl.empty()) return;  // nothing to send: open nothing yet
+    openOutbox(o);
+    if (o.uploader) o.uploader->tick(unscaledNow());
+}
+
+void Analytics::flush() {
+    Outbox& o = outbox();
+    std::lock_guard lock(o.mutex);
+    if (!o.uploader) return;
+    o.uploader->flush();
+    o.uploader->tick(unscaledNow());
+}
+
+void Analytics::close() {
+    Outbox& o = outbox();
+    std::lock_guard lock(o.mutex);
+    openOutbox(o);
+    if (!o.uploader) return;
+    // A closing game waits a little for the last batches, never its whole time-out.
+    using namespace std::chrono;
+    const double budget = std::min(3.0, o.uploader->settings().timeoutSeconds);
+    const double base = unscaledNow();
+    const auto start = steady_clock::now();
+    o.uploader->flush();
+    for (;;) {
+        const double elapsed = duration<double>(steady_clock::now() - start).count();
+        o.uploader->tick(base + elapsed);
+        const bool backingOff = o.uploader->backoffUntil() > base + elapsed;
+        if (!o.uploader->inFlight() && (o.queue->size() == 0 || backingOff)) return;
+        if (elapsed > budget) return;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+}
+
+EventQueue* Analytics::queue() {
+    Outbox& o = outbox();
+    std::lock_guard lock(o.mutex);
+    openOutbox(o);
+    return o.queue.get();
+}
+
+EventUploader* Analytics::uploader() {
+    Outbox& o = outbox();
+    std::lock_guard lock(o.mutex);
+    openOutbox(o);
+    return o.uploader.get();
+}
+
+void Analytics::setQueueObserver(QueueObserver observer) {
+    Outbox& o = outbox();
+    std::lock_guard lock(o.mutex);
+    o.observer = std::move(observer);
 }
 
 std::string Analytics::userProperty(std::string_view name) {
