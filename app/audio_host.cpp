@@ -1,5 +1,6 @@
 #include "app/audio_host.h"
 
+#include <array>
 #include <cmath>
 #include <limits>
 
@@ -7,6 +8,7 @@
 #include "engine/audio/audio_system.h"
 #include "engine/audio/wav_file.h"
 #include "engine/core/log.h"
+#include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "engine/store/settings_store.h"
 #include "present/audio_output.h"
@@ -24,11 +26,10 @@ constexpr VolumeKey kVolumeKeys[] = {{user_settings::kVolEffects, engine::AudioG
                                      {user_settings::kVolMusic, engine::AudioGroup::Music},
                                      {user_settings::kVolInterface, engine::AudioGroup::Interface}};
 
-// The last value each key was refused for, so a bad one is one line, not one a frame.
-std::string& lastComplaint(engine::AudioGroup g) {
-    static std::string said[3];
-    return said[static_cast<int>(g)];
-}
+// What was last said of each key, so a bad value is one line, not one a frame.
+engine::Static<std::array<std::string, 3>> s_complaints{};
+
+std::string& lastComplaint(engine::AudioGroup g) { return (*s_complaints)[static_cast<std::size_t>(g)]; }
 
 }  // namespace
 
