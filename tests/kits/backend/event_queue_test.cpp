@@ -193,7 +193,7 @@ TEST_F(EventQueueTest, LogEventQueuesWithTheUserPropertiesInForceAndKeepsTheJour
     setup.wallClockMs = [] { return 1767225600000.0; };
     Backend::configure(setup);
     std::vector<std::pair<std::string, bool>> seen;
-    Analytics::setQueueObserver([&](const std::string& id, const std::string&, bool committed) {
+    Analytics::setQueueObserver([&](const std::string& id, const std::string&, double, bool committed) {
         seen.emplace_back(id, committed);
         if (committed) {
             EXPECT_EQ(namesOnDisk().back(), "level_start") << "committed means on disk";
