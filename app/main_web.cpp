@@ -31,6 +31,7 @@
 #include "engine/device/screen.h"
 #include "kits/input/axes.h"
 #include "kits/shooter/hero_motor.h"
+#include "present/gamepad.h"
 #include "present/presenter.h"
 #include "present/window.h"
 
@@ -67,6 +68,9 @@ void feed(Page& page) {
     engine::World& world = page.game->world();
     window.poll();
     for (auto [key, down] : window.takeKeys()) down ? world.input().press(key) : world.input().release(key);
+    // A pad in the browser, through GLFW's joysticks (the page's frames are about a sixtieth of a second).
+    static present::Gamepad gamepad;
+    gamepad.feed(present::Gamepad::read(), world, 1.0 / 60);
     present::PointerState p = window.pointer();
     bool mission = inMission();
     bool inside = p.x >= 0 && p.y >= 0 && p.x < window.width() && p.y < window.height();

@@ -21,8 +21,10 @@
 #include "engine/device/screen.h"
 #include "engine/ui/modal_page.h"
 #include "kits/ads/ad_screen.h"
+#include "kits/backend/analytics.h"
 #include "kits/input/axes.h"
 #include "kits/shooter/hero_motor.h"
+#include "present/gamepad.h"
 #include "present/gl_context.h"
 #include "present/presenter.h"
 #include "present/touch_router.h"
@@ -136,6 +138,8 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     // shows the developer overlay, which then has the pointer over its
     // windows and the keyboard while a field is being typed in.
     present::TouchRouter touches;
+    present::Gamepad gamepad;
+    double frameSeconds = 1.0 / 60;  // the frame the pad's look is measured over
     present::PointerState lastPointer = window->pointer();
     bool firing = false, wasCaptured = false;
     auto feed = [&] {
@@ -159,6 +163,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             if (!down) world.input().release(key);
             else if (!typing) world.input().press(key);
         }
+        gamepad.feed(present::Gamepad::read(), world, frameSeconds);
 
         present::PointerState p = window->pointer();
         bool captured = window->cursorCaptured();
@@ -210,6 +215,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
 
     if (options.script) {
         game.setFrameSeconds(1.0 / options.fps);
+        frameSeconds = 1.0 / options.fps;
         feed();
         ScenarioDriver driver(game, out);
         driver.onFrame = [&] {
@@ -232,12 +238,18 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     }
 
     double last = window->seconds();
+    bool minimised = false;
     while (!done()) {
         feed();
+        // Minimised is the desktop's background: what waits to be sent goes now.
+        const bool nowMinimised = window->minimised();
+        if (nowMinimised && !minimised) kits::backend::Analytics::flush();
+        minimised = nowMinimised;
         double now = window->seconds();
         double dt = std::clamp(now - last, 1e-4, kLongestFrame);
         last = now;
         game.setFrameSeconds(dt);
+        frameSeconds = dt;
         game.frame();
         hear();
         ++framesRun;

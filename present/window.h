@@ -40,6 +40,8 @@ public:
     bool closeRequested() const;
     /// The window has the keyboard focus and is not minimised (sound plays only then).
     bool focused() const;
+    /// The window is minimised: the desktop's "in the background".
+    bool minimised() const;
     void swap();
     /// Seconds since the window opened, from the window system's clock.
     double seconds() const;

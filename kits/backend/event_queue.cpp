@@ -228,6 +228,14 @@ bool EventQueue::load(std::string& reason, bool& unreadable) {
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const unsigned char* t = sqlite3_column_text(st, 2);
         Row row{sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), t ? reinterpret_cast<const char*>(t) : ""};
+        // A line goes out as one line of a batch: one that would break the framing is not ours.
+        if (row.line.size() < 2 || row.line.front() != '{' || row.line.back() != '}' ||
+            row.line.find('\n') != std::string::npos || (row.kind != 0 && row.kind != 1)) {
+            sqlite3_finalize(st);
+            reason = "event " + std::to_string(row.seq) + " is no JSON line of ours";
+            unreadable = true;
+            return false;
+        }
         bytes += row.line.size();
         rows.push_back(std::move(row));
     }
