@@ -22,6 +22,7 @@
 
 #include "app/audio_host.h"
 #include "app/game.h"
+#include "app/log_sink.h"
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/scenario.h"
@@ -208,7 +209,7 @@ int main(int argc, char** argv) {
         std::cerr << "vantoro: cannot draw in the canvas: " << error << "\n";
         return app::kExitFailed;
     }
-    engine::Log::addSink([](const engine::LogLine& line) { std::cout << engine::Log::format(line) << std::endl; });
+    static app::StreamLogSink sink(std::cout);  // for the page's whole life
 
     // A hidden page runs no frames: its local clock follows the system's.
     app::GameSetup setup = app::playerSetupFromOptions(page.options);

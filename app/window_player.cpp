@@ -13,6 +13,7 @@
 #include "app/audio_host.h"
 #include "app/game.h"
 #include "app/headless.h"
+#include "app/log_sink.h"
 #include "app/scenario.h"
 #include "app/screenshot.h"
 #include "engine/core/log.h"
@@ -97,12 +98,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
 
     presenter->devOverlay().setVisible(options.overlay);
 
-    int sink = engine::Log::addSink(
-        [&out](const engine::LogLine& line) { out << engine::Log::format(line) << '\n' << std::flush; });
-    struct SinkGuard {
-        int id;
-        ~SinkGuard() { engine::Log::removeSink(id); }
-    } guard{sink};
+    StreamLogSink sink(out);
 
     GameSetup setup = playerSetupFromOptions(options);
     Game game(setup);
@@ -223,6 +219,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             hear();
             draw();
             presenter->devOverlay().recordFrame(game.world().unscaledDeltaTime(), presenter->lastDrawSeconds());
+            game.quality().reportFrame(game.world(), presenter->lastDrawSeconds());
             window->swap();
             feed();
         };
@@ -257,6 +254,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         frameTimes.push_back(dt);
         draw();
         presenter->devOverlay().recordFrame(dt, presenter->lastDrawSeconds());
+        game.quality().reportFrame(game.world(), presenter->lastDrawSeconds());
         if (options.screenshot && done()) {
             // The last frame: read it before it is shown.
             int w = window->framebufferWidth(), h = window->framebufferHeight();

@@ -29,6 +29,8 @@ Loaded& loaded() {
     return l;
 }
 
+constexpr std::uintmax_t kLargestSound = 64u * 1024 * 1024;
+
 bool isSound(const fs::path& p) { return p.extension() == ".wav" || p.extension() == ".ogg"; }
 
 // name → (file, bytes), the .ogg over the .wav of the same name.
@@ -49,6 +51,11 @@ std::map<std::string, std::pair<std::string, std::string>> soundFiles() {
     fs::path dir = dataDir() / "sounds";
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         if (!it->is_regular_file(ec) || !isSound(it->path())) continue;
+        // The same cap as every content file: a sound is no reason to read without end.
+        if (auto size = it->file_size(ec); ec || size > kLargestSound) {
+            engine::Log::error("sounds/" + it->path().filename().string() + " is larger than 64 MB: not loaded");
+            continue;
+        }
         std::ifstream in(it->path(), std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();

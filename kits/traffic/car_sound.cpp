@@ -7,6 +7,7 @@
 #include "engine/core/asset_table.h"
 #include "engine/core/game_object.h"
 #include "engine/core/property_registry.h"
+#include "engine/core/statics.h"
 #include "engine/core/time.h"
 #include "engine/physics/collision.h"
 #include "kits/traffic/car_movement.h"
@@ -20,6 +21,11 @@ double nextEngineOffset() {
     static unsigned count = 0;
     return std::fmod(++count * 0.6180339887, 1.0);
 }
+
+// A street of cars stopping at one light squeals once, not twenty times: the
+// whole traffic shares a pace for squeals and crunches.
+engine::Static<double> s_nextSqueal{0.0};
+engine::Static<double> s_nextCrunch{0.0};
 }  // namespace
 
 void CarSound::Awake() {
@@ -50,9 +56,10 @@ void CarSound::FixedUpdate() {
         source->setPitch(idlePitch * (1 + speed / std::max(speedForDouble, 0.1f)));
     double now = engine::Time::time();
     float dt = engine::Time::fixedDeltaTime();
-    // Slowing by more than 8 m/s every second from a good speed: the tyres squeal.
-    if (dt > 0 && m_lastSpeed > 7 && (m_lastSpeed - speed) / dt > 8 && now >= m_nextBrake) {
+    // Slowing by more than 10 m/s every second from a good speed: the tyres squeal.
+    if (dt > 0 && m_lastSpeed > 8 && (m_lastSpeed - speed) / dt > 10 && now >= m_nextBrake && now >= *s_nextSqueal) {
         m_nextBrake = now + 3;
+        *s_nextSqueal = now + 0.6;
         engine::sound::at(brakeSound, transform().position(), 0.8f, 1, 120, name());
     }
     m_lastSpeed = speed;
@@ -61,8 +68,9 @@ void CarSound::FixedUpdate() {
 void CarSound::OnCollisionEnter(engine::Collision& collision) {
     double now = engine::Time::time();
     float impact = collision.relativeVelocity.magnitude();
-    if (impact < 3 || now < m_nextCrash) return;
-    m_nextCrash = now + 0.5;
+    if (impact < 5 || now < m_nextCrash || now < *s_nextCrunch) return;
+    m_nextCrash = now + 1.5;
+    *s_nextCrunch = now + 0.25;
     engine::sound::at(crashSound, collision.point, std::clamp(impact / 12, 0.3f, 1.0f), 1, 90, name());
 }
 
