@@ -63,12 +63,19 @@ struct TexturedMaterial {
     const char* name;
     engine::Color color;
     const char* texture;
+    /// World metres one picture covers (a negative texture scale tells the renderer
+    /// to map it by world position, face by face); (0, 0) keeps the mesh's own uvs.
+    engine::Vector2 metres{0, 0};
 };
 
 // See-through ones (alpha below 1) are drawn after the solid city, over it.
 const TexturedMaterial kTextured[] = {
     {"ScorchMaterial", {1, 1, 1, 0.98f}, "Scorch"},
     {"CracksMaterial", {1, 1, 1, 0.98f}, "Cracks"},
+    {"FacadeMaterial 0", {1, 1, 1, 1}, "FacadeA", {4, 3.5f}},
+    {"FacadeMaterial 1", {1, 1, 1, 1}, "FacadeB", {3.5f, 3.2f}},
+    {"FacadeMaterial 2", {1, 1, 1, 1}, "FacadeC", {5, 3.8f}},
+    {"RoofMaterial", {1, 1, 1, 1}, "Roof", {6, 6}},
 };
 
 struct Made {
@@ -86,6 +93,7 @@ const Made& made() {
         for (const TexturedMaterial& t : kTextured) {
             auto material = std::make_shared<engine::Material>(t.name, t.color);
             material->setMainTexture(world_textures::byName(t.texture));
+            if (t.metres.x > 0) material->setMainTextureScale({-t.metres.x, -t.metres.y});
             m.materials.push_back(std::move(material));
         }
         // Unit shapes, scaled by each object's transform: a 1 m box, a sphere of

@@ -159,8 +159,14 @@ def make_layout(rng):
                     cx = lx + rng.uniform(-(LOT_HALF - 2 - w / 2), LOT_HALF - 2 - w / 2)
                     cz = lz + rng.uniform(-(LOT_HALF - 2 - d / 2), LOT_HALF - 2 - d / 2)
                     h = round(rng.uniform(8.0, 24.0) + central * rng.uniform(8.0, 16.0), 1)
-                    buildings.append(solid_box("Building %d" % len(buildings), (cx, h / 2, cz), (w, h, d),
-                                               "BuildingMaterial"))
+                    # Facades in three styles by turn (no random draw: the city's layout stays as it was),
+                    # and a roof slab a little proud of the walls.
+                    building = solid_box("Building %d" % len(buildings), (cx, h / 2, cz), (w, h, d),
+                                         "FacadeMaterial %d" % (len(buildings) % 3))
+                    building["children"] = [{"name": "Roof", "position": [0, 0.5, 0],
+                                             "scale": vec(1 + 0.3 / w, 0.25 / h, 1 + 0.3 / d),
+                                             "components": shape("Box", "RoofMaterial")}]
+                    buildings.append(building)
                     obstacles.append(around(cx, cz, w, d))
 
     # A lamp on one corner of every crossing, on the pavement.
