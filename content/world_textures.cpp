@@ -126,13 +126,49 @@ std::shared_ptr<const engine::Texture2D> roof() {
     });
 }
 
+// Asphalt with a dashed centre line and solid edge lines; `along` is the
+// picture's axis the road runs on (u for streets along x, v for those along z).
+std::shared_ptr<const engine::Texture2D> asphalt(bool alongU) {
+    return paint(128, 128, [alongU](int x, int y, float c[4]) {
+        const int l = alongU ? x : y, a = alongU ? y : x;  // along, across
+        const float across = (static_cast<float>(a) + 0.5f) / 128, along = (static_cast<float>(l) + 0.5f) / 128;
+        float n = 0.88f + 0.12f * noise(static_cast<float>(x) / 1.5f, static_cast<float>(y) / 1.5f, 51) -
+                  0.06f * noise(static_cast<float>(x) / 16, static_cast<float>(y) / 16, 52);
+        float g = 0.19f * n;
+        Rgb out{g, g, g * 1.05f};
+        const bool centre = std::fabs(across - 0.5f) < 0.012f && along < 0.55f;
+        const bool edge = std::fabs(across - 0.06f) < 0.01f || std::fabs(across - 0.94f) < 0.01f;
+        if (centre) out = {0.92f, 0.82f, 0.35f};
+        if (edge) out = {0.88f, 0.88f, 0.86f};
+        c[0] = out.r, c[1] = out.g, c[2] = out.b, c[3] = 1;
+    });
+}
+std::shared_ptr<const engine::Texture2D> asphaltX() { return asphalt(true); }
+std::shared_ptr<const engine::Texture2D> asphaltZ() { return asphalt(false); }
+
+// A block's pavement: 2 m slabs inside, a pale kerb all round its edge.
+std::shared_ptr<const engine::Texture2D> pavement() {
+    return paint(256, 256, [](int x, int y, float c[4]) {
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        float n = 0.92f + 0.08f * noise(fx / 2, fy / 2, 61);
+        float g = 0.58f * n;
+        // Slab joints every 12 pixels (about 2 m on a 42 m block).
+        if (x % 12 == 0 || y % 12 == 0) g *= 0.8f;
+        const int edge = std::min({x, y, 255 - x, 255 - y});
+        if (edge < 4) g = 0.72f * n;             // the kerb stones
+        if (edge == 4) g *= 0.55f;              // the kerb's joint with the slabs
+        c[0] = g, c[1] = g, c[2] = g * 0.98f, c[3] = 1;
+    });
+}
+
 struct Entry {
     const char* name;
     std::shared_ptr<const engine::Texture2D> (*make)();
 };
 
 const Entry kEntries[] = {{"Cracks", cracks},    {"Scorch", scorch},     {"FacadeA", facadeA},
-                          {"FacadeB", facadeB}, {"FacadeC", facadeC}, {"Roof", roof}};
+                          {"FacadeB", facadeB}, {"FacadeC", facadeC}, {"Roof", roof},
+                          {"AsphaltX", asphaltX}, {"AsphaltZ", asphaltZ}, {"Pavement", pavement}};
 
 }  // namespace
 

@@ -114,7 +114,7 @@ def make_layout(rng):
         streets.append(flat_box("Street X%d" % i, (0, 0.01, z), (GROUND, 0.02, ROAD), "StreetMaterial"))
     for i, x in enumerate(STREETS):
         # A hair higher than the other way, so crossings do not flicker.
-        streets.append(flat_box("Street Z%d" % i, (x, 0.0105, 0), (ROAD, 0.021, GROUND), "StreetMaterial"))
+        streets.append(flat_box("Street Z%d" % i, (x, 0.0105, 0), (ROAD, 0.021, GROUND), "StreetMaterial Z"))
 
     block_span = 2 * (BLOCK_HALF + PAVEMENT)
     for bi, bx in enumerate(BLOCKS):
