@@ -1,7 +1,7 @@
 # Writes a C++ source holding the bytes of every file under content/data, so the
 # binary carries its content and never reads the source tree.
 # Run as: cmake -DDATA_DIR=... -DOUTPUT=... -P embed.cmake
-file(GLOB_RECURSE files RELATIVE ${DATA_DIR} ${DATA_DIR}/*.json)
+file(GLOB_RECURSE files RELATIVE ${DATA_DIR} ${DATA_DIR}/*.json ${DATA_DIR}/*.glb)
 list(SORT files)
 set(body "// Generated from content/data at build time; do not edit.\n#include \"content/embedded_files.h\"\n\nnamespace content {\nnamespace {\n")
 set(table "")

@@ -7,6 +7,7 @@
 #include "content/city_assets.h"
 #include "content/content_files.h"
 #include "content/house_ad_assets.h"
+#include "content/model_assets.h"
 #include "content/packer.h"
 #include "engine/core/asset_table.h"
 #include "kits/shooter/shooter_kit.h"
@@ -33,6 +34,7 @@ std::vector<std::string>& loading() {
 void clearContentCache() {
     treeCache().clear();
     templateCache().clear();
+    clearModelCache();
 }
 
 bool TreeLoad::read(std::string& error) {
@@ -40,6 +42,7 @@ bool TreeLoad::read(std::string& error) {
     // must be there first; a table emptied since the last load is filled again.
     registerCityAssets();
     registerHouseAdAssets();
+    registerModelAssets();
     // Files name the kits' classes and assets: they must be known before packing.
     kits::shooter::registerShooterKit();
     m_tree = nullptr;
@@ -94,6 +97,7 @@ std::shared_ptr<const engine::PackedTree> loadTree(std::string_view file, std::s
 std::shared_ptr<const engine::Template> loadTemplate(std::string_view name, std::string& error) {
     registerCityAssets();
     registerHouseAdAssets();
+    registerModelAssets();
     kits::shooter::registerShooterKit();
     if (embedded())
         if (auto it = templateCache().find(name); it != templateCache().end()) {

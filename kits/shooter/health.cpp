@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/core/world.h"
+
 namespace kits::shooter {
 
 void Health::Awake() {
@@ -20,6 +22,13 @@ void Health::takeDamage(float amount) {
     // Copy: a subscriber may unsubscribe or destroy this character.
     auto subscribers = m_onDeath;
     for (auto& [id, onDeath] : subscribers) onDeath();
+}
+
+void Health::takeDamage(float amount, engine::Vector3 from) {
+    if (m_dead || !(amount > 0)) return;
+    m_lastFrom = from;
+    m_lastTime = gameObject().world() ? gameObject().world()->time() : 0;
+    takeDamage(amount);
 }
 
 void Health::refill() {

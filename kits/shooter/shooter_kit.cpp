@@ -17,6 +17,7 @@
 #include "kits/shooter/hero_motor.h"
 #include "kits/shooter/power_button.h"
 #include "kits/shooter/shooter_hud.h"
+#include "kits/shooter/shot_effects.h"
 #include "kits/shooter/third_person_camera.h"
 #include "kits/shooter/virtual_joystick.h"
 #include "kits/shooter/weapon.h"
@@ -27,6 +28,7 @@ namespace kits::shooter {
 namespace {
 
 void registerClasses() {
+    registerShotEffects();
     auto& r = engine::PropertyRegistry::global();
     using engine::FieldType;
     using engine::ValueKind;
@@ -98,6 +100,7 @@ void registerClasses() {
         .field("range", &Weapon::range)
         .field("reserveAmmo", &Weapon::reserveAmmo)
         .field("ammo", &Weapon::ammo)
+        .field("model", &Weapon::model)
         .custom("reloading", boolType, [](const Weapon& w) { return engine::Value(w.reloading()); },
                 rejects("reloading"));
 

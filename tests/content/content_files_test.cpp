@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include <span>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/content_files.h"
+#include "engine/render/gltf_loader.h"
 #include "content/embedded_files.h"
 #include "content/library.h"
 #include "engine/core/template.h"
@@ -37,7 +40,7 @@ class ContentFilesTest : public testing_support::EngineTest {};
 TEST_F(ContentFilesTest, TheBinaryCarriesEveryContentFileOfTheSourceTree) {
     std::set<std::string> source, embedded;
     for (const auto& entry : fs::recursive_directory_iterator(VANTORO_SOURCE_CONTENT_DIR))
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
+        if (entry.is_regular_file() && (entry.path().extension() == ".json" || entry.path().extension() == ".glb"))
             source.insert(entry.path().lexically_relative(VANTORO_SOURCE_CONTENT_DIR).generic_string());
     for (const content::EmbeddedFile& f : content::embeddedFiles()) {
         embedded.insert(f.path);
@@ -55,6 +58,12 @@ TEST_F(ContentFilesTest, EveryContentFileLoadsAndBuildsCleanly) {
     for (const std::string& file : content::contentFiles()) {
         std::string text, error;
         ASSERT_TRUE(content::readContentFile(file, text, error)) << error;
+        if (file.ends_with(".glb")) {
+            auto model = engine::loadGltf(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), file);
+            ASSERT_TRUE(model) << model.error;
+            EXPECT_TRUE(model.model.warnings.empty()) << file << ": " << model.model.warnings.front();
+            continue;
+        }
         auto document = nlohmann::json::parse(text, nullptr, false);
         ASSERT_FALSE(document.is_discarded()) << file << " is not JSON";
         if (file.starts_with("templates/")) {

@@ -290,8 +290,12 @@ PROPS = 500
 LOOP = BLOCK_HALF + PAVEMENT - 0.7   # pedestrians keep to the kerb side of the pavement
 PROP_BAND = BLOCK_HALF + 0.6          # props stand on the house side
 RETURN_POINTS = 100
-PEDESTRIAN_KINDS = [("pedestrian_a", "PedestrianMaterial"), ("pedestrian_b", "PedestrianCoatMaterial"),
-                    ("pedestrian_c", "PedestrianShirtMaterial")]
+# The crowd's eight looks (tools/content/make_characters.py): three builds of crowd.glb, each
+# look a palette row; the spawner deals them out in turn, so neighbours never look alike.
+PEDESTRIAN_KINDS = [("pedestrian_%s" % letter, "crowd/" + mesh, "crowd/look%d" % look)
+                    for letter, mesh, look in (("a", "walker", 0), ("b", "walker_skirt", 1), ("c", "walker_broad", 2),
+                                               ("d", "walker", 3), ("e", "walker_skirt", 4), ("f", "walker_broad", 5),
+                                               ("g", "walker", 6), ("h", "walker_skirt", 7))]
 # name, size (x, y, z), material
 PROP_KINDS = [("prop_bench", (1.6, 0.5, 0.5), "PropMaterial"), ("prop_bin", (0.5, 0.8, 0.5), "BinMaterial"),
               ("prop_hydrant", (0.3, 0.7, 0.3), "HydrantMaterial"), ("prop_box", (0.6, 0.6, 0.6), "PropMaterial")]
@@ -373,7 +377,7 @@ def car_template():
         {"class": "CarMovement"}], "children": car_parts()}
 
 
-def pedestrian_template(name, material, enemy):
+def pedestrian_template(name, mesh, material, enemy):
     """The enemies' humanoid rig with its kinematic bone bodies and joints, on a raised trigger capsule."""
     import copy
     rig = copy.deepcopy([c for c in enemy["children"] if c["name"] in ("Hips", "Body")])
@@ -383,6 +387,14 @@ def pedestrian_template(name, material, enemy):
     riders = ("Spine", "LeftHand", "RightHand", "LeftFoot", "RightFoot")
 
     def lighten(o, path, held_by):
+        # Passers-by carry no rifle.
+        o["children"] = [c for c in o.get("children", []) if c["name"] != "Rifle"]
+        if not o["children"]:
+            del o["children"]
+        # Nor the soldiers' hit effects.
+        o["components"] = [c for c in o.get("components", []) if c["class"] != "HitCollider"]
+        if not o["components"]:
+            del o["components"]
         if o["name"] in riders:
             o["components"] = [c for c in o.get("components", [])
                                if c["class"] not in ("BoxCollider", "Rigidbody", "CharacterJoint")]
@@ -416,6 +428,7 @@ def pedestrian_template(name, material, enemy):
                     f["bones"] = [b.replace("EnemyAI/", "Pedestrian/", 1) for b in f["bones"]]
                     f["rootBone"] = f["rootBone"].replace("EnemyAI/", "Pedestrian/", 1)
                     f["sharedMaterials"] = [material]
+                    f["sharedMesh"] = mesh
     return {"name": "Pedestrian", "layer": 9, "components": [
         # Its bottom stays 0.2 m above the road, so standing on the ground is no contact.
         {"class": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.6, "center": [0, 1.0, 0],
@@ -504,7 +517,7 @@ def city_life(rng, levels, buildings):
         {"class": "CitySpawner", "fields": {
             "carTemplate": "traffic_car",
             "carSpots": ["City/Waypoints/W%d" % i for i in spots],
-            "pedestrianTemplates": [n for n, _ in PEDESTRIAN_KINDS],
+            "pedestrianTemplates": [n for n, _, _ in PEDESTRIAN_KINDS],
             "pedestrianLoops": ["City/Loops/" + name for name, _ in loops],
             "pedestrianCount": PEDESTRIANS,
             "propTemplates": [n for n, _, _ in PROP_KINDS],
@@ -568,8 +581,8 @@ def main():
     # The crowd shares the enemies' rig: read from the committed content, wherever --out points.
     with open(os.path.join(DATA, "templates", "enemy.json"), encoding="utf-8") as f:
         enemy = json.load(f)["objects"][0]
-    for name, material in PEDESTRIAN_KINDS:
-        write_template(args.out, name, pedestrian_template(name, material, enemy))
+    for name, mesh, material in PEDESTRIAN_KINDS:
+        write_template(args.out, name, pedestrian_template(name, mesh, material, enemy))
     for name, size, material in PROP_KINDS:
         write_template(args.out, name, prop_template(name, size, material))
 
