@@ -28,7 +28,7 @@ struct Command {
         Wait, Frames, Tap, Call, Key, Hold, Clock, StoreSet, DumpStore, DumpScene,
         ExpectLog, ExpectNoLog, ExpectStore, ExpectNoStore, ExpectActive, ExpectScene, ExpectTimeScale, Quit,
         ExpectNear, ExpectCount, ExpectText, ExpectField, DumpObject, ExpectEvent,
-        Ads, ExpectBanner, Screen, Screenshot, Autoplay, Scroll
+        Ads, ExpectBanner, Screen, Screenshot, Autoplay, Scroll, WaitUntil
     };
     Kind kind;
     int line = 0;
@@ -41,6 +41,10 @@ struct Command {
     /// A target written CLASS:i: the class and i; otherwise empty and -1.
     std::string className;
     long long classIndex = -1;
+    /// `wait until`: the expectation waited for (its words are `args`) and
+    /// the seconds of frame time it may take.
+    Kind until = Kind::Wait;
+    double maxSeconds = 0;
 };
 
 struct ParsedScript {
@@ -49,6 +53,9 @@ struct ParsedScript {
 };
 
 ParsedScript parseScript(const std::string& source);
+
+/// One line a command, "GRAMMAR  what it does", in the order a reader learns them.
+std::vector<std::string> scenarioHelpLines();
 
 /// Outcome of running a script.
 struct ScenarioResult {
@@ -91,6 +98,8 @@ public:
 
 private:
     std::optional<std::string> execute(const Command& command, bool& quit);
+    /// `wait until`'s condition now: the reason it does not hold, or nothing.
+    std::optional<std::string> holds(const Command& command);
     void frame();
     engine::World& m_world;
     engine::SettingsStore& m_store;
@@ -103,6 +112,7 @@ private:
     std::size_t m_next = 0;
     long long m_framesLeft = 0;
     engine::KeyCode m_releaseAfter = engine::KeyCode::None;
+    const Command* m_until = nullptr;  ///< the `wait until` being waited out
     std::unique_ptr<engine::LogCapture> m_stepLog;
 };
 

@@ -18,6 +18,7 @@
 #include "engine/core/world.h"
 #include "engine/core/transform.h"
 #include "engine/device/screen.h"
+#include "engine/ui/modal_page.h"
 #include "kits/ads/ad_screen.h"
 #include "kits/input/axes.h"
 #include "kits/shooter/hero_motor.h"
@@ -131,8 +132,8 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         window->poll();
         for (int n = window->takeOverlayToggles(); n > 0; --n) presenter->devOverlay().toggle();
         bool mission = inMission();
-        // The cursor comes back whenever a page needs it: off the mission, paused, under a full-screen ad.
-        bool pageUp = world.timeScale() == 0 || kits::ads::AdScreen::fullScreen().has_value();
+        // The cursor comes back whenever a page needs it: off the mission, paused, under any page or ad.
+        bool pageUp = world.timeScale() == 0 || engine::ModalPage::modalOpen();
         for (int n = window->takeCaptureToggles(); n > 0; --n)
             window->setCursorCaptured(!window->cursorCaptured() && mission && !pageUp);
         if ((!mission || pageUp) && window->cursorCaptured()) window->setCursorCaptured(false);

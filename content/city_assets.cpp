@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/render/mesh.h"
+#include "engine/render/particle_textures.h"
 #include "engine/render/primitive_meshes.h"
 
 namespace content {
@@ -93,6 +94,9 @@ void registerCityAssets(engine::AssetTable& assets) {
     ensure(assets, "Box", m.box);
     ensure(assets, "Sphere", m.sphere);
     ensure(assets, "Cylinder", m.cylinder);
+    // Particle pictures, by name, for emitters' `texture` field.
+    for (const std::string& name : engine::particle_textures::names())
+        ensure(assets, name, engine::particle_textures::byName(name));
 }
 
 std::vector<std::string> cityMaterialNames() {

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "engine/core/property_registry.h"
+#include "engine/ui/modal_page.h"
 
 void GameObjectByButton::Update() {
-    if (!engine::Input::GetKeyDown(key)) return;
+    // A page over the city keeps the keys from it.
+    if (!engine::Input::GetKeyDown(key) || engine::ModalPage::modalOpen()) return;
     if (engine::GameObject* t = target.get()) t->setActive(!t->activeSelf());
 }
 

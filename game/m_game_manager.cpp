@@ -23,6 +23,7 @@
 #include "game/harricane.h"
 #include "game/hero_powers.h"
 #include "game/hero_death_hook.h"
+#include "game/drive_seat.h"
 #include "game/hit_collider.h"
 #include "game/ice_bergs.h"
 #include "game/minimap.h"
@@ -96,7 +97,7 @@ void M_GameManager::linkSceneClasses() {
           &typeid(IceBergs), &typeid(Spikes), &typeid(Harricane), &typeid(RotateAround), &typeid(BlastParticles),
           &typeid(EffectController), &typeid(kits::traffic::CarController), &typeid(SelfDestroy),
           &typeid(SelfDisable), &typeid(ForceOnStart), &typeid(GameObjectByButton), &typeid(RotateObject),
-          &typeid(ArrowForTurnings), &typeid(minimap), &typeid(CarControl), &typeid(dontDistroy),
+          &typeid(ArrowForTurnings), &typeid(minimap), &typeid(CarControl), &typeid(DriveSeat), &typeid(dontDistroy),
           &typeid(RagDollAndCharacter_kv), &typeid(PlayerPostion), &typeid(PortraiteAdPlacement_Tzr),
           &typeid(AdPlaceHolder_Tzr), &typeid(HeroPowers), &typeid(kits::traffic::CarMovement),
           &typeid(kits::traffic::TrafficCar), &typeid(kits::traffic::Waypoint),

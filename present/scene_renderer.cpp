@@ -190,6 +190,7 @@ bool SceneRenderer::Program::build(const std::string& vertex, const char* fragme
 bool SceneRenderer::init(std::string& error) {
     if (!m_rigid.build(std::string(kCommonVertex) + kRigidVertex, kFragmentShader, error)) return false;
     if (!m_skinned.build(std::string(kCommonVertex) + kSkinnedVertex, kFragmentShader, error)) return false;
+    if (!m_particles.init(error)) return false;
     glGenBuffers(1, &m_instanceBuffer);
     glGenTextures(1, &m_boneTexture);
     glBindTexture(GL_TEXTURE_2D, m_boneTexture);
@@ -459,6 +460,23 @@ void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
     }
 }
 
+void SceneRenderer::drawParticles(engine::World& world, const engine::Matrix4x4& viewProjection,
+                                  const engine::Transform& camera, engine::Color fog, float fogStart, float fogEnd,
+                                  SceneStats& stats) {
+    ParticleView view;
+    view.viewProjection = viewProjection;
+    view.eye = camera.position();
+    view.right = camera.right();
+    view.up = camera.up();
+    view.forward = camera.forward();
+    view.fogColor = {fog.r, fog.g, fog.b};
+    view.fogStart = fogStart;
+    view.fogEnd = fogEnd;
+    ParticleStats drawn = m_particles.drawWorld(world, view, m_assets);
+    stats.drawCalls += drawn.drawCalls;
+    stats.particles += drawn.particles;
+}
+
 SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
     SceneStats stats;
     glViewport(0, 0, width, height);
@@ -570,6 +588,7 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         drawBatches(true, stats);
+        drawParticles(world, viewProjection, t, bg, fogStart, fogEnd, stats);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

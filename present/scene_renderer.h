@@ -29,10 +29,12 @@
 #include "engine/core/math.h"
 #include "engine/core/transform.h"
 #include "present/gpu_assets.h"
+#include "present/particle_renderer.h"
 #include "present/shader.h"
 
 namespace engine {
 class World;
+class Transform;
 class SkinnedMeshRenderer;
 }  // namespace engine
 
@@ -47,6 +49,7 @@ struct SceneStats {
     int culled = 0;      ///< instances left out because a camera could not see them (summed over cameras)
     int coarse = 0;      ///< instances drawn from a mesh's coarse copy (summed over cameras)
     long long triangles = 0;  ///< triangles sent to the GL (summed over cameras)
+    int particles = 0;   ///< particle quads drawn (summed over cameras)
 };
 
 class SceneRenderer {
@@ -108,8 +111,11 @@ private:
     void cull(const float planes[6][4], engine::Vector3 eye, float pixelsPerUnit, SceneStats& stats);
     void bindInstances(const Batch& batch, std::size_t firstByte);
     void drawBatches(bool transparent, SceneStats& stats);
+    void drawParticles(engine::World& world, const engine::Matrix4x4& viewProjection, const engine::Transform& camera,
+                       engine::Color fog, float fogStart, float fogEnd, SceneStats& stats);
 
     Program m_rigid, m_skinned;
+    ParticleRenderer m_particles;
     GpuAssets m_assets;
     unsigned m_instanceBuffer = 0, m_boneTexture = 0;
     int m_boneRows = 0;

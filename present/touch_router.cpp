@@ -2,6 +2,7 @@
 
 #include "engine/core/world.h"
 #include "engine/device/screen.h"
+#include "engine/ui/modal_page.h"
 #include "kits/shooter/virtual_joystick.h"
 
 namespace present {
@@ -23,6 +24,8 @@ bool TouchRouter::feed(engine::World& world, const TouchEvent& touch) {
             if (auto* stick = held->second.get()) stick->pointerUp();
             m_grabbed.erase(held);
         }
+        // A page over the mission keeps its sticks still.
+        if (engine::ModalPage::modalOpen()) return false;
         // The topmost stick: later objects draw over earlier ones.
         const auto& objects = world.objects();
         for (auto it = objects.rbegin(); it != objects.rend(); ++it) {

@@ -18,6 +18,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/gui.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal_page.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/text.h"
@@ -58,6 +59,9 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     m_scrolls.clear();
     m_panels.clear();
     m_covers.clear();
+    m_pages.clear();
+    m_drawingPage = nullptr;
+    m_floor = 0;
     m_order = 0;
     // Interface roots by their canvas order; the city's many plain roots have none and keep order 0.
     std::vector<std::pair<int, engine::GameObject*>> roots;
@@ -82,6 +86,7 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
         list.AddText(font, 18 * scale.y, at, colourOf(label.textColor, 1), label.text.c_str(), nullptr,
                      label.position.width > 0 ? label.position.width * scale.x : 0);
     }
+    drawPages();
 
     // Ad views take the pointer before the interface under them.
     bool adsHavePointer = drawAds(pointer, now);
@@ -91,7 +96,7 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     // Pointer: the press picks the topmost button under it; the release over the same one clicks it.
     engine::Button* under = nullptr;
     if (forButtons.x >= 0)
-        for (auto it = m_hits.rbegin(); it != m_hits.rend(); ++it)
+        for (auto it = m_hits.rbegin(); it != m_hits.rend() && it->order >= m_floor; ++it)
             if (inside(it->rect, m_pointer)) {
                 bool covered = false;
                 for (const auto& [rect, order] : m_covers)
@@ -99,7 +104,7 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
                 if (!covered) under = it->button.get();
                 break;
             }
-    m_overInterface = adsHavePointer || under;
+    m_overInterface = adsHavePointer || under || !m_pages.empty();
     const Hit* underHit = nullptr;
     if (under)
         for (const Hit& h : m_hits)
@@ -149,6 +154,11 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
 void UiRenderer::visit(engine::GameObject& object, float alpha) {
     // Called from the roots down through active objects only, so active-self is active-in-hierarchy.
     if (!object.activeSelf()) return;
+    if (&object != m_drawingPage && liveComponent<engine::ModalPage>(object)) {
+        // Drawn over everything else once the tree is done.
+        m_pages.push_back({&object, alpha, m_canvasScale});
+        return;
+    }
     if (auto* rect = dynamic_cast<engine::RectTransform*>(&object.transform())) {
         if (auto* group = liveComponent<engine::CanvasGroup>(object)) alpha *= std::clamp(group->alpha, 0.0f, 1.0f);
         // A fully faded subtree draws nothing and takes no clicks.
@@ -203,6 +213,31 @@ void UiRenderer::visit(engine::GameObject& object, float alpha) {
     for (engine::Transform* child : object.transform().children()) visit(child->gameObject(), alpha);
 }
 
+void UiRenderer::drawPages() {
+    auto rankOf = [](const Page& p) {
+        auto* page = p.object->getComponent<engine::ModalPage>();
+        return std::pair(page->rank, page->raisedAt());
+    };
+    std::stable_sort(m_pages.begin(), m_pages.end(),
+                     [&](const Page& a, const Page& b) { return rankOf(a) < rankOf(b); });
+    const engine::Rect whole{0, 0, static_cast<float>(engine::Screen::width()) * m_scale.x, m_height};
+    // A page found inside a page is appended and drawn after it.
+    for (std::size_t i = 0; i < m_pages.size(); ++i) {
+        const Page page = m_pages[i];
+        auto* modal = page.object->getComponent<engine::ModalPage>();
+        if (modal->backdrop.a > 0)
+            m_list->AddRectFilled(ImVec2(whole.x, whole.y), ImVec2(whole.width, whole.height),
+                                  colourOf(modal->backdrop, page.alpha));
+        m_floor = m_order;
+        m_canvasScale = page.canvasScale;
+        m_clip = whole;
+        m_scroll = -1;
+        m_drawingPage = page.object;
+        visit(*page.object, page.alpha);
+        m_drawingPage = nullptr;
+    }
+}
+
 engine::Rect UiRenderer::toTarget(engine::Rect s) const {
     // Screen rectangles grow up from the bottom-left; ImGui draws down from the top-left.
     return {s.x * m_scale.x, m_height - (s.y + s.height) * m_scale.y, s.width * m_scale.x, s.height * m_scale.y};
@@ -215,6 +250,7 @@ int UiRenderer::scrollUnder(const Hit* button) const {
     if (button && button->scroll >= 0) return button->order > cover ? button->scroll : -1;
     for (int i = static_cast<int>(m_scrolls.size()) - 1; i >= 0; --i) {
         const ScrollHit& s = m_scrolls[static_cast<size_t>(i)];
+        if (s.order < m_floor) break;  // beneath the topmost page
         if (inside(s.rect, m_pointer) && s.order > cover && (!button || s.order > button->order)) return i;
     }
     return -1;

@@ -21,6 +21,12 @@
 // there: a popup's image keeps the list behind it still); a press inside one that travels
 // past the view's threshold becomes a drag of the view and clicks nothing.
 //
+// A ModalPage (engine/ui/modal_page.h) is lifted out of the tree order: the
+// pages that are up are drawn after the rest of the interface and the label
+// pass, in their stacking order, each after its backdrop over the whole
+// screen. Only the topmost page hears the pointer; while any page is up the
+// pointer is over the interface wherever it is (no shot, no look, no stick).
+//
 // Layout is in screen units (engine/device/screen.h); the target may have more
 // pixels than that (a window on a high-density display).
 
@@ -88,6 +94,8 @@ private:
     /// Screen units from the bottom-left to target pixels from the top-left.
     engine::Rect toTarget(engine::Rect screen) const;
     void visit(engine::GameObject& object, float alpha);
+    /// Draws the pages set aside by visit(), bottom first.
+    void drawPages();
     void drawImage(engine::GameObject& object, engine::Rect r, float alpha);
     void drawText(engine::GameObject& object, engine::Rect r, float alpha);
     /// Draws the ad views; true when they take the pointer this frame.
@@ -99,6 +107,14 @@ private:
     engine::Vector2 m_scale{1, 1};
     float m_height = 0;  // target height in pixels
     float m_canvasScale = 1;  // the current tree's CanvasScaler factor
+    struct Page {
+        engine::GameObject* object = nullptr;
+        float alpha = 1;
+        float canvasScale = 1;
+    };
+    std::vector<Page> m_pages;       // pages set aside while visiting
+    engine::GameObject* m_drawingPage = nullptr;
+    int m_floor = 0;  // the visit order the topmost page starts at: nothing before it hears the pointer
     std::vector<Hit> m_hits;
     std::vector<ScrollHit> m_scrolls;
     std::vector<std::pair<engine::Rect, int>> m_panels;  // images outside scroll views, with their order

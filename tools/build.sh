@@ -8,7 +8,7 @@ bash "$root/tools/deps.sh"
 launcher=()
 if command -v ccache >/dev/null 2>&1; then
   # Paths below the checkout hash as relative ones, so clones and worktrees share hits.
-  export CCACHE_BASEDIR="$root"
+  export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$root" -B "$build" "${launcher[@]}" "$@"

@@ -15,6 +15,8 @@
 
 namespace engine::detail {
 
+void registerParticleClasses(PropertyRegistry& r);  // engine/render/particle_properties.cpp
+
 namespace {
 
 /// A float field whose setter checks the value: `check` returns the reason it is refused, or empty.
@@ -117,6 +119,7 @@ void registerRenderClasses(PropertyRegistry& r) {
         l.setRange(v);
         return std::string();
     });
+    registerParticleClasses(r);
 }
 
 }  // namespace engine::detail

@@ -3,6 +3,8 @@
 // on an object that some code shows and hides (the mission's fade image) so a
 // second one (the mission's display) follows it, whichever way it was shown.
 
+#include <vector>
+
 #include "engine/core/behaviour.h"
 #include "engine/core/handle.h"
 
@@ -18,6 +20,18 @@ public:
 private:
     void set(bool active) {
         if (GameObject* t = target.get(); t && t != &gameObject()) t->setActive(active);
+    }
+};
+
+/// Hides its targets each time this object is shown: the mission's fade image puts the menu's
+/// dialogs (the daily popup, the rate dialog) away as a mission starts, however it was started.
+class HideWhenShown : public Behaviour {
+public:
+    std::vector<Ref<GameObject>> targets;
+
+    void OnEnable() override {
+        for (auto& ref : targets)
+            if (GameObject* t = ref.get(); t && t != &gameObject()) t->setActive(false);
     }
 };
 

@@ -7,6 +7,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/image.h"
+#include "engine/ui/modal_page.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
 #include "engine/ui/show_while_active.h"
@@ -119,10 +120,17 @@ void registerUiClasses(PropertyRegistry& r) {
         .field("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight);
     r.add<ActiveSwitch>("ActiveSwitch", "Behaviour").field("target", &ActiveSwitch::target);
     r.add<ShowWhileActive>("ShowWhileActive", "Behaviour").field("target", &ShowWhileActive::target);
+    r.add<HideWhenShown>("HideWhenShown", "Behaviour").field("targets", &HideWhenShown::targets);
     r.add<Text>("Text", "Graphic").field("text", &Text::text).field("fontSize", &Text::fontSize);
     r.add<Button>("Button", "Behaviour")
         .field("interactable", &Button::interactable)
         .custom("onClick", bindingType(), bindingsToValue, valueToBindings);
+    r.add<ModalPage>("ModalPage", "Behaviour")
+        .field("rank", &ModalPage::rank)
+        .field("backdrop", &ModalPage::backdrop)
+        .field("backButton", &ModalPage::backButton);
+    r.add<BackButton>("BackButton", "Behaviour").field("button", &BackButton::button);
+    r.add<BackKeyRouter>("BackKeyRouter", "Behaviour");
     r.add<CanvasGroup>("CanvasGroup", "Behaviour").field("alpha", &CanvasGroup::alpha);
     r.add<ScrollRect>("ScrollRect", "Behaviour")
         .field("content", &ScrollRect::content)

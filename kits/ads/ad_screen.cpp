@@ -4,6 +4,7 @@
 
 #include "engine/core/statics.h"
 #include "engine/device/screen.h"
+#include "engine/ui/modal_page.h"
 #include "kits/ads/simulation.h"
 
 namespace kits::ads {
@@ -15,6 +16,12 @@ struct State {
     long long order = 0;
 };
 engine::Static<State> s_screen{};
+
+// A full-screen ad is above every page of the interface while it is up.
+const bool kTakesTheScreen = [] {
+    engine::ModalPage::setScreenTaker([] { return AdScreen::fullScreen().has_value(); });
+    return true;
+}();
 
 void dropClosedB() {
     // Network B closes its ads itself when their time is up; nothing is told.

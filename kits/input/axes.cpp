@@ -10,6 +10,7 @@
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "engine/device/input.h"
+#include "engine/ui/modal_page.h"
 
 namespace kits::input {
 
@@ -88,8 +89,11 @@ bool Axes::known(std::string_view axis) {
 }
 
 float Axes::get(std::string_view axis) {
+    // A page over the mission keeps every input from the world beneath it.
+    const bool page = engine::ModalPage::modalOpen();
     for (const auto& a : kKeyAxes) {
         if (a.name != axis) continue;
+        if (page) return 0;
         float value = 0;
         if (held(a.negative[0]) || held(a.negative[1])) value -= 1;
         if (held(a.positive[0]) || held(a.positive[1])) value += 1;
@@ -98,6 +102,7 @@ float Axes::get(std::string_view axis) {
     }
     if (axis == "MouseX" || axis == "MouseY") {
         takePointerFrame();
+        if (page) return 0;
         const State& s = g_state;
         return (axis == "MouseX" ? s.frameX : s.frameY) * s.sensitivity + virtualSum(axis);
     }
@@ -127,6 +132,7 @@ bool Buttons::known(std::string_view button) {
 bool Buttons::get(std::string_view button) {
     for (const auto& b : kKeyButtons) {
         if (b.name != button) continue;
+        if (engine::ModalPage::modalOpen()) return false;
         if (held(b.key)) return true;
         for (const auto& [key, value] : g_state->buttons)
             if (key.second == button && value) return true;

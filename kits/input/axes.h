@@ -12,6 +12,8 @@
 // Buttons: "Fire" (left control), "Jump" (space), "Run" (left shift),
 // "Reload" (R); held while any of its keys or sources holds it.
 // Unknown names read 0 / false and are an error line, once per name.
+// While a page takes the screen (engine/ui/modal_page.h) every axis reads 0 and
+// every button is up: the world beneath hears nothing.
 
 #include <optional>
 #include <string>

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/ui/modal_page.h"
+
 #include "engine/anim/animator.h"
 #include "engine/core/log.h"
 #include "engine/core/random.h"
@@ -168,7 +170,8 @@ void EnemyAI::Update() {
             engine::Vector3 to = motor->transform().position() - position;
             to.y = 0;
             if (to.sqrMagnitude() > 1e-6f) transform().setRotation(engine::Quaternion::lookRotation(to.normalized()));
-            if (now >= m_nextShot) shootAt(*heroHealth);
+            // A page over the mission (the loading overlay, the game-over page) is no time to be shot.
+            if (now >= m_nextShot && !engine::ModalPage::modalOpen()) shootAt(*heroHealth);
             break;
         }
         case State::Dead: break;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/log.h"
+#include "engine/ui/modal_page.h"
 #include "engine/core/world.h"
 #include "kits/shooter/health.h"
 #include "kits/shooter/hero_motor.h"
@@ -93,7 +94,9 @@ void PowerButton::used() {
 
 void PowerButton::Update() {
     refresh();
-    if (key != engine::KeyCode::None && engine::Input::GetKeyDown(key) && heroInPlay()) press();
+    if (key != engine::KeyCode::None && engine::Input::GetKeyDown(key) && heroInPlay() &&
+        !engine::ModalPage::modalOpen())
+        press();
 }
 
 }  // namespace kits::shooter

@@ -34,7 +34,7 @@ TEST_F(AdsRun, MenuVideoUnlockAndCompletedPageAsTheLiveSettingsSay) {
                           "ads close\n"
                           "tap Canvas/MenuPage/Levels/Strip 0/Play\n"
                           "autoplay on\n"
-                          "wait 40\n"
+                          "wait until active Canvas/GameOverPage true max 40\n"
                           "expect text Canvas/GameOverPage/Title Level Completed\n"
                           "expect event showAnyVideoLFLC0\n"
                           "expect event showAnyVideoLFLC\n"

@@ -33,7 +33,8 @@ int count(const std::string& text, const std::string& fragment) {
 }
 
 TEST_F(AutoplayRun, WithNoScriptTheBotPlaysLevelZeroToItsEndAndTheProgressIsKept) {
-    auto played = run({"--headless", "--autoplay", "--seconds", "180"});
+    // No script can say when the level ends here; it ends at about 18 s.
+    auto played = run({"--headless", "--autoplay", "--seconds", "60"});
     ASSERT_EQ(played.exitCode, 0) << binary_run::describe(played);
     EXPECT_EQ(count(played.out, "new level play-----------------0"), 1) << played.out;
     EXPECT_EQ(count(played.out, "deathhhhhhhhh"), 12) << "every enemy of the scene, each once";
@@ -49,7 +50,7 @@ TEST_F(AutoplayRun, TheCompletedPageOpensAfterTheLastDefeatWithTheCount) {
                   script("wait 1\n"
                          "autoplay on\n"
                          "call MissionStrip:0 PlayButtonClick\n"
-                         "wait 90\n"
+                         "wait until active Canvas/GameOverPage true max 90\n"
                          "expect text Canvas/GameOverPage/Title Level Completed\n"
                          "expect text Canvas/GameOverPage/Rewards 5000\n"
                          "expect text Canvas/GameOverPage/KilledCount 12\n"
@@ -65,7 +66,7 @@ TEST_F(AutoplayRun, TheBotUsesEveryPowerOnItsCoolDownAndStillClearsTheLevel) {
                          "wait 1\n"
                          "autoplay on\n"
                          "call MissionStrip:25 PlayButtonClick\n"
-                         "wait 150\n"
+                         "wait until active Canvas/GameOverPage true max 150\n"
                          "expect text Canvas/GameOverPage/Title Level Completed\n"
                          "expect field M_GameManager enemiesCount 12\n")
                       .string()});

@@ -267,6 +267,40 @@ TEST_F(MissionScript, PauseHoldsTheOverlayAndTimeResumeThawsMainMenuReloadsAtTim
     EXPECT_EQ(unexpectedErrorLines(r.out), 0) << r.out;
 }
 
+// Escape is the back key: it pauses a running mission and resumes it from the pause page; under
+// the loading overlay and on the game-over page it leaves the mission as it is.
+TEST_F(MissionScript, EscapePausesTheMissionAndResumesItAndLeavesOtherPagesAlone) {
+    Run r = play("wait 5\n"
+                 "tap Canvas/DailyMissionsPopup/Panel/CloseButton\n"
+                 "tap " + strip(0, "Play") + "\n"
+                 "key escape\n"
+                 "expect timescale 1\n"
+                 "expect active Canvas/PausePage false\n"
+                 "wait 2.1\n"
+                 "expect active LoadingCanvas false\n"
+                 "key escape\n"
+                 "expect timescale 0\n"
+                 "expect active Canvas/PausePage true\n"
+                 "expect active Canvas/EquipmentWindow false\n"
+                 "wait 1\n"
+                 "key escape\n"
+                 "expect timescale 1\n"
+                 "expect active Canvas/PausePage false\n"
+                 "expect active Canvas/EquipmentWindow true\n"
+                 "key escape\n"
+                 "expect timescale 0\n"
+                 "key escape\n"
+                 "expect timescale 1\n"
+                 "key F\n"
+                 "expect active Canvas/GameOverPage true\n"
+                 "key escape\n"
+                 "expect timescale 1\n"
+                 "expect active Canvas/PausePage false\n"
+                 "expect active Canvas/GameOverPage true\n");
+    EXPECT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_EQ(unexpectedErrorLines(r.out), 0) << r.out;
+}
+
 TEST_F(MissionScript, HoldingLForThreeFramesPaysThreeTimesAndNextUnlocksTheSecondStrip) {
     Run r = play("tap " + strip(0, "Play") + "\n"
                  "expect field M_GameManager enemiesCount 0\n"

@@ -71,6 +71,40 @@ TEST(ScenarioDriver, FailedExpectationNamesTheLineAndWhatWasFound) {
     }
 }
 
+// The wait ends on the first frame its condition holds, and a time-out fails
+// the script like the expectation it waits for, saying what was last found.
+TEST(ScenarioDriver, WaitUntilEndsWhenTheConditionHoldsOrFailsAtItsTimeOut) {
+    Outcome appears = runOnFreshGame(
+        "wait until active AdManager true max 5\n"
+        "expect active AdManager true\n"
+        "wait until active AdManager true max 0\n"  // already so: no frame, no failure
+        "wait until field Loading_kv:0 mee LoadingCanvas:Loading_kv max 1\n");
+    EXPECT_EQ(appears.result.status, app::ScenarioResult::Status::Completed) << appears.result.failure;
+
+    struct Case {
+        const char* script;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"wait until active AdManager true max 0\n",
+         "line 1: wait until active AdManager true: still not so after 0 s (found false)"},
+        {"wait 0.5\nwait until active Nobody true max 0.5\n",
+         "line 2: wait until active Nobody true: still not so after 0.5 s (no object of that name)"},
+        {"wait 0.3\nwait until field Loading_kv:0 mee AdManager max 0.25\n",
+         "line 2: wait until field Loading_kv:0 mee AdManager: still not so after 0.25 s (found "
+         "LoadingCanvas:Loading_kv)"},
+        {"wait until field Loading_kv:3 mee AdManager max 0.1\n",
+         "line 1: wait until field Loading_kv:3 mee AdManager: still not so after 0.1 s (only 1 live Loading_kv "
+         "behaviour)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        Outcome o = runOnFreshGame(c.script);
+        EXPECT_EQ(o.result.status, app::ScenarioResult::Status::Failed);
+        EXPECT_EQ(o.result.failure, c.failure);
+    }
+}
+
 // Class references on the game's own loading screen, found although its
 // overlay is hidden.
 TEST(ScenarioDriver, ClassReferencesReachTheGamesBehaviours) {
@@ -175,6 +209,11 @@ TEST(ScenarioDriver, ASteppedRunEndsAsTheWholeRunDoesOneFrameAStep) {
         "wait 0.2\nexpect active AdManager false\nwait 1\n",
         "frames 2\nquit\nframes 50\n",
         "store set a int 3\nexpect store a 3\n",
+        "wait until active AdManager true max 5\nframes 1\n",
+        "wait until active AdManager false max 5\nframes 2\n",
+        "wait until active Nobody true max 0.2\nframes 5\n",
+        "wait until active AdManager true max 0\n",
+        "wait until field Loading_kv:0 mee AdManager max 0.1\n",
         "",
     };
     for (const char* script : scripts) {

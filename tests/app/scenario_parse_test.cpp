@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <stdexcept>
 #include <string>
@@ -339,6 +340,104 @@ TEST(ScenarioParse, AByteOrderMarkAtTheStartIsNotPartOfTheFirstCommand) {
     EXPECT_EQ(parsed.commands[0].number, 0.5);
     EXPECT_EQ(parsed.commands[0].line, 1);
     EXPECT_NE(app::parseScript("wait 0.5\n\xEF\xBB\xBFquit\n").error, "") << "a mark inside the script is text";
+}
+
+}  // namespace
+
+namespace {
+
+// `wait until` takes the words of the expectation it waits for, then an
+// optional time-out; its faults name the waiting form, not the expectation's.
+TEST(ScenarioParse, WaitUntilTakesAnExpectationAndATimeOut) {
+    struct Good {
+        const char* line;
+        Kind until;
+        std::vector<std::string> args;
+        double maxSeconds;
+        long long classIndex;
+    };
+    const Good good[] = {
+        {"wait until active Canvas/GameOverPage true max 90", Kind::ExpectActive, {"Canvas/GameOverPage", "true"}, 90,
+         -1},
+        {"wait until active Canvas/Levels/Strip 3/Play false", Kind::ExpectActive,
+         {"Canvas/Levels/Strip 3/Play", "false"}, 60, -1},
+        {"wait until active \"Main Camera\" true max 0", Kind::ExpectActive, {"Main Camera", "true"}, 0, -1},
+        {"wait until field M_GameManager enemiesCount 12 max 2.5", Kind::ExpectField,
+         {"M_GameManager", "enemiesCount", "12"}, 2.5, -1},
+        {"wait until field Text:1 text Two words", Kind::ExpectField, {"Text:1", "text", "Two words"}, 60, 1},
+        {"wait until field Text:1 text max 3 max 4", Kind::ExpectField, {"Text:1", "text", "max 3"}, 4, 1},
+    };
+    for (const Good& g : good) {
+        SCOPED_TRACE(g.line);
+        app::ParsedScript parsed = app::parseScript(std::string(g.line) + "\n");
+        ASSERT_EQ(parsed.error, "");
+        ASSERT_EQ(parsed.commands.size(), 1u);
+        const app::Command& c = parsed.commands[0];
+        EXPECT_EQ(c.kind, Kind::WaitUntil);
+        EXPECT_EQ(c.until, g.until);
+        EXPECT_EQ(c.args, g.args);
+        EXPECT_DOUBLE_EQ(c.maxSeconds, g.maxSeconds);
+        EXPECT_EQ(c.classIndex, g.classIndex);
+    }
+
+    const std::string either =
+        "expected 'wait until active NAME true|false [max SECONDS]' or 'wait until field TARGET FIELD VALUE [max "
+        "SECONDS]'";
+    struct Bad {
+        const char* line;
+        std::string reason;
+    };
+    const Bad bad[] = {
+        {"wait until", either},
+        {"wait until visible Hero true", either},
+        {"wait until log started", either},
+        {"wait until active Spinner", "expected 'wait until active NAME true|false [max SECONDS]'"},
+        {"wait until active Spinner yes max 3", "expected 'wait until active NAME true|false [max SECONDS]'"},
+        {"wait until active Spinner true max soon", "'soon' is not a number of seconds"},
+        {"wait until active Spinner true max -1", "'-1' is not a number of seconds"},
+        {"wait until active Spinner true max nan", "'nan' is not a number of seconds"},
+        {"wait until active Spinner true max 1e300", "'1e300' seconds is longer than a run can be"},
+        {"wait until field Hero speed", "expected 'wait until field TARGET FIELD VALUE [max SECONDS]'"},
+        {"wait until field Strip:x speed 2", "'Strip:x' is not CLASS:INDEX (a class name and a count from 0)"},
+        {"wait until field Ghost:0 speed 2 max 1", "no class is named 'Ghost'"},
+        {"wait until field Text:0 fontSize big max 3", "'big' is not a value of Text.fontSize (int)"},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.line);
+        app::ParsedScript parsed = app::parseScript(withPreamble(b.line));
+        EXPECT_EQ(parsed.error, "line " + std::to_string(kBadLine) + ": " + b.reason);
+        EXPECT_TRUE(parsed.commands.empty());
+    }
+}
+
+// The help text is the command table read out: every command a script may
+// use has a line, and nothing else does.
+TEST(ScenarioParse, HelpLinesNameEveryCommandAScriptCanUse) {
+    const auto lines = app::scenarioHelpLines();
+    auto helped = [&](const std::string& grammar) {
+        for (const auto& l : lines)
+            if (l.starts_with(grammar + " ")) return true;
+        return false;
+    };
+    for (const char* grammar :
+         {"wait SECONDS", "wait until active NAME true|false [max SECONDS]",
+          "wait until field TARGET FIELD VALUE [max SECONDS]", "frames COUNT", "tap NAME", "scroll NAME DY",
+          "call NAME OPERATION [ARG]", "key NAME", "hold NAME SECONDS", "clock +HOURS",
+          "store set KEY int|float|string VALUE", "dump store", "dump scene", "dump object TARGET", "expect log TEXT",
+          "expect nolog TEXT", "expect store KEY VALUE", "expect nostore KEY", "expect active NAME true|false",
+          "expect scene NAME", "expect timescale NUMBER", "expect near TARGET X Y Z TOL",
+          "expect count CLASS|tag:TAG|name:TEXT N", "expect text PATH TEXT", "expect field TARGET FIELD VALUE",
+          "expect event NAME [PARAM=VALUE ...]", "expect banner 1|2 top|bottom|hidden", "screen WIDTH HEIGHT",
+          "screenshot FILE.png", "autoplay on|off", "quit"})
+        EXPECT_TRUE(helped(grammar)) << grammar;
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("ads A "); }));
+    for (const auto& l : lines) {
+        SCOPED_TRACE(l);
+        EXPECT_EQ(l.find('\n'), std::string::npos);
+        // Each line's command word parses as a command (its faults are about its words, not its name).
+        std::string word = l.substr(0, l.find(' '));
+        EXPECT_EQ(app::parseScript(word + "\n").error.find("unknown command"), std::string::npos);
+    }
 }
 
 }  // namespace

@@ -137,6 +137,25 @@ def power_button(index, name, text, key, target, operation, cooldown, colour):
     return o
 
 
+# How pages stack (engine/ui/modal_page.h): the pause page under the game-over page under the daily
+# popup under the rate dialog; the loading overlay (loading_scene.json, rank 50) covers them all.
+PAUSE_RANK = 10
+GAME_OVER_RANK = 20
+
+
+def modal(rank, back=None):
+    fields = {"rank": rank}
+    if back:
+        fields["backButton"] = back
+    return {"class": "ModalPage", "fields": fields}
+
+
+def back_button(o):
+    """With no page up, the back key presses this button (the mission's pause)."""
+    o["components"].append({"class": "BackButton"})
+    return o
+
+
 def switchable(o):
     """Lets a button hide the object (the level list goes when a mission starts)."""
     o["components"].append({"class": "ActiveSwitch"})
@@ -288,7 +307,9 @@ def main():
             {"class": "Image", "fields": {"color": [0, 0, 0, 0.2]}},
             {"class": "ShowWhileActive", "fields": {"target": "Canvas/HUD"}},
             {"class": "ShowWhileActive", "fields": {"target": "Minimap Camera"}},
-            {"class": "ShowWhileActive", "fields": {"target": "Canvas/AimCanvas"}}]),
+            {"class": "ShowWhileActive", "fields": {"target": "Canvas/AimCanvas"}},
+            # The menu's dialogs do not stay over a mission.
+            {"class": "HideWhenShown", "fields": {"targets": ["Canvas/DailyMissionsPopup", "Canvas/RatePage"]}}]),
         # Under the level list.
         label("TrainingPage", "Move with W A S D or the joystick, aim with the mouse, tap to shoot.",
               anchor=BOTTOM, at=[0, 70], size=[700, 40]),
@@ -298,7 +319,8 @@ def main():
         # Hidden in the menu: it comes with the fade image as a mission starts.
         {"template": "hud", "name": "HUD", "ui": True, "active": False,
          "components": [{"class": "HeroDeathHook"}], "children": [
-            button("Pause", "II", MENU, "PauseButtonClick", anchor=TOP_RIGHT, at=[-80, -60], size=(64, 64)),
+            back_button(button("Pause", "II", MENU, "PauseButtonClick", anchor=TOP_RIGHT, at=[-80, -60],
+                               size=(64, 64))),
             button("HealthBoost", "Health", MANAGER, "HealthIncrease", anchor=RIGHT, at=[-80, 120], size=(150, 64)),
         ] + [power_button(i, *power) for i, power in enumerate(POWERS)]},
         # Bottom middle, between the joystick and the power column.
@@ -307,7 +329,8 @@ def main():
             # Lights one spark of the city's fireworks while they stand (key B brings them out).
             button("Fireworks", "Fireworks", "Fireworks:SelfDestroy", "blast", at=[0, -20], size=(160, 44))]),
         ui("PausePage", active=False, size=[500, 400], components=[
-            {"class": "Image", "fields": {"color": [0, 0, 0, 0.8]}}], children=[
+            {"class": "Image", "fields": {"color": [0, 0, 0, 0.8]}},
+            modal(PAUSE_RANK, back="Canvas/PausePage/Resume:Button")], children=[
             label("Title", "Paused", at=[0, 120], size=[400, 60], font=32),
             button("Resume", "Resume", MENU, "ResumeButtonClick", at=[0, 20]),
             button("MainMenu", "Main menu", MENU, "mainmenuInPausePage", at=[0, -60])]),
@@ -319,11 +342,17 @@ def main():
                 "KilledCount": "Canvas/GameOverPage/KilledCount",
                 "aimCanvas": "Canvas/AimCanvas"}},
             # After GameOver, so a rating level's page asks for its video first (which waits for the rating).
-            {"class": "RatePrompt", "fields": {"title": "Canvas/GameOverPage/Title"}}], children=[
+            {"class": "RatePrompt", "fields": {"title": "Canvas/GameOverPage/Title"}},
+            # No way back into the mission: the back key leaves the page as it is.
+            modal(GAME_OVER_RANK)], children=[
             label("Title", "", at=[0, 140], size=[500, 60], font=36),
-            label("Rewards", "0", at=[0, 60], size=[300, 40], font=24),
-            label("KilledCount", "0", at=[0, 10], size=[300, 40], font=24),
-            button("Next", "Next", PAGE, "NextButtonClick", at=[0, -120]),
+            # Each number with what it counts.
+            label("RewardsCaption", "Coins earned", at=[-90, 60], size=[280, 40], font=24),
+            label("Rewards", "0", at=[160, 60], size=[160, 40], font=24),
+            label("KilledCaption", "Enemies defeated", at=[-90, 10], size=[280, 40], font=24),
+            label("KilledCount", "0", at=[160, 10], size=[160, 40], font=24),
+            # One button for both outcomes: it goes back to the level list.
+            button("Next", "Continue", PAGE, "NextButtonClick", at=[0, -120]),
             button("RateUs", "Rate us", RATE, "Open", at=[0, -190], size=(160, 48)),
             # Beside the panel; a new draw of the two pictures at every opening.
             house_ad("HouseAd", "Canvas/GameOverPage", "Random", at=[-420, 0], size=(160, 160))]),
@@ -331,6 +360,8 @@ def main():
         {"template": "daily_popup", "name": "DailyMissionsPopup"},
         {"template": "rate_page", "name": "RatePage"},
     ])
+    # Escape, and the phone's back button, go to the page on top (or pause the mission).
+    canvas["components"].append({"class": "BackKeyRouter"})
 
     canvas["components"][0]["fields"].update({"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]})
 
@@ -348,10 +379,10 @@ def main():
             {"class": "Camera", "fields": {"orthographic": True, "orthographicSize": 40, "depth": 1,
                                            "rect": {"x": 0.41, "y": 0.73, "width": 0.18, "height": 0.25}}},
             {"class": "minimap", "fields": {"player": "FullPlayer"}}]},
-        # The car the player may drive with the joystick's axes; it waits between the lanes near the
-        # central crossing until key C brings it out (it would drive along with the hero otherwise).
+        # The car the player may drive with the joystick's axes; key C brings it out beside the hero,
+        # who gets in (the camera follows the car), and puts it away again, the hero getting out.
         {"template": "car", "name": "DrivableCar", "active": False, "position": [0, 0.85, 14],
-         "components": [{"class": "CarControl"}]},
+         "components": [{"class": "CarControl"}, {"class": "DriveSeat"}]},
         fireworks(),
         # Keys that bring things out and put them away: C the drivable car, B the fireworks, M the minimap.
         {"name": "CityToggles", "components": [

@@ -41,3 +41,28 @@ TEST_F(ShowWhileActiveTest, TheTargetFollowsTheObjectsActiveStateInTheHierarchy)
 }
 
 }  // namespace
+
+namespace {
+
+using HideWhenShownTest = testing_support::EngineTest;
+
+// The mission's fade image puts the menu's dialogs away each time it is shown, and only then.
+TEST_F(HideWhenShownTest, ShowingTheObjectHidesItsTargetsAndHidingItLeavesThem) {
+    auto& fade = engine::createUIObject("Fade");
+    fade.setActive(false);
+    auto& popup = engine::createUIObject("Popup");
+    auto& dialog = engine::createUIObject("Dialog");
+    fade.addComponent<engine::HideWhenShown>().targets = {&popup, &dialog};
+    step();
+    EXPECT_TRUE(popup.activeSelf() && dialog.activeSelf()) << "an inactive object hides nothing";
+    fade.setActive(true);
+    EXPECT_FALSE(popup.activeSelf());
+    EXPECT_FALSE(dialog.activeSelf());
+    popup.setActive(true);
+    fade.setActive(false);
+    EXPECT_TRUE(popup.activeSelf()) << "hiding the object brings nothing back and hides nothing";
+    fade.setActive(true);
+    EXPECT_FALSE(popup.activeSelf()) << "each showing hides them again";
+}
+
+}  // namespace
