@@ -1,5 +1,8 @@
 #include "app/config_check.h"
 
+#include "deployment_settings.h"
+#include "kits/backend/event_upload.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -403,6 +406,13 @@ int show(std::ostream& out) {
         if (!s.remoteKey.empty()) out << "  (remote \"" << s.remoteKey << "\")";
         out << "\n";
     }
+    const std::string upload = deployment::kAnalyticsUploadUrl;
+    if (upload.empty())
+        out << "Analytics upload: off (the deployment names no analytics uploadUrl; --analytics-url URL turns it on "
+               "for a run)\n";
+    else
+        out << "Analytics upload: on, to " << kits::backend::redactedUrl(upload)
+            << " (the deployment's analytics uploadUrl; --analytics-url URL sends elsewhere)\n";
     return 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "content/scenes.h"
 #include "kits/android/bridge.h"
+#include "kits/backend/analytics.h"
 #include "kits/backend/task.h"
 #include "engine/core/log.h"
 
@@ -32,6 +33,7 @@ Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds), m_waitF
     kits::backend::BackendSetup backend = setup.backend;
     backend.dataDir = setup.dataDir;
     kits::backend::Backend::configure(std::move(backend));
+    if (m_trace) m_trace->watchAnalytics();
     m_world = std::make_unique<engine::World>();
     engine::World* world = m_world.get();
     engine::Log::setClock([world] { return world->time(); });
@@ -45,9 +47,12 @@ void Game::frame() {
     kits::android::pumpUiThread();
     engine::Log::refreshClock();
     if (m_waitForBackend) kits::backend::waitIdle();
+    kits::backend::Analytics::pump();
 }
 
 Game::~Game() {
+    if (m_world) kits::backend::Analytics::close();  // the flush of a closing game
+    kits::backend::Analytics::setQueueObserver(nullptr);  // the trace goes first
     engine::Log::setClock(nullptr);
     m_world.reset();
     engine::Settings::install(nullptr);

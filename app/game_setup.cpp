@@ -118,6 +118,7 @@ GameSetup setupFromOptions(const Options& options) {
     // "available" on the command line overrides a deployment's forced failure.
     if (setup.backend.forcedStatus == kits::backend::DependencyStatus::Available) setup.backend.forcedStatus.reset();
     setup.backend.deepLink = options.deepLink;
+    setup.backend.analyticsUrl = options.analyticsUrl ? *options.analyticsUrl : deployment::kAnalyticsUploadUrl;
     setup.autoplay = options.autoplay;
     if (options.traceWrites) setup.traceWritesFile = *options.traceWrites;
     return setup;

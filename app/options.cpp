@@ -75,6 +75,17 @@ CLI::Validator remoteSource() {
         "FILE|URL");
 }
 
+CLI::Validator uploadUrl() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (hasControlCharacter(text)) return "an address may not hold control characters";
+            if (!text.starts_with("http://") && !text.starts_with("https://"))
+                return "expected an http:// or https:// address, got '" + text + "'";
+            return {};
+        },
+        "URL");
+}
+
 CLI::Validator deepLinkText() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
@@ -175,7 +186,8 @@ std::string footer() {
            "Defaults: --platform other, --now the machine's local time, --seed the compiled-in one,\n"
            "  --data-dir $XDG_DATA_HOME/vantoro (else ~/.local/share/vantoro), --content the built-in content,\n"
            "  --remote-config none (the content's default remote values), --backend the deployment's answer\n"
-           "  (available unless content/data/deployment.json forces one).\n"
+           "  (available unless content/data/deployment.json forces one), --analytics-url the deployment's\n"
+           "  (none: events wait in the data folder's queue and nothing is sent).\n"
            "\n"
            "Other commands (neither starts the game or touches the data folder):\n"
            "  vantoro config check FILE   run the remote-configuration walk on FILE and report it;\n"
@@ -242,6 +254,10 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
                                       "The backend's dependency check answers available or unavailable:STATUS (" +
                                           failureNames() + ")")
                            ->check(backendAnswer());
+    std::string analyticsUrl;
+    auto* analyticsOpt = cli.add_option("--analytics-url", analyticsUrl,
+                                        "Send the analytics events to URL in batches (gzip JSON lines, POST)")
+                             ->check(uploadUrl());
     auto* linkOpt = cli.add_option("--deep-link", deepLink, "Deliver the deep link URL at start-up")
                         ->check(deepLinkText());
     auto* screenshotOpt = cli.add_option("--screenshot", screenshot,
@@ -293,6 +309,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     if (*remoteOpt) o.remoteConfig = remoteConfig;
     if (*backendOpt) o.backendStatus = parseBackendAnswer(backend);
     if (*linkOpt) o.deepLink = deepLink;
+    if (*analyticsOpt) o.analyticsUrl = analyticsUrl;
     if (*screenshotOpt) o.screenshot = screenshot;
     if (*windowOpt) {
         auto size = parseWindowSize(window);

@@ -35,6 +35,8 @@ struct Options {
     std::optional<kits::backend::DependencyStatus> backendStatus;
     /// A deep link delivered at start-up.
     std::optional<std::string> deepLink;
+    /// Where analytics batches go (`--analytics-url`); nullopt: the deployment's.
+    std::optional<std::string> analyticsUrl;
     /// A PNG file the last frame is drawn into at the end of the run.
     std::optional<std::string> screenshot;
     /// The window's size (`--window WxH`), which is also the screen size of a headless run.

@@ -12,6 +12,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/handle.h"
 #include "engine/core/world.h"
+#include "kits/backend/analytics.h"
 
 namespace app {
 
@@ -29,6 +30,16 @@ WriteTrace::~WriteTrace() { ::close(m_fd); }
 void WriteTrace::watch(engine::SettingsStore& store) {
     store.setWriteObserver([this](const engine::SettingsStore::Entry& entry, engine::SettingsStore::WriteStage stage) {
         record(entry, stage);
+    });
+}
+
+void WriteTrace::watchAnalytics() {
+    kits::backend::Analytics::setQueueObserver([this](const std::string& id, const std::string& name, bool committed) {
+        nlohmann::json line{{"run", static_cast<long long>(::getpid())},
+                            {"event", id},
+                            {"name", name},
+                            {"stage", committed ? "committed" : "begin"}};
+        writeLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
     });
 }
 

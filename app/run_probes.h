@@ -34,6 +34,10 @@ public:
     /// told to stop watching first).
     void watch(engine::SettingsStore& store);
     void record(const engine::SettingsStore::Entry& entry, engine::SettingsStore::WriteStage stage);
+    /// Also each analytics event as it is queued, in the same file:
+    ///   {"run":4242,"event":"<id>","name":"level_start","stage":"begin"}   then "committed"
+    /// "committed" is written only once the queue's commit returned, before LogEvent does.
+    void watchAnalytics();
 
 private:
     explicit WriteTrace(int fd) : m_fd(fd) {}

@@ -28,4 +28,11 @@ elseif(NOT VANTORO_FORCED_STATUS MATCHES "^(Available|Disabled|Invalid|MissingDe
   message(FATAL_ERROR "content/data/deployment.json: backend dependencyStatus '${VANTORO_FORCED_STATUS}' is none of "
                       "Available, Disabled, Invalid, MissingDependencies, Permission, Updating, UpdateRequired, Other")
 endif()
+# Optional: where analytics batches go ("analytics": {"uploadUrl": "https://…"}); absent or empty: nowhere.
+string(JSON VANTORO_ANALYTICS_URL ERROR_VARIABLE err GET "${VANTORO_DEPLOYMENT_JSON}" analytics uploadUrl)
+if(err)
+  set(VANTORO_ANALYTICS_URL "")
+elseif(NOT VANTORO_ANALYTICS_URL MATCHES "^(https?://[][A-Za-z0-9._~:/?#@!$&'()*+,;=%-]+)?$")
+  message(FATAL_ERROR "content/data/deployment.json: analytics uploadUrl '${VANTORO_ANALYTICS_URL}' is not an http(s) address")
+endif()
 configure_file(${VANTORO_ROOT}/content/deployment_settings.h.in ${CMAKE_CURRENT_BINARY_DIR}/generated/deployment_settings.h @ONLY)

@@ -9,12 +9,27 @@
 # video unlock and writes of its own. The game logs its acknowledged writes
 # with --trace-writes. The last line reads "N trials, L lost, C corrupt";
 # exit 0 only when L and C are 0.
+#
+#   bash tools/killtest.sh --analytics N [SEED]
+# The analytics mode: sessions that log events and upload them with
+# --analytics-url to tools/collector.py, which answers at random (mostly 200,
+# also 500, 500 after storing, 429, 408, stalls, resets, garbage), each session
+# killed at a random moment on one data folder. A last session against a
+# collector that takes everything drains the queue. Every event the game
+# acknowledged (its "committed" trace line) must be in the collector exactly
+# once after de-duplication by id. The last line reads
+# "N trials, L lost, D duplicated after de-duplication"; exit 0 only when both are 0.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VANTORO_BUILD_DIR:-$root/build}
+mode=settings
+if [ "${1:-}" = "--analytics" ]; then
+  mode=analytics
+  shift
+fi
 trials=${1:-}
 if ! [[ "$trials" =~ ^[0-9]+$ ]] || [ "$trials" -lt 1 ]; then
-  echo "usage: bash tools/killtest.sh N [SEED]" >&2
+  echo "usage: bash tools/killtest.sh [--analytics] N [SEED]" >&2
   exit 2
 fi
 RANDOM=${2:-$$}
@@ -31,6 +46,64 @@ mkdir -p "$data"
 echo "kill trials in $work"
 
 strip() { echo "Canvas/MenuPage/Levels/Strip $1/$2"; }
+
+if [ "$mode" = analytics ]; then
+  store=$work/collected.jsonl
+  python3 "$root/tools/collector.py" --port-file "$work/port" --store "$store" --schedule random \
+    --seed "$RANDOM" >"$work/collector.log" 2>&1 &
+  collector=$!
+  trap 'kill "$collector" 2>/dev/null' EXIT
+  for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.05; done
+  url="http://127.0.0.1:$(cat "$work/port")/ingest"
+  events_script() {  # trial number -> a session that logs events over a minute of game time
+    local t=$1 i
+    echo "wait 0.5"
+    for ((i = 0; i < 12; ++i)); do
+      echo "call RatePage StarClick $(( 1 + RANDOM % 5 ))"
+      echo "call AdController fireLStarted"
+      [ $(( RANDOM % 3 )) -eq 0 ] && echo "call MissionStrip:$(( 2 + RANDOM % 98 )) watchVideo"
+      echo "call AdController fireLCompleted"
+      echo "wait $(( 1 + RANDOM % 6 ))"
+    done
+  }
+  session_ms=0
+  killed=0
+  start=$(date -u +%s)
+  for ((t = 1; t <= trials; ++t)); do
+    events_script "$t" >"$work/session-$t.txt"
+    "$game" --headless --data-dir "$data" --trace-writes "$trace" --seed "$t" --analytics-url "$url" \
+      --script "$work/session-$t.txt" >"$work/run-$t.log" 2>&1 &
+    pid=$!
+    if [ "$session_ms" -eq 0 ]; then
+      t0=$(date +%s%N)
+      wait "$pid"
+      session_ms=$(( ($(date +%s%N) - t0) / 1000000 ))
+      [ "$session_ms" -lt 200 ] && session_ms=200
+      echo "one whole session takes ${session_ms} ms"
+    else
+      delay_ms=$(( (RANDOM * 32768 + RANDOM) % session_ms ))
+      sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
+      kill -KILL "$pid" 2>/dev/null && killed=$(( killed + 1 ))
+      wait "$pid" 2>/dev/null
+    fi
+    (( t % 20 == 0 )) && echo "trial $t: $(python3 "$root/tools/reliability/check_events.py" "$trace" "$store" | tail -1)"
+  done
+  # The drain: a collector that takes everything, one session that only flushes.
+  curl -s -X POST --data ok "http://127.0.0.1:$(cat "$work/port")/schedule" >/dev/null
+  echo "wait 5" >"$work/drain.txt"
+  "$game" --headless --data-dir "$data" --trace-writes "$trace" --analytics-url "$url" --script "$work/drain.txt" \
+    >"$work/run-drain.log" 2>&1
+  result=$(python3 "$root/tools/reliability/check_events.py" "$trace" "$store")
+  stats=$(curl -s "http://127.0.0.1:$(cat "$work/port")/stats")
+  echo "$killed sessions killed mid-run, $(( trials - killed )) ran to their end, in $(( $(date -u +%s) - start )) s; collector $stats; work folder $work"
+  head -n -1 <<<"$result" | head -20
+  last=$(tail -1 <<<"$result")
+  lost=$(awk '{print $2}' <<<"$last")
+  duplicated=$(awk '{print $4}' <<<"$last")
+  echo "$trials trials, $lost lost, $duplicated duplicated after de-duplication"
+  [ "$lost" = 0 ] && [ "$duplicated" = 0 ]
+  exit
+fi
 
 session_script() {  # trial number -> a script on stdout
   local t=$1 video=$(( 2 + RANDOM % 98 ))

@@ -1,14 +1,21 @@
 #pragma once
 // Analytics: events and user properties, appended as JSON lines to
-// analytics.jsonl in the data folder and kept in an in-memory journal.
+// analytics.jsonl in the data folder and kept in an in-memory journal. Each
+// event is also committed to the durable queue (event_queue.h) before LogEvent
+// returns, and the queue goes to the analytics URL in batches
+// (event_upload.h) when one is set.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
 namespace kits::backend {
+
+class EventQueue;
+class EventUploader;
 
 struct Parameter {
     std::string name;
@@ -40,6 +47,25 @@ public:
     static std::vector<AnalyticsEvent> journal();
     /// The last value set for a user property; empty when never set.
     static std::string userProperty(std::string_view name);
+
+    /// Once a frame, by the host: picks up the upload's answer and sends what
+    /// is due, on the world's unscaled clock. Opens the queue on first use.
+    static void pump();
+    /// The game goes to the background: send now (after any back-off).
+    static void flush();
+    /// The game closes: send now and wait (at most a few seconds) until the
+    /// queue is empty or the upload fails. What is left goes next run.
+    static void close();
+
+    /// The queue of this process (opened on first use); null when none can be opened.
+    static EventQueue* queue();
+    /// The uploader; null when no analytics URL is set.
+    static EventUploader* uploader();
+
+    /// Told about each event as it goes into the queue: before the commit
+    /// (`committed` false) and once it holds (true). For the kill trials' trace.
+    using QueueObserver = std::function<void(const std::string& id, const std::string& name, bool committed)>;
+    static void setQueueObserver(QueueObserver observer);
 };
 
 }  // namespace kits::backend

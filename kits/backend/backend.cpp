@@ -6,13 +6,17 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <random>
 #include <sstream>
+#include <thread>
 
 #include "engine/core/log.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "kits/backend/analytics.h"
 #include "kits/backend/dynamic_links.h"
+#include "kits/backend/event_queue.h"
+#include "kits/backend/event_upload.h"
 #include "kits/backend/fetch.h"
 #include "kits/backend/remote_config.h"
 
@@ -35,6 +39,21 @@ struct State {
     std::atomic<int> fetches{0};
 };
 
+// The queue and its uploader: game thread, apart from the state's lock so a
+// commit never holds up a worker reading the setup.
+struct Outbox {
+    std::recursive_mutex mutex;
+    bool opened = false;
+    std::unique_ptr<EventQueue> queue;
+    std::unique_ptr<EventUploader> uploader;
+    Analytics::QueueObserver observer;
+};
+
+Outbox& outbox() {
+    static Outbox o;
+    return o;
+}
+
 State& state() {
     static State s;
     return s;
@@ -47,6 +66,14 @@ BackendSetup setupCopy() {
 
 void resetState() {
     waitIdle();  // no worker may write into the next process's state
+    {
+        Outbox& o = outbox();
+        std::lock_guard lock(o.mutex);
+        o.uploader.reset();  // joins a request in flight
+        o.queue.reset();
+        o.opened = false;
+        o.observer = nullptr;
+    }
     State& s = state();
     std::lock_guard lock(s.mutex);
     s.setup = BackendSetup{};
@@ -156,6 +183,53 @@ nlohmann::json toJson(const Parameter& p) {
     return std::visit([](const auto& v) { return nlohmann::json(v); }, p.value);
 }
 
+double wallMs(const BackendSetup& setup) {
+    if (setup.wallClockMs) return setup.wallClockMs();
+    using namespace std::chrono;
+    return static_cast<double>(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+double unscaledNow() {
+    if (engine::World* world = engine::World::currentOrNull()) return world->unscaledTime();
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Opens the queue (and the uploader when a URL is set) once. Caller holds the outbox lock.
+void openOutbox(Outbox& o) {
+    if (o.opened) return;
+    o.opened = true;
+    BackendSetup setup = setupCopy();
+    if (setup.dataDir.empty()) {
+        o.queue = EventQueue::inMemory(setup.analyticsLimits);
+    } else {
+        std::string error;
+        o.queue = EventQueue::open(setup.dataDir, setup.analyticsLimits, error);
+        if (!o.queue) {
+            // The events still go out this run; only their safety across a kill is lost.
+            engine::Log::error(error + "; analytics events are queued in memory only");
+            o.queue = EventQueue::inMemory(setup.analyticsLimits);
+        }
+    }
+    if (setup.analyticsUrl.empty()) return;
+    UploadSettings upload = setup.analyticsUpload;
+    upload.url = setup.analyticsUrl;
+    UploadTransport transport = setup.analyticsTransport ? setup.analyticsTransport : defaultUploadTransport();
+    std::function<double()> jitter = setup.jitter;
+    if (!jitter) {
+        auto generator = std::make_shared<std::mt19937_64>(std::random_device{}());
+        jitter = [generator] { return std::uniform_real_distribution<double>(0, 1)(*generator); };
+    }
+    o.uploader = std::make_unique<EventUploader>(*o.queue, upload, std::move(transport), std::move(jitter));
+    engine::Log::info("Analytics upload to " + redactedUrl(upload.url) + " is on; " + std::to_string(o.queue->size()) +
+                      " events wait in the queue");
+}
+
+std::string userPropertiesJson() {
+    std::lock_guard lock(state().mutex);
+    return nlohmann::json(state().userProperties).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
 void deliver(const DynamicLinks::Handler& handler, const std::string& url) {
     auto run = [handler, url] { handler(nullptr, DynamicLinkEventArgs{ReceivedDynamicLink{url}}); };
     if (engine::World* world = engine::World::currentOrNull())
@@ -169,6 +243,14 @@ void deliver(const DynamicLinks::Handler& handler, const std::string& url) {
 // ---- setup ----
 
 void Backend::configure(BackendSetup setup) {
+    {
+        // The queue and the upload open again on first use, with the new setup.
+        Outbox& o = outbox();
+        std::lock_guard lock(o.mutex);
+        o.uploader.reset();
+        o.queue.reset();
+        o.opened = false;
+    }
     std::lock_guard lock(state().mutex);
     state().setup = std::move(setup);
 }
@@ -338,6 +420,15 @@ void Analytics::LogEvent(std::string_view name, const std::vector<Parameter>& pa
         state().journal.push_back(event);
     }
     appendAnalyticsLine({{"time", event.time}, {"name", event.name}, {"parameters", params}});
+
+    Outbox& o = outbox();
+    std::lock_guard lock(o.mutex);
+    openOutbox(o);
+    QueuedEvent queued{event.name, event.time, wallMs(setupCopy()),
+                       params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), userPropertiesJson()};
+    const std::string id = o.queue->nextId();
+    if (o.observer) o.observer(id, event.name, false);
+    if (o.queue->append(queued) && o.observer) o.observer(id, event.name, true);
 }
 
 void Analytics::SetUserProperty(std::string_view name, std::string_view value) {
@@ -351,6 +442,63 @@ void Analytics::SetUserProperty(std::string_view name, std::string_view value) {
 std::vector<AnalyticsEvent> Analytics::journal() {
     std::lock_guard lock(state().mutex);
     return state().journal;
+}
+
+void Analytics::pump() {
+    Outbox& o = outbox();
+    std::lock_guard lock(o.mutex);
+    if (!o.opened && setupCopy().analyticsUrl.empty()) return;  // nothing to send: open nothing yet
+    openOutbox(o);
+    if (o.uploader) o.uploader->tick(unscaledNow());
+}
+
+void Analytics::flush() {
+    Outbox& o = outbox();
+    std::lock_guard lock(o.mutex);
+    if (!o.uploader) return;
+    o.uploader->flush();
+    o.uploader->tick(unscaledNow());
+}
+
+void Analytics::close() {
+    Outbox& o = outbox();
+    std::lock_guard lock(o.mutex);
+    openOutbox(o);
+    if (!o.uploader) return;
+    // A closing game waits a little for the last batches, never its whole time-out.
+    using namespace std::chrono;
+    const double budget = std::min(3.0, o.uploader->settings().timeoutSeconds);
+    const double base = unscaledNow();
+    const auto start = steady_clock::now();
+    o.uploader->flush();
+    for (;;) {
+        const double elapsed = duration<double>(steady_clock::now() - start).count();
+        o.uploader->tick(base + elapsed);
+        const bool backingOff = o.uploader->backoffUntil() > base + elapsed;
+        if (!o.uploader->inFlight() && (o.queue->size() == 0 || backingOff)) return;
+        if (elapsed > budget) return;
+        std::this_thread::sleep_for(milliseconds(5));
+    }
+}
+
+EventQueue* Analytics::queue() {
+    Outbox& o = outbox();
+    std::lock_guard lock(o.mutex);
+    openOutbox(o);
+    return o.queue.get();
+}
+
+EventUploader* Analytics::uploader() {
+    Outbox& o = outbox();
+    std::lock_guard lock(o.mutex);
+    openOutbox(o);
+    return o.uploader.get();
+}
+
+void Analytics::setQueueObserver(QueueObserver observer) {
+    Outbox& o = outbox();
+    std::lock_guard lock(o.mutex);
+    o.observer = std::move(observer);
 }
 
 std::string Analytics::userProperty(std::string_view name) {

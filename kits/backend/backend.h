@@ -5,11 +5,14 @@
 // process statics (engine::Statics::resetAll), after in-flight work is joined.
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "kits/backend/dependencies.h"
+#include "kits/backend/event_queue.h"
+#include "kits/backend/event_upload.h"
 
 namespace kits::backend {
 
@@ -26,6 +29,18 @@ struct BackendSetup {
     std::optional<std::string> deepLink{};
     double fetchTimeoutSeconds = 10;
     std::size_t fetchSizeLimit = 1 << 20;
+    /// Where analytics batches go (`--analytics-url`, else the deployment's); empty: nowhere.
+    std::string analyticsUrl{};
+    /// The analytics queue's cap.
+    QueueLimits analyticsLimits{};
+    /// Batch size, flush interval, time-out and back-off of the upload; its url is `analyticsUrl`.
+    UploadSettings analyticsUpload{};
+    /// How batches travel; empty: this build's (libcurl, or the page's fetch).
+    UploadTransport analyticsTransport{};
+    /// Milliseconds since 1970 UTC for each event's wall time; empty: the system clock.
+    std::function<double()> wallClockMs{};
+    /// A number in [0, 1) for each back-off's jitter; empty: a random one.
+    std::function<double()> jitter{};
 };
 
 class Backend {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace kits::backend {
 
@@ -22,10 +23,17 @@ struct HttpAnswer {
     long status = 0;    ///< the HTTP status; 0 when none arrived
     std::string body;   ///< empty unless ok
     std::string error;  ///< why not ok, in the words of `FetchDone`
+    double retryAfter = -1;  ///< the answer's Retry-After in seconds; negative: none
 };
 
 /// Blocks for at most `timeoutSeconds`; refuses bodies over `sizeLimit` bytes,
 /// schemes other than http and https, and redirects to them.
 HttpAnswer httpGet(const std::string& url, double timeoutSeconds, std::size_t sizeLimit);
+
+/// The same client's POST of `body` with extra header lines ("Name: value").
+/// `status` is set whenever an answer's status line arrived, even when its body
+/// then broke off or was too large. Desktop only.
+HttpAnswer httpPost(const std::string& url, const std::string& body, const std::vector<std::string>& headers,
+                    double timeoutSeconds, std::size_t sizeLimit);
 
 }  // namespace kits::backend

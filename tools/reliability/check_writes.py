@@ -33,6 +33,8 @@ def expected_values(trace_file):
                 line = json.loads(raw)
             except ValueError:
                 continue  # a line cut by a kill: never acknowledged
+            if "event" in line:
+                continue  # an analytics event: check_events.py checks those
             seq = (line["run"], line["seq"])
             if line["stage"] == "begin":
                 line["order"] = order
