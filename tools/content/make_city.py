@@ -24,7 +24,8 @@ import sys
 
 DATA = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "data"))
 SEED = 20240607
-LEVELS = 100
+CAMPAIGN = 100
+LEVELS = 150                        # the campaign and the 50 daily missions
 GROUND = 220.0                      # the ground is GROUND x GROUND, top face at y = 0
 STREETS = [-100, -50, 0, 50, 100]   # street centre lines, both ways
 BLOCKS = [-75, -25, 25, 75]         # block centres, both ways
@@ -213,12 +214,17 @@ def open_ground(obstacles):
     return points
 
 
-def enemy_count(level):
-    """2 at level 0, one more every tenth of the campaign, 12 at level 99."""
-    return 2 + (10 * level) // (LEVELS - 1)
+SQUAD = 12       # every placed soldier has a place on every level (the scene places this many)
 
 
-def pick_levels(rng, points):
+def difficulty(level):
+    """0 at the first mission, 1 at the hundredth; the daily missions run the range again, twice as fast."""
+    if level < CAMPAIGN:
+        return level / (CAMPAIGN - 1)
+    return ((level - CAMPAIGN) * 2 % CAMPAIGN) / (CAMPAIGN - 1)
+
+
+def pick_levels(rng, points, obstacles):
     heroes = []
     # Level 0 starts at the central crossing, the square the whole city is laid around.
     heroes.append((0.0, 0.0))
@@ -233,23 +239,62 @@ def pick_levels(rng, points):
                 break
         heroes.append(best)
 
+    # Where a squad holds: beside cover (a wall, a crate, a building's corner) or out on a street.
+    def beside_cover(p):
+        return any(o.distance(p[0], p[1]) <= CLEARANCE + 2.5 for o in obstacles)
+
+    def on_street(p):
+        return any(abs(p[0] - s) <= ROAD / 2 or abs(p[1] - s) <= ROAD / 2 for s in STREETS)
+    # The house side of the pavements is where the props stand: soldiers keep off it.
+    def on_prop_band(p):
+        for b in BLOCKS:
+            for c in BLOCKS:
+                for side in (-1, 1):
+                    if abs(p[0] - (b + side * PROP_BAND)) < CLEARANCE + 0.7 and abs(p[1] - c) <= PROP_BAND + 2:
+                        return True
+                    if abs(p[1] - (c + side * PROP_BAND)) < CLEARANCE + 0.7 and abs(p[0] - b) <= PROP_BAND + 2:
+                        return True
+        return False
+    points = [p for p in points if not on_prop_band(p)]
+    cover_points = [p for p in points if beside_cover(p)]
+    street_points = [p for p in points if on_street(p)]
+
     levels = []
     for level, hero in enumerate(heroes):
-        count = enemy_count(level)
-        near = 14.0
-        far = 26.0 + 0.25 * level
-        enemies = []
-        band = None
-        while len(enemies) < count:
-            if band is None:
-                band = [p for p in points if near <= math.hypot(p[0] - hero[0], p[1] - hero[1]) <= far]
-            ring = [p for p in band if all(math.hypot(p[0] - e[0], p[1] - e[1]) >= ENEMY_GAP for e in enemies)]
-            if not ring:
+        d = difficulty(level)
+        # The fight spreads with the level: the first squads stand close, later ones hold the blocks around.
+        near, far = 14.0, 30.0 + 45.0 * d
+        squads = 3 + int(round(2 * d))
+        enemies, facings = [], []
+        while len(enemies) < SQUAD:
+            squad = len(enemies) * squads // SQUAD
+            pool = cover_points if squad % 2 == 0 else street_points
+            centres = [p for p in pool if near <= math.hypot(p[0] - hero[0], p[1] - hero[1]) <= far]
+            if not centres:
                 far += 5.0
-                band = None
                 continue
-            enemies.append(ring[rng.below(len(ring))])
-        levels.append({"hero": hero, "enemies": enemies})
+            centre = centres[rng.below(len(centres))]
+            size = SQUAD * (squad + 1) // squads - len(enemies)
+            members = [p for p in points if 0 < math.hypot(p[0] - centre[0], p[1] - centre[1]) <= 7.0 and
+                       math.hypot(p[0] - hero[0], p[1] - hero[1]) >= near]
+            placed = [centre] if all(math.hypot(centre[0] - e[0], centre[1] - e[1]) >= ENEMY_GAP for e in enemies) else []
+            while len(placed) < size:
+                ring = [p for p in members
+                        if all(math.hypot(p[0] - e[0], p[1] - e[1]) >= ENEMY_GAP for e in enemies + placed)]
+                if not ring:
+                    break
+                placed.append(ring[rng.below(len(ring))])
+            if len(placed) < size:
+                far += 2.0
+                continue
+            for p in placed:
+                # Each watches outward from its squad, the way it would patrol.
+                dx, dz = p[0] - centre[0], p[1] - centre[1]
+                if abs(dx) + abs(dz) < 1e-6:
+                    dx, dz = centre[0] - hero[0], centre[1] - hero[1]
+                facings.append(round(math.degrees(math.atan2(dx, dz))) % 360)
+            enemies += placed
+        levels.append({"hero": hero, "enemies": enemies, "facings": facings})
     return levels
 
 
@@ -259,7 +304,8 @@ def spawn_points(levels):
     lists = []
     for level, l in enumerate(levels):
         lists.append({"name": "L%d" % level, "children": [
-            {"name": "E%d" % i, "position": vec(e[0], 0, e[1])} for i, e in enumerate(l["enemies"])]})
+            {"name": "E%d" % i, "position": vec(e[0], 0, e[1]), "rotation": [0, l["facings"][i], 0]}
+            for i, e in enumerate(l["enemies"])]})
     return {"name": "SpawnPoints", "children": [hero] + lists}
 
 
@@ -557,7 +603,7 @@ def main():
     points = open_ground(obstacles)
     if len(points) < LEVELS:
         sys.exit("make_city: too little open ground for the spawn points")
-    levels = pick_levels(rng, points)
+    levels = pick_levels(rng, points, obstacles)
 
     life, node_count, car_count, prop_count, return_count = city_life(Rng(SEED + 1), levels, buildings)
 

@@ -244,7 +244,8 @@ def fireworks():
 
 def main():
     table = counts_from_levels_file()
-    levels = CAMPAIGN_LEVELS
+    # Every level the list offers has its spawn points, the daily missions too.
+    levels = CAMPAIGN_LEVELS + DAILY_LEVELS
     counts = [enemy_count(level, table) for level in range(levels)]
     most = max(counts)
     strips = CAMPAIGN_LEVELS + DAILY_LEVELS
