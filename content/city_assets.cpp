@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "content/world_textures.h"
 #include "engine/render/mesh.h"
 #include "engine/render/particle_textures.h"
 #include "engine/render/primitive_meshes.h"
@@ -59,6 +60,19 @@ constexpr MaterialColour kMaterials[] = {
     {"MarkMaterial", {0.08f, 0.07f, 0.06f, 1}},
 };
 
+// Materials that wear one of the city's painted pictures (content/world_textures.h).
+struct TexturedMaterial {
+    const char* name;
+    engine::Color color;
+    const char* texture;
+};
+
+// See-through ones (alpha below 1) are drawn after the solid city, over it.
+const TexturedMaterial kTextured[] = {
+    {"ScorchMaterial", {1, 1, 1, 0.98f}, "Scorch"},
+    {"CracksMaterial", {1, 1, 1, 0.98f}, "Cracks"},
+};
+
 struct Made {
     std::vector<std::shared_ptr<const engine::Material>> materials;
     std::shared_ptr<const engine::Mesh> box, sphere, cylinder;
@@ -71,6 +85,11 @@ const Made& made() {
         Made m;
         for (const MaterialColour& colour : kMaterials)
             m.materials.push_back(std::make_shared<const engine::Material>(colour.name, colour.color));
+        for (const TexturedMaterial& t : kTextured) {
+            auto material = std::make_shared<engine::Material>(t.name, t.color);
+            material->setMainTexture(world_textures::byName(t.texture));
+            m.materials.push_back(std::move(material));
+        }
         // Unit shapes, scaled by each object's transform: a 1 m box, a sphere of
         // 1 m across, a cylinder 1 m across and 2 m tall.
         m.box = engine::primitives::box();
@@ -102,6 +121,7 @@ void registerCityAssets(engine::AssetTable& assets) {
 std::vector<std::string> cityMaterialNames() {
     std::vector<std::string> names;
     for (const MaterialColour& m : kMaterials) names.emplace_back(m.name);
+    for (const TexturedMaterial& m : kTextured) names.emplace_back(m.name);
     return names;
 }
 

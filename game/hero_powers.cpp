@@ -16,12 +16,13 @@ std::span<const engine::Operation> HeroPowers::operations() const {
     return ops;
 }
 
-void HeroPowers::FireStormPower() { makeInFront(fireStormEffect, "fire-storm"); }
-void HeroPowers::SpikesPower() { makeInFront(spikesEffect, "spikes"); }
-void HeroPowers::HurricanePower() { makeInFront(hurricaneEffect, "hurricane"); }
-void HeroPowers::BlastPower() { makeInFront(blastEffect, "blast"); }
+void HeroPowers::FireStormPower() { makeInFront(fireStormEffect, fireStormOffset, "fire-storm"); }
+void HeroPowers::SpikesPower() { makeInFront(spikesEffect, spikesOffset, "spikes"); }
+void HeroPowers::HurricanePower() { makeInFront(hurricaneEffect, hurricaneOffset, "hurricane"); }
+void HeroPowers::BlastPower() { makeInFront(blastEffect, blastOffset, "blast"); }
 
-void HeroPowers::makeInFront(const std::shared_ptr<const engine::Template>& effect, const char* what) {
+void HeroPowers::makeInFront(const std::shared_ptr<const engine::Template>& effect, engine::Vector3 offset,
+                             const char* what) {
     if (!effect) {
         engine::Log::error(std::string("HeroPowers: no ") + what + " template");
         return;
@@ -32,8 +33,15 @@ void HeroPowers::makeInFront(const std::shared_ptr<const engine::Template>& effe
         engine::Log::error(std::string("HeroPowers: no hero front position for the ") + what);
         return;
     }
+    // The hero's heading on the ground, so a hero on a slope still casts level.
+    engine::Vector3 ahead = player->transform().forward();
+    ahead.y = 0;
+    ahead = ahead.magnitude() > 1e-4f ? ahead.normalized() : engine::Vector3{0, 0, 1};
+    engine::Vector3 right{ahead.z, 0, -ahead.x};
+    engine::Vector3 at = front->transform().position() + right * offset.x + ahead * offset.z;
+    at.y += offset.y;
     engine::GameObject& hazard = engine::instantiate(*effect);
-    hazard.transform().setPosition(front->transform().position());
+    hazard.transform().setPosition(at);
 }
 
 namespace {
@@ -43,7 +51,11 @@ const bool kRegistered = [] {
         .field("fireStormEffect", &HeroPowers::fireStormEffect)
         .field("spikesEffect", &HeroPowers::spikesEffect)
         .field("hurricaneEffect", &HeroPowers::hurricaneEffect)
-        .field("blastEffect", &HeroPowers::blastEffect);
+        .field("blastEffect", &HeroPowers::blastEffect)
+        .field("fireStormOffset", &HeroPowers::fireStormOffset)
+        .field("spikesOffset", &HeroPowers::spikesOffset)
+        .field("hurricaneOffset", &HeroPowers::hurricaneOffset)
+        .field("blastOffset", &HeroPowers::blastOffset);
     return true;
 }();
 }  // namespace

@@ -14,8 +14,10 @@
 #include "game/city_crowd.h"
 #include "game/dont_distroy.h"
 #include "game/effect_controller.h"
+#include "game/effect_fade.h"
 #include "game/enemy_controller.h"
 #include "game/fire_storm.h"
+#include "game/flicker_light.h"
 #include "game/force_on_start.h"
 #include "game/game_object_by_button.h"
 #include "game/green_blood_destroy.h"
@@ -51,6 +53,7 @@
 #include "progression/mission_strip.h"
 #include "progression/rate_page.h"
 #include "progression/rate_prompt.h"
+#include "progression/settings_page.h"
 #include "services/ad_controller.h"
 #include "services/ad_view_scene.h"
 #include "services/ad_place_holder_tzr.h"
@@ -102,7 +105,8 @@ void M_GameManager::linkSceneClasses() {
           &typeid(AdPlaceHolder_Tzr), &typeid(HeroPowers), &typeid(kits::traffic::CarMovement),
           &typeid(kits::traffic::TrafficCar), &typeid(kits::traffic::Waypoint),
           &typeid(kits::traffic::PedestrianWalker), &typeid(kits::traffic::CitySpawner), &typeid(CityCrowd),
-          &typeid(LevelListScroll)})
+          &typeid(LevelListScroll), &typeid(SettingsPage), &typeid(ApplyUserSettings), &typeid(EffectFade),
+          &typeid(FlickerLight)})
         kept = type;
 }
 

@@ -24,7 +24,10 @@ void whirl(engine::Transform& self, const engine::GameObject* center, float dt) 
     const engine::Quaternion turn = engine::Quaternion::angleAxis(kDegreesPerSecond * dt, {0, -1, 0});
     const engine::Vector3 turned = p + turn * (self.position() - p);
     self.setRotation(turn * self.rotation());
-    self.setPosition(moveTowards(turned, p, kClosingPerSecond * dt));
+    // Closing in on the centre's vertical line, not its point on the ground: a
+    // car keeps riding at its own height over the road instead of sinking into it.
+    const engine::Vector3 level{p.x, turned.y, p.z};
+    self.setPosition(moveTowards(turned, level, kClosingPerSecond * dt));
 }
 
 }  // namespace

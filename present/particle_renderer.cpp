@@ -269,10 +269,12 @@ ParticleStats ParticleRenderer::draw(const ParticleView& view, GpuAssets& assets
     for (std::size_t i : order) {
         const Group& g = m_groups[i];
         const GLsizei count = static_cast<GLsizei>(g.data.size() / kFloats);
+        // The target's own alpha stays as the opaque scene left it (1): screenshots and
+        // compositors read it, and a puff of smoke must not punch a hole in the picture.
         if (g.additive)
-            glBlendFunc(GL_ONE, GL_ONE);
+            glBlendFuncSeparate(GL_ONE, GL_ONE, GL_ZERO, GL_ONE);
         else
-            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glUniform1i(m_additive, g.additive ? 1 : 0);
         glUniform2f(m_sheet, static_cast<float>(g.columns), static_cast<float>(g.rows));
         glBindTexture(GL_TEXTURE_2D, assets.texture(g.texture));

@@ -41,11 +41,18 @@ std::unique_ptr<Presenter> Presenter::create(std::string& error) {
     io.IniFilename = nullptr;  // the game keeps no interface layout file
     io.LogFilename = nullptr;
     std::error_code ec;
-    if (std::filesystem::exists(kFontPath, ec))
-        p->m_font = io.Fonts->AddFontFromFileTTF(kFontPath, 32.0f, nullptr, kGlyphRanges);
+    if (std::filesystem::exists(kInterFontPath, ec))
+        p->m_font = io.Fonts->AddFontFromFileTTF(kInterFontPath, 32.0f, nullptr, kGlyphRanges);
+    if (std::filesystem::exists(kFontPath, ec)) {
+        // Merged under Inter, DejaVu gives only the glyphs Inter lacks (symbols, arrows).
+        ImFontConfig merge;
+        merge.MergeMode = p->m_font != nullptr;
+        ImFont* dejavu = io.Fonts->AddFontFromFileTTF(kFontPath, 32.0f, &merge, kGlyphRanges);
+        if (!p->m_font) p->m_font = dejavu;
+    }
     if (!p->m_font) {
-        engine::Log::error(std::string("no DejaVu Sans at ") + kFontPath +
-                           " (install fonts-dejavu-core); texts use the built-in font");
+        engine::Log::error(std::string("no Inter at ") + kInterFontPath + " nor DejaVu Sans at " + kFontPath +
+                           " (install fonts-inter, fonts-dejavu-core); texts use the built-in font");
         p->m_font = io.Fonts->AddFontDefault();
     }
     if (std::filesystem::exists(kMonoFontPath, ec)) p->m_monoFont = io.Fonts->AddFontFromFileTTF(kMonoFontPath, 15.0f);

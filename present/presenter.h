@@ -24,7 +24,9 @@ namespace present {
 class ImGuiGL;
 class Toasts;
 
-/// Where the interface's font comes from, and the developer overlay's.
+/// Where the interface's font comes from (Inter, with DejaVu Sans for what Inter lacks and in
+/// its place when it is not installed), and the developer overlay's.
+inline constexpr const char* kInterFontPath = "/usr/share/fonts/opentype/inter/Inter-Medium.otf";
 inline constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr const char* kMonoFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf";
 

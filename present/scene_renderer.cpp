@@ -585,7 +585,8 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
         glDisable(GL_BLEND);
         drawBatches(false, stats);
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        // Colour blends; the target's alpha keeps the opaque 1 (screenshots read it).
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
         drawBatches(true, stats);
         drawParticles(world, viewProjection, t, bg, fogStart, fogEnd, stats);

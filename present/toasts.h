@@ -13,7 +13,8 @@ namespace present {
 
 class Toasts {
 public:
-    static constexpr double kShowSeconds = 3.5;
+    /// A phone's short toast.
+    static constexpr double kShowSeconds = 2.0;
 
     /// Listens to the log while it lives.
     Toasts();

@@ -17,6 +17,7 @@
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/icon.h"
 #include "engine/ui/image.h"
 #include "engine/ui/modal_page.h"
 #include "engine/ui/rect_transform.h"
@@ -26,6 +27,7 @@
 #include "kits/shooter/virtual_joystick.h"
 #include "present/gpu_assets.h"
 #include "present/toasts.h"
+#include "present/widgets.h"
 
 namespace present {
 
@@ -60,6 +62,8 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     m_panels.clear();
     m_covers.clear();
     m_pages.clear();
+    m_texts.clear();
+    m_toastRect = {};
     m_drawingPage = nullptr;
     m_floor = 0;
     m_order = 0;
@@ -137,18 +141,38 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     m_rawWasDown = pointer.down;
 
     std::string toast = toasts.current(now);
-    if (!toast.empty()) {
-        float size = 20 * scale.y;
-        float width = static_cast<float>(engine::Screen::width()) * scale.x;
-        float wrap = width * 0.8f;
-        ImVec2 text = font->CalcTextSizeA(size, wrap, wrap, toast.c_str());
-        float pad = 14 * scale.y;
-        ImVec2 min((width - text.x) / 2 - pad, m_height * 0.88f - text.y - pad);
-        ImVec2 max((width + text.x) / 2 + pad, m_height * 0.88f + pad);
-        list.AddRectFilled(min, max, IM_COL32(40, 40, 40, 230), 18 * scale.y);
-        list.AddText(font, size, ImVec2(min.x + pad, min.y + pad), IM_COL32(255, 255, 255, 255), toast.c_str(),
-                     nullptr, wrap);
+    if (!toast.empty()) drawToast(toast);
+}
+
+void UiRenderer::drawToast(const std::string& toast) {
+    // A phone's toast: a dark pill near the bottom, moved up past any control it would cover.
+    const float unit = std::max(m_scale.y * m_canvasScale, 0.5f);
+    const float size = 22 * unit, pad = 14 * unit;
+    const float width = static_cast<float>(engine::Screen::width()) * m_scale.x;
+    const float wrap = width * 0.8f;
+    ImVec2 text = m_font->CalcTextSizeA(size, wrap, wrap, toast.c_str());
+    const float w = text.x + 2 * pad, h = text.y + 2 * pad;
+    auto covers = [&](engine::Rect t) {
+        for (const Hit& hit : m_hits)
+            if (hit.order >= m_floor && engine::intersect(t, hit.rect).width > 0 && engine::intersect(t, hit.rect).height > 0)
+                return true;
+        return false;
+    };
+    engine::Rect at{(width - w) / 2, m_height * 0.88f - h, w, h};
+    // From the usual place upward, then from the top down: the first spot clear of every control.
+    std::vector<float> tops;
+    for (float y = m_height * 0.88f - h; y >= 0; y -= h * 0.5f) tops.push_back(y);
+    for (float top : tops) {
+        engine::Rect candidate{(width - w) / 2, top, w, h};
+        if (!covers(candidate)) {
+            at = candidate;
+            break;
+        }
     }
+    m_toastRect = at;
+    m_list->AddRectFilled(ImVec2(at.x, at.y), ImVec2(at.x + w, at.y + h), IM_COL32(40, 40, 40, 235), h / 2);
+    m_list->AddText(m_font, size, ImVec2(at.x + pad, at.y + pad), IM_COL32(255, 255, 255, 255), toast.c_str(), nullptr,
+                    wrap);
 }
 
 void UiRenderer::visit(engine::GameObject& object, float alpha) {
@@ -175,7 +199,9 @@ void UiRenderer::visit(engine::GameObject& object, float alpha) {
             m_list->PushClipRect(ImVec2(m_clip.x, m_clip.y), ImVec2(m_clip.x + m_clip.width, m_clip.y + m_clip.height),
                                  true);
         }
-        if (alpha > 0) {
+        // What a scroll view keeps out of sight costs nothing to draw (the level list's many strips).
+        const engine::Rect seen = engine::intersect(r, m_clip);
+        if (alpha > 0 && seen.width > 0 && seen.height > 0) {
             drawImage(object, r, alpha);
             drawText(object, r, alpha);
             if (auto* stick = liveComponent<kits::shooter::VirtualJoystick>(object)) {
@@ -257,9 +283,23 @@ int UiRenderer::scrollUnder(const Hit* button) const {
 }
 
 void UiRenderer::drawImage(engine::GameObject& object, engine::Rect r, float alpha) {
+    if (auto* icon = liveComponent<engine::Icon>(object); icon && r.width > 0 && r.height > 0) {
+        engine::Color c = icon->color;
+        if (auto* button = object.transform().parent() ? object.transform().parent()->gameObject().getComponent<engine::Button>()
+                                                       : nullptr;
+            button && !button->interactable)
+            c.a *= 0.55f;
+        drawIcon(*m_list, icon->shape, r, colourOf(c, alpha));
+    }
     auto* image = liveComponent<engine::Image>(object);
     if (!image || r.width <= 0 || r.height <= 0) return;
     engine::Color tint = image->color;
+    auto* ownButton = object.getComponent<engine::Button>();
+    // A button that takes no press is drawn greyed.
+    if (ownButton && !ownButton->interactable) {
+        const float grey = (tint.r + tint.g + tint.b) / 3;
+        tint = {grey * 0.8f + tint.r * 0.2f, grey * 0.8f + tint.g * 0.2f, grey * 0.8f + tint.b * 0.2f, tint.a * 0.6f};
+    }
     // A held button darkens, as the toolkit's default transition does.
     if (auto* button = object.getComponent<engine::Button>(); button && button == m_pressed.get() &&
                                                               inside(r, m_pointer))
@@ -304,19 +344,39 @@ void UiRenderer::drawImage(engine::GameObject& object, engine::Rect r, float alp
         }
         return;
     }
-    if (texture)
+    if (texture) {
         m_list->AddImage(textureId(texture), min, max, uv0, uv1, colour);
-    else
-        m_list->AddRectFilled(min, max, colour);
+        return;
+    }
+    // A plain colour is a panel: rounded and shaded, unless it spans the screen (a backdrop).
+    const float screenW = static_cast<float>(engine::Screen::width()) * m_scale.x;
+    const bool wholeScreen = r.width >= screenW * 0.98f && r.height >= m_height * 0.98f;
+    const float unit = m_canvasScale * m_scale.y;
+    const float rounding = wholeScreen ? 0 : std::min(12 * unit, std::min(r.width, r.height) * 0.3f);
+    const bool shaded = !wholeScreen && tint.a * alpha > 0.5f && r.width > 24 * unit && r.height > 24 * unit;
+    drawPanel(*m_list, {min.x, min.y, max.x - min.x, max.y - min.y}, colour, rounding, shaded, tint.a * alpha);
+    if (ownButton && tint.a * alpha > 0.05f) {
+        // A light rim along the top edge gives a button its face.
+        m_list->AddRect(min, max, colourOf({1, 1, 1, ownButton->interactable ? 0.16f : 0.06f}, alpha), rounding, 0,
+                        std::max(1.0f, unit));
+    }
 }
 
 void UiRenderer::drawText(engine::GameObject& object, engine::Rect r, float alpha) {
     auto* text = liveComponent<engine::Text>(object);
-    if (!text || text->text.empty()) return;
+    if (!text || text->text.empty() || r.width <= 0 || r.height <= 0) return;
     float size = static_cast<float>(std::max(text->fontSize, 1)) * m_canvasScale * m_scale.y;
-    // Wrapped at the rectangle's width; overflowing lines stay visible rather than vanish.
-    m_list->AddText(m_font, size, ImVec2(r.x, r.y), colourOf(text->color, alpha), text->text.c_str(), nullptr,
-                    r.width);
+    // A button's label keeps a little room from its edges.
+    engine::Rect box = r;
+    if (object.getComponent<engine::Button>()) {
+        const float inset = std::min(8 * m_canvasScale * m_scale.x, r.width * 0.1f);
+        box = {r.x + inset, r.y, r.width - 2 * inset, r.height};
+    }
+    FittedText fit = fitText(*m_font, text->text, box, size, std::max(size * 0.6f, 9.0f), text->alignment);
+    float faded = alpha;
+    if (auto* button = object.getComponent<engine::Button>(); button && !button->interactable) faded *= 0.55f;
+    drawFittedText(*m_list, *m_font, fit, box, colourOf(text->color, faded));
+    m_texts.push_back({engine::Ref<engine::GameObject>(&object), text->text, box, fit.drawn, fit.size});
 }
 
 bool UiRenderer::drawAds(const PointerState& pointer, double now) {

@@ -2,9 +2,12 @@
 // Draws the engine's interface toolkit with Dear ImGui's draw lists: every
 // active object with a RectTransform, depth first from the roots in creation
 // order (later siblings over earlier ones), its Image (sprite or colour,
-// filled images by their fill amount) and its Text in DejaVu Sans, each faded
-// by the CanvasGroups above it; then the label pass's records and the current
-// toast. Buttons click as a pointer would: pressed and released over the same
+// filled images by their fill amount; plain ones as panels with rounded
+// corners and a shade, an Icon's vector shape) and its Text in Inter (centred
+// or aligned as it says, fitted into its rectangle: wrapped or made smaller,
+// never overflowing), each faded by the CanvasGroups above it; a button that
+// is held darkens, one that is not interactable is drawn greyed. Then the
+// label pass's records and the current toast, placed clear of every control. Buttons click as a pointer would: pressed and released over the same
 // topmost interactable button calls Button::click once. An image drawn over a
 // button (a popup's panel, a dialog's shade) takes the pointer from it.
 //
@@ -51,6 +54,16 @@ namespace present {
 class GpuAssets;
 class Toasts;
 
+/// A text as drawn: the rectangle it was given and the box its glyphs cover
+/// (target pixels, origin top-left), at the pixel size it was drawn at.
+struct DrawnText {
+    engine::Ref<engine::GameObject> object;
+    std::string text;
+    engine::Rect box;
+    engine::Rect drawn;
+    float size = 0;
+};
+
 /// The pointer in screen units, origin top-left.
 struct PointerState {
     float x = -1, y = -1;
@@ -72,6 +85,10 @@ public:
     /// Whether the pointer, as of the last build, is over something that takes
     /// it (an interactable button, an ad view): a press there is not a shot.
     bool pointerOverInterface() const { return m_overInterface; }
+    /// Every interface text of the last build, in drawing order.
+    const std::vector<DrawnText>& texts() const { return m_texts; }
+    /// Where the last build put the toast (target pixels, origin top-left); zero size when none shows.
+    engine::Rect toastRect() const { return m_toastRect; }
 
 private:
     struct Hit {
@@ -98,6 +115,7 @@ private:
     void drawPages();
     void drawImage(engine::GameObject& object, engine::Rect r, float alpha);
     void drawText(engine::GameObject& object, engine::Rect r, float alpha);
+    void drawToast(const std::string& toast);
     /// Draws the ad views; true when they take the pointer this frame.
     bool drawAds(const PointerState& pointer, double now);
 
@@ -115,6 +133,8 @@ private:
     std::vector<Page> m_pages;       // pages set aside while visiting
     engine::GameObject* m_drawingPage = nullptr;
     int m_floor = 0;  // the visit order the topmost page starts at: nothing before it hears the pointer
+    std::vector<DrawnText> m_texts;
+    engine::Rect m_toastRect{};
     std::vector<Hit> m_hits;
     std::vector<ScrollHit> m_scrolls;
     std::vector<std::pair<engine::Rect, int>> m_panels;  // images outside scroll views, with their order

@@ -23,7 +23,7 @@ packages=(
   libbullet-dev libstb-dev libtinygltf-dev libmeshoptimizer-dev
   libcurl4-openssl-dev libcpp-httplib-dev locales-all
   libtweeny-dev
-  libglfw3-dev libimgui-dev libegl-dev libgles-dev fonts-dejavu-core
+  libglfw3-dev libimgui-dev libegl-dev libgles-dev fonts-dejavu-core fonts-inter
   libegl-mesa0 libgl1-mesa-dri libglx-mesa0 xvfb xauth
 )
 if [ "$web" -eq 1 ]; then

@@ -73,8 +73,9 @@ void flame(float u, float v, int frame, float c[4]) {
     float n = fbm(u * 0.5f + 0.5f + static_cast<float>(frame) * 0.27f, up + static_cast<float>(frame) * 0.41f, 7 + frame);
     float width = 0.75f * (1 - up) * (1 - up) + 0.12f;
     float body = 1 - smooth(width * 0.55f, width, std::fabs(u + (n - 0.5f) * 0.5f * up));
-    float base = smooth(-1.0f, -0.55f, -v) * 0 + smooth(0.98f, 0.6f, v);
-    float a = body * base * smooth(0.2f, 0.55f, n + 0.35f * (1 - up));
+    float base = smooth(0.98f, 0.6f, v);
+    float top = 1 - smooth(0.75f, 0.97f, up);
+    float a = body * base * top * smooth(0.2f, 0.55f, n + 0.35f * (1 - up)) * (1 - smooth(0.8f, 0.97f, std::fabs(u)));
     float heat = std::clamp(a * (1.2f - up), 0.0f, 1.0f);
     c[0] = 1;
     c[1] = 0.45f + 0.55f * heat;
@@ -85,7 +86,8 @@ void flame(float u, float v, int frame, float c[4]) {
 void smoke(float u, float v, int frame, float c[4]) {
     float r = std::sqrt(u * u + v * v);
     float n = fbm(u * 0.5f + 0.5f, v * 0.5f + 0.5f, 31 + frame * 5);
-    float a = (1 - smooth(0.35f, 1.0f, r + (n - 0.5f) * 0.6f)) * (0.55f + 0.45f * n);
+    // Lumpy inside, but always clear well before the frame's edge so no square ever shows.
+    float a = (1 - smooth(0.3f, 0.95f, r + (n - 0.5f) * 0.5f)) * (0.55f + 0.45f * n) * (1 - smooth(0.6f, 0.92f, r));
     float shade = 0.7f + 0.3f * n - 0.15f * v;
     c[0] = c[1] = c[2] = std::clamp(shade, 0.0f, 1.0f);
     c[3] = a;

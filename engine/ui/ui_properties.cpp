@@ -6,6 +6,7 @@
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/icon.h"
 #include "engine/ui/image.h"
 #include "engine/ui/modal_page.h"
 #include "engine/ui/rect_transform.h"
@@ -121,7 +122,13 @@ void registerUiClasses(PropertyRegistry& r) {
     r.add<ActiveSwitch>("ActiveSwitch", "Behaviour").field("target", &ActiveSwitch::target);
     r.add<ShowWhileActive>("ShowWhileActive", "Behaviour").field("target", &ShowWhileActive::target);
     r.add<HideWhenShown>("HideWhenShown", "Behaviour").field("targets", &HideWhenShown::targets);
-    r.add<Text>("Text", "Graphic").field("text", &Text::text).field("fontSize", &Text::fontSize);
+    r.add<Icon>("Icon", "Graphic").field(
+        "shape", &Icon::shape,
+        enumType({"Heart", "Ammo", "Skull", "Coins", "Star", "StarOutline", "Pause", "Close", "Gear", "Lock", "Play"}));
+    r.add<Text>("Text", "Graphic")
+        .field("text", &Text::text)
+        .field("fontSize", &Text::fontSize)
+        .field("alignment", &Text::alignment, enumType({"Left", "Center", "Right"}));
     r.add<Button>("Button", "Behaviour")
         .field("interactable", &Button::interactable)
         .custom("onClick", bindingType(), bindingsToValue, valueToBindings);

@@ -45,7 +45,8 @@ struct State {
     long long pendingFor = 0;          // the frame that reads it
     float frameX = 0, frameY = 0;      // the movement the current frame reads
     long long pointerFrame = -1;
-    float sensitivity = 0.2f;
+    float sensitivity = Pointer::kDefaultSensitivity;
+    bool invertY = false;
     std::set<std::string, std::less<>> reported;
 };
 engine::Static<State> g_state{};
@@ -104,7 +105,8 @@ float Axes::get(std::string_view axis) {
         takePointerFrame();
         if (page) return 0;
         const State& s = g_state;
-        return (axis == "MouseX" ? s.frameX : s.frameY) * s.sensitivity + virtualSum(axis);
+        const float moved = axis == "MouseX" ? s.frameX : (s.invertY ? -s.frameY : s.frameY);
+        return moved * s.sensitivity + virtualSum(axis);
     }
     reportUnknown("axis", axis);
     return 0;
@@ -157,6 +159,10 @@ void Pointer::move(float dx, float dy) {
 }
 
 float Pointer::sensitivity() { return g_state->sensitivity; }
+
+void Pointer::setInvertY(bool inverted) { g_state->invertY = inverted; }
+
+bool Pointer::invertY() { return g_state->invertY; }
 
 void Pointer::setSensitivity(float degreesPerPixel) {
     if (std::isfinite(degreesPerPixel) && degreesPerPixel >= 0) g_state->sensitivity = degreesPerPixel;

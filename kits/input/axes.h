@@ -52,6 +52,11 @@ public:
     /// Degrees of turn per pixel of pointer movement.
     static float sensitivity();
     static void setSensitivity(float degreesPerPixel);
+    /// The player's inverted look: the pointer's up and down movement reads the other way.
+    static void setInvertY(bool inverted);
+    static bool invertY();
+    /// The sensitivity a fresh process starts with.
+    static constexpr float kDefaultSensitivity = 0.2f;
     /// A world point to aim at (the window's crosshair ray, the bot's target),
     /// nullopt to aim straight ahead. Holds until set again.
     static void setAimPoint(std::string_view source, std::optional<engine::Vector3> point);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "engine/core/property_registry.h"
@@ -263,6 +264,25 @@ TEST_F(HazardKinds, ACaughtCarCirclesTheCentreClockwiseClosingInAtTwoUnitsASecon
 
     step(5 * 60);
     EXPECT_NEAR(distance(taxi, centre), 0, 1e-4) << "it stops on the centre";
+}
+
+TEST_F(HazardKinds, AWhirledCarKeepsItsOwnHeightOverTheRoad) {
+    // The centre sits on the ground; the car's root rides 0.85 m up on its wheels.
+    for (Kind kind : {Kind::Spikes, Kind::Hurricane}) {
+        SCOPED_TRACE(nameOf(kind));
+        make(kind, {0, 0, 0}, 30);
+        GameObject& taxi = car("Taxi");
+        step();
+        moveTo(taxi, {10, 0.85f, 0});
+        const float before = std::hypot(taxi.transform().position().x, taxi.transform().position().z);
+        step(60);
+        EXPECT_NEAR(taxi.transform().position().y, 0.85f, 1e-4) << "not pulled down to the centre";
+        EXPECT_NEAR(std::hypot(taxi.transform().position().x, taxi.transform().position().z), before - 2, 1e-3)
+            << "still closing in at 2 units a second";
+        step(6 * 60);
+        EXPECT_NEAR(taxi.transform().position().y, 0.85f, 1e-4) << "and on the centre line it stays up";
+        fresh();
+    }
 }
 
 TEST_F(HazardKinds, WithTheSpikesAndAHurricaneBothThereTheWhirlClosesInTwiceAsFast) {

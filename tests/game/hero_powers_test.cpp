@@ -16,6 +16,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/rigidbody.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/particle_emitter.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/ui/image.h"
 #include "game/blast_particles.h"
@@ -51,6 +52,8 @@ struct Power {
     /// Seconds the hazard lives once made.
     double lifetime;
     float cooldown;
+    /// Where it stands from the hero's front position: x to the hero's right, y ahead.
+    engine::Vector2 offset;
 };
 
 template <class H>
@@ -63,7 +66,8 @@ std::vector<GameObject*> rootsWith(engine::World& world) {
 }
 
 template <class H>
-Power power(const char* name, KeyCode key, const char* button, double delay, double lifetime, float cooldown) {
+Power power(const char* name, KeyCode key, const char* button, double delay, double lifetime, float cooldown,
+            engine::Vector2 offset) {
     return {name,
             key,
             button,
@@ -74,16 +78,18 @@ Power power(const char* name, KeyCode key, const char* button, double delay, dou
             [](engine::World& w) { return static_cast<int>(rootsWith<H>(w).size()); },
             delay,
             lifetime,
-            cooldown};
+            cooldown,
+            offset};
 }
 
 const std::vector<Power>& powers() {
     static const std::vector<Power> all = {
-        power<EffectController>("snow storm", KeyCode::Alpha1, "Storm", 0.6, 20, 8),
-        power<FireStorm>("fire storm", KeyCode::Alpha2, "FireStorm", 0, 20, 6),
-        power<Spikes>("spikes", KeyCode::Alpha3, "Spikes", 0, 15, 7),
-        power<Harricane>("hurricane", KeyCode::Alpha4, "Hurricane", 0, 15, 9),
-        power<BlastParticles>("blast", KeyCode::Alpha5, "Blast", 0, 20, 5),
+        // The snow storm stands on the front position itself; the others beside and beyond it.
+        power<EffectController>("snow storm", KeyCode::Alpha1, "Storm", 0.6, 20, 8, {0, 0}),
+        power<FireStorm>("fire storm", KeyCode::Alpha2, "FireStorm", 0, 20, 6, {-6.5f, 1}),
+        power<Spikes>("spikes", KeyCode::Alpha3, "Spikes", 0, 15, 7, {6.5f, 1}),
+        power<Harricane>("hurricane", KeyCode::Alpha4, "Hurricane", 0, 15, 9, {-5, 9.5f}),
+        power<BlastParticles>("blast", KeyCode::Alpha5, "Blast", 0, 20, 5, {5.5f, 9.5f}),
     };
     return all;
 }
@@ -151,34 +157,111 @@ TEST_F(HeroPowersTest, EachKeyMakesItsHazardInFrontOfTheHeroAsATriggerBoxThatEnd
     for (const Power& p : powers()) {
         SCOPED_TRACE(p.name);
         fresh();
-        Vector3 expected = front->transform().position();
         Vector3 facing = hero->transform().forward();
+        Vector3 right{facing.z, 0, -facing.x};
+        Vector3 expected = front->transform().position() + right * p.offset.x + facing * p.offset.y;
         tap(p.key);
         run(p.delay + 0.1);
         ASSERT_EQ(p.count(world()), 1);
         GameObject& hazard = *p.hazard(world());
         EXPECT_EQ(hazard.transform().parent(), nullptr) << "made at the scene root";
         EXPECT_LT(flatDistance(hazard.transform().position(), expected), 0.05f);
+        EXPECT_NEAR(hazard.transform().position().y, front->transform().position().y, 0.01f) << "on the ground";
         Vector3 ahead = hazard.transform().position() - hero->transform().position();
-        EXPECT_NEAR(ahead.x * facing.x + ahead.z * facing.z, 4.0f, 0.1f) << "4 m ahead of the hero";
+        EXPECT_NEAR(ahead.x * facing.x + ahead.z * facing.z, 4.0f + p.offset.y, 0.1f) << "ahead of the hero";
         auto* box = hazard.getComponent<engine::BoxCollider>();
         ASSERT_NE(box, nullptr);
         EXPECT_TRUE(box->isTrigger());
         EXPECT_TRUE(hazard.getComponent<SelfDestroy>() || hazard.getComponent<SelfDisable>());
-        // Seen as what it is: renderers in colours of their own, none left at the default look.
-        int drawn = 0;
+        // Seen as what it is: meshes in colours of their own (none at the default look) and particles.
+        int drawn = 0, emitting = 0;
         std::function<void(GameObject&)> look = [&](GameObject& o) {
             if (auto* r = o.getComponent<engine::MeshRenderer>()) {
                 ++drawn;
                 ASSERT_TRUE(r->sharedMaterial());
                 EXPECT_NE(r->sharedMaterial()->name(), "Default-Material");
             }
+            if (auto* e = o.getComponent<engine::ParticleEmitter>(); e && e->isLive()) ++emitting;
             for (engine::Transform* child : o.transform().children()) look(child->gameObject());
         };
         look(hazard);
-        EXPECT_GE(drawn, 3);
+        EXPECT_GE(drawn + emitting, 3);
+        EXPECT_GE(emitting, 2) << "a power made of particles, not only of primitives";
         EXPECT_EQ(uses(buttonOf(p).powerName), 1);
     }
+}
+
+TEST_F(HeroPowersTest, CastInARowTheFiveHazardsStandApart) {
+    for (const Power& p : powers()) tap(p.key);
+    run(1);
+    struct Footprint {
+        const char* name;
+        float minX, maxX, minZ, maxZ;
+    };
+    std::vector<Footprint> footprints;
+    for (const Power& p : powers()) {
+        GameObject* hazard = p.hazard(world());
+        ASSERT_NE(hazard, nullptr) << p.name;
+        auto* box = hazard->getComponent<engine::BoxCollider>();
+        Vector3 centre = hazard->transform().transformPoint(box->center());
+        Vector3 half = Vector3::scale(box->size(), hazard->transform().lossyScale()) * 0.5f;
+        footprints.push_back({p.name, centre.x - half.x, centre.x + half.x, centre.z - half.z, centre.z + half.z});
+    }
+    // The hero faces along a world axis at a spawn point, so the boxes stay axis-aligned.
+    for (std::size_t i = 0; i < footprints.size(); ++i)
+        for (std::size_t j = i + 1; j < footprints.size(); ++j) {
+            const Footprint &a = footprints[i], &b = footprints[j];
+            bool apart = a.maxX <= b.minX + 1e-3f || b.maxX <= a.minX + 1e-3f || a.maxZ <= b.minZ + 1e-3f ||
+                         b.maxZ <= a.minZ + 1e-3f;
+            EXPECT_TRUE(apart) << a.name << " overlaps " << b.name;
+        }
+}
+
+TEST_F(HeroPowersTest, AHazardsParticlesRiseHoldAndFadeToNothingBeforeItEnds) {
+    const double start = world().time();
+    tap(KeyCode::Alpha2);
+    GameObject* storm = powers()[1].hazard(world());
+    ASSERT_NE(storm, nullptr);
+    auto live = [&] {
+        std::size_t n = 0;
+        std::function<void(GameObject&)> count = [&](GameObject& o) {
+            for (auto* e : o.getComponents<engine::ParticleEmitter>()) n += e->particleCount();
+            for (engine::Transform* child : o.transform().children()) count(child->gameObject());
+        };
+        if (powers()[1].count(world()) == 1) count(*storm);
+        return n;
+    };
+    auto at = [&](double seconds) {
+        run(start + seconds - world().time());
+        return live();
+    };
+    const std::size_t rising = at(0.15);
+    const std::size_t full = at(4);
+    EXPECT_GT(rising, 0u) << "flames from the first frames";
+    EXPECT_GT(full, rising * 2) << "rising";
+    for (double t : {6.0, 9.0, 12.0, 15.0})
+        EXPECT_NEAR(static_cast<double>(at(t)), static_cast<double>(full), full * 0.2) << "holding at " << t << " s";
+    const std::size_t fading = at(17.0);
+    EXPECT_LT(fading, full * 3 / 4) << "fading once it stops emitting";
+    EXPECT_EQ(at(19.9), 0u) << "gone before the storm itself";
+    EXPECT_EQ(powers()[1].count(world()), 1) << "which still stands until 20 s";
+}
+
+TEST_F(HeroPowersTest, TheSnowStormsRingEndsWithTheCasting) {
+    auto rings = [this] {
+        int n = 0;
+        for (const auto& o : world().objects())
+            if (!o->destroyRequested() && o->name() == "EffectRing" && o->activeInHierarchy()) ++n;
+        return n;
+    };
+    const double start = world().time();
+    tap(KeyCode::Alpha1);
+    run(start + 0.55 - world().time());
+    EXPECT_EQ(rings(), 1);
+    run(start + 3.0 - world().time());
+    EXPECT_EQ(rings(), 1) << "all through the casting";
+    run(start + 3.8 - world().time());
+    EXPECT_EQ(rings(), 0) << "destroyed as the hero's normal controller comes back";
 }
 
 TEST_F(HeroPowersTest, TheWhirlCentresAreTheHazardsOwnCentres) {

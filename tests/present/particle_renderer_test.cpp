@@ -67,6 +67,31 @@ TEST_F(ParticleRendererTest, AParticleIsACameraFacingDiscWhereItsEmitterProjects
     EXPECT_EQ(render().count(reddish), 0) << "an inactive emitter draws nothing";
 }
 
+TEST_F(ParticleRendererTest, AdditiveParticlesOnlyEverBrightenWhatIsBehindThem) {
+    auto& wall = GameObject::create("Wall");
+    wall.transform().setPosition({0, 0, 4});
+    wall.addComponent<engine::MeshFilter>(engine::primitives::box({20, 20, 0.2f}));
+    wall.addComponent<engine::MeshRenderer>().setSharedMaterial(
+        std::make_shared<const engine::Material>("grey", Color{0.5f, 0.5f, 0.5f, 1}));
+    Picture bare = render();
+    // A dim, dark-red additive glow and a dark alpha puff beside it.
+    auto& glow = puff("glow", {-1.5f, 0, 0}, {0.3f, 0.02f, 0.02f, 1}, 2);
+    glow.blend = engine::ParticleBlend::Additive;
+    puff("soot", {1.5f, 0, 0}, {0.05f, 0.05f, 0.05f, 1}, 2);
+    Picture lit = render();
+    int darker = 0;
+    for (int y = 0; y < lit.height; ++y)
+        for (int x = 0; x < lit.width / 2; ++x) {
+            Color32 a = bare.at(x, y), b = lit.at(x, y);
+            if (b.r + 1 < a.r || b.g + 1 < a.g || b.b + 1 < a.b) ++darker;
+        }
+    EXPECT_EQ(darker, 0) << "additive light never darkens, not even at its quad's corners";
+    Color32 centre = lit.at(lit.width / 2 - 46, lit.height / 2), before = bare.at(lit.width / 2 - 46, lit.height / 2);
+    EXPECT_GT(centre.r, before.r + 40);
+    EXPECT_LT(lit.at(lit.width / 2 + 46, lit.height / 2).r, before.r - 25) << "the alpha puff does darken";
+    EXPECT_EQ(lit.count([](Color32 p) { return p.a != 255; }), 0) << "and the picture stays opaque everywhere";
+}
+
 TEST_F(ParticleRendererTest, OneDrawCallPerMaterial) {
     for (int i = 0; i < 4; ++i) puff("a", {static_cast<float>(i) - 2, 0, 0}, {1, 0, 0, 1}, 0.5f, 50);
     render();

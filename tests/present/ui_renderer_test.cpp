@@ -224,10 +224,10 @@ TEST_F(UiRendererTest, LabelsAndToastsAreDrawnOverTheScene) {
     // Near the bottom, centred.
     EXPECT_GT(toasted.count(220, 250, 420, 340, lit), 50);
     EXPECT_EQ(toasted.count(0, 0, toasted.width, 200, lit), 0);
-    advance(2);
-    EXPECT_GT(render().count(220, 250, 420, 340, lit), 50) << "still showing after 2 s";
-    advance(2);
-    EXPECT_EQ(render().count(lit), 0) << "gone after 3.5 s";
+    advance(1.5);
+    EXPECT_GT(render().count(220, 250, 420, 340, lit), 50) << "still showing after 1.5 s";
+    advance(0.6);
+    EXPECT_EQ(render().count(lit), 0) << "gone after a phone's short 2 s";
 }
 
 TEST_F(UiRendererTest, TheMenuFitsLandscapeAndPortraitWindows) {

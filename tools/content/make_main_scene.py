@@ -97,13 +97,19 @@ def ui(name, *, components=None, children=None, active=True, at=None, size=None,
     return o
 
 
-def label(name, text, *, at=None, size=None, font=18, active=True, anchor=None):
+def label(name, text, *, at=None, size=None, font=18, active=True, anchor=None, align="Center"):
     return ui(name, at=at, size=size, active=active, anchor=anchor,
-              components=[{"class": "Text", "fields": {"text": text, "fontSize": font}}])
+              components=[{"class": "Text", "fields": {"text": text, "fontSize": font, "alignment": align}}])
+
+
+def icon(name, shape, *, at=None, size=(32, 32), colour=(1, 1, 1, 1), anchor=None):
+    """A vector picture (engine/ui/icon.h)."""
+    return ui(name, at=at, size=list(size), anchor=anchor,
+              components=[{"class": "Icon", "fields": {"shape": shape, "color": list(colour)}}])
 
 
 def button(name, text, target, operation, *, at=None, size=(220, 56), interactable=True, active=True, also=(),
-           anchor=None):
+           anchor=None, font=20):
     binding = {"target": target, "operation": operation}
     fields = {"onClick": [binding] + list(also)}
     if not interactable:
@@ -111,7 +117,7 @@ def button(name, text, target, operation, *, at=None, size=(220, 56), interactab
     return ui(name, at=at, size=list(size), active=active, anchor=anchor,
               components=[{"class": "Image", "fields": {"color": [0.15, 0.2, 0.3, 0.9]}},
                           {"class": "Button", "fields": fields},
-                          {"class": "Text", "fields": {"text": text, "fontSize": 18}}])
+                          {"class": "Text", "fields": {"text": text, "fontSize": font, "alignment": "Center"}}])
 
 
 # The hero's powers on the display: (button, label, key, target, operation, cool-down, colour).
@@ -184,6 +190,53 @@ def house_ad(name, parent, kind, *, at, size=(180, 180), refresh=False):
     ]))
 
 
+SETTINGS = "Canvas/SettingsPage:SettingsPage"
+SETTINGS_RANK = 35
+# (row, label, setting, value label field)
+SETTING_ROWS = [
+    ("Effects", "Effects volume", "effects", "effectsValue"),
+    ("Music", "Music volume", "music", "musicValue"),
+    ("Interface", "Interface volume", "interface", "interfaceValue"),
+    ("Sensitivity", "Look sensitivity", "sensitivity", "sensitivityValue"),
+    ("Invert", "Inverted look", "invert", "invertValue"),
+    ("Quality", "Quality", "quality", "qualityValue"),
+    ("Numbers", "Number language", "numbers", "numbersValue"),
+]
+BINDINGS = ("Keyboard: W A S D move, mouse or right drag look, Ctrl or click fire, Space jump, R reload, "
+            "1 to 5 powers, Esc pause\n"
+            "Gamepad: left stick move, right stick look, triggers fire, A jump, X reload, "
+            "bumpers and pad powers, Start pause")
+
+
+def settings_page():
+    """The settings page (progression/settings_page.h): a row per setting with its value between a
+    lower and a raise button, the bindings below; it takes the screen over the menu or the pause page."""
+    rows = []
+    fields = {}
+    for i, (name, text, setting, field) in enumerate(SETTING_ROWS):
+        y = 210 - 62 * i
+        path = "Canvas/SettingsPage/Panel/%s" % name
+        fields[field] = path + "/Value:Text"
+        rows.append(ui(name, at=[0, y], size=[660, 56], children=[
+            label("Label", text, at=[-180, 0], size=[300, 52], font=22, align="Left"),
+            button("Lower", "\u2013", SETTINGS, "Lower", at=[70, 0], size=(64, 52), font=28),
+            dict(label("Value", "", at=[180, 0], size=[140, 52], font=22)),
+            button("Raise", "+", SETTINGS, "Raise", at=[290, 0], size=(64, 52), font=28),
+        ]))
+        for b in rows[-1]["children"]:
+            if b["name"] in ("Lower", "Raise"):
+                b["components"][2]["fields"]["onClick"][0]["argument"] = setting
+    panel = ui("Panel", size=[740, 680], components=[
+        {"class": "Image", "fields": {"color": [0.09, 0.11, 0.17, 0.98]}}], children=[
+        label("Title", "Settings", at=[0, 290], size=[400, 60], font=34),
+        dict(button("Close", "", SETTINGS, "Close", at=[320, 290], size=(60, 60)),
+             children=[icon("Icon", "Close", size=(30, 30))]),
+    ] + rows + [label("Bindings", BINDINGS, at=[0, -270], size=[680, 100], font=16)])
+    return ui("SettingsPage", active=False, stretch=[[0, 0], [1, 1]], size=[0, 0], components=[
+        dict({"class": "SettingsPage", "fields": fields}),
+        modal(SETTINGS_RANK, back="Canvas/SettingsPage/Panel/Close:Button")], children=[panel])
+
+
 def strip_title(level):
     if level < CAMPAIGN_LEVELS:
         district = DISTRICTS[level % len(DISTRICTS)]
@@ -204,7 +257,7 @@ def strip(level):
     path = LEVELS + "/" + name
     # Hung from the top of the list, one pitch apart.
     return ui(name, anchor=TOP, at=[0, -STRIP_PITCH * level - STRIP_PITCH / 2], size=[640, 80], components=[
-        {"class": "Image", "fields": {"color": [0.1, 0.1, 0.12, 0.85]}},
+        {"class": "Image", "fields": {"color": [0.14, 0.16, 0.21, 1]}},
         {"class": "CanvasGroup", "fields": {"alpha": 0.5}},
         {"class": "MissionStrip", "fields": {
             "playButton": path + "/Play",
@@ -212,31 +265,55 @@ def strip(level):
             "forAlpha": path + ":CanvasGroup",
             "watchVideoButton": path + "/WatchVideo"}},
     ], children=[
-        label("Title", strip_title(level), at=[-160, 0], size=[300, 60], font=20),
+        label("Title", strip_title(level), at=[-150, 0], size=[300, 64], font=20, align="Left"),
         # Locked strips' play buttons are authored off, so only a level that starts hides the list.
         button("Play", "Play", path + ":MissionStrip", "PlayButtonClick", at=[120, 0], size=(120, 56),
                interactable=False, also=[{"target": "Canvas/MenuPage/Levels:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/LevelView:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/Heading:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/RateUs:ActiveSwitch", "operation": "Hide"},
+                                          {"target": "Canvas/MenuPage/Settings:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/HouseAdLeft:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/HouseAdRight:ActiveSwitch", "operation": "Hide"}]),
-        button("WatchVideo", "Watch a video to unlock", path + ":MissionStrip", "watchVideo", at=[250, 0],
-               size=(140, 56)),
+        dict(button("WatchVideo", "Watch video to unlock", path + ":MissionStrip", "watchVideo", at=[250, 0],
+                    size=(140, 64), font=16), children=[icon("Lock", "Lock", at=[-82, 0], size=(28, 28),
+                                                              colour=(1, 0.85, 0.3, 1))]),
     ])
 
 
 def fireworks():
-    """Twenty sparks the equipment window's button lights one at a time while the fireworks stand (they
-    stand 20 s from when key B brings them out)."""
+    """Twenty rockets the equipment window's button lights one at a time while the fireworks stand (they
+    stand 20 s from when key B brings them out). Each rocket rises from the ground with a trail of sparks and
+    bursts into a ball of coloured sparks at the top of its climb."""
+    colours = [([1, 0.3, 0.25, 1], [1, 0.75, 0.3, 1]), ([0.3, 0.7, 1, 1], [0.8, 0.95, 1, 1]),
+               ([0.4, 1, 0.45, 1], [1, 1, 0.5, 1]), ([1, 0.4, 0.9, 1], [0.6, 0.4, 1, 1]),
+               ([1, 0.85, 0.3, 1], [1, 1, 1, 1])]
     sparks = []
     for i in range(20):
         a = 2 * math.pi * i / 20
+        height = 12 + 2 * (i % 4)
+        climb = 1.1 + 0.1 * (i % 3)
+        first, second = colours[i % len(colours)]
+        rocket = {"class": "ParticleEmitter", "fields": {
+            "looping": False, "duration": climb, "rate": 0, "bursts": [{"time": 0, "count": 1}],
+            "lifetime": climb, "startSpeed": round(height / climb, 2), "startSize": 0.45,
+            "startColor": [1, 0.9, 0.7, 1], "texture": "Spark", "blend": "Additive", "stretch": 0.03,
+            "maxParticles": 1}}
+        trail = {"class": "ParticleEmitter", "fields": {
+            "looping": False, "duration": climb, "rate": 70, "lifetime": 0.6, "lifetimeRandom": 0.4,
+            "startSpeed": round(height / climb, 2), "speedRandom": 0.05, "drag": 4, "gravity": [0, -3, 0],
+            "spread": 4, "startSize": 0.16, "startColor": [1, 0.75, 0.4, 1], "alphaOverLife": [1, 0],
+            "texture": "Spark", "blend": "Additive", "maxParticles": 60}}
+        burst = {"name": "Burst", "position": [0, height, 0], "components": [{"class": "ParticleEmitter", "fields": {
+            "looping": False, "duration": 0.2, "startDelay": climb, "rate": 0,
+            "bursts": [{"time": 0, "count": 160}], "lifetime": 1.7, "lifetimeRandom": 0.35, "shape": "Sphere",
+            "radius": 0.2, "startSpeed": 9, "speedRandom": 0.15, "drag": 1.3, "gravity": [0, -2.5, 0],
+            "startSize": 0.3, "startColor": first, "startColorAlt": second, "randomColor": True,
+            "alphaOverLife": [1, 1, 0.7, 0], "texture": "Spark", "blend": "Additive", "stretch": 0.045,
+            "maxParticles": 160, "seed": 100 + i}}]}
         sparks.append({"name": "Spark %d" % i, "active": False,
-                       "position": [round(3 * math.cos(a), 2), 6 + (i % 5), round(3 * math.sin(a), 2)],
-                       "scale": [0.6, 0.6, 0.6],
-                       "components": [{"class": "MeshFilter", "fields": {"sharedMesh": "Sphere"}},
-                                      {"class": "MeshRenderer", "fields": {"sharedMaterials": ["fireMaterial"]}}]})
+                       "position": [round(3 * math.cos(a), 2), 0.2, round(3 * math.sin(a), 2)],
+                       "components": [rocket, trail], "children": [burst]})
     return {"name": "Fireworks", "active": False, "position": [12, 0, 12], "components": [
         {"class": "SelfDestroy", "fields": {"blastthings": ["Fireworks/Spark %d" % i for i in range(20)]}}],
         "children": sparks}
@@ -288,12 +365,14 @@ def main():
                      # Top right, clear of the heading and the house ads; the mission's stats take the top left.
                      switchable(button("RateUs", "Rate us", RATE, "Open", anchor=TOP_RIGHT, at=[-100, -50],
                                        size=(140, 56))),
+                     switchable(dict(button("Settings", "", SETTINGS, "Open", anchor=TOP_RIGHT, at=[-222, -50],
+                                            size=(64, 56)), children=[icon("Icon", "Gear", size=(36, 36))])),
                      # The list scrolls behind a window from under the heading to above the training hint
                      # (taller on a portrait screen); the strips hang from the top of `Levels`, which
                      # scrolls and clips itself to the window.
                      switchable(ui("LevelView", stretch=[BOTTOM, TOP], at=[0, LIST_BOTTOM / 2 - LIST_TOP / 2],
                                    size=[660, -LIST_TOP - LIST_BOTTOM],
-                                   components=[{"class": "Image", "fields": {"color": [0, 0, 0, 0.25]}}])),
+                                   components=[{"class": "Image", "fields": {"color": [0.07, 0.08, 0.11, 1]}}])),
                      switchable(ui("Levels", anchor=TOP, pivot=TOP, at=[0, -LIST_TOP],
                                    size=[660, STRIP_PITCH * strips], components=[
                                        {"class": "ScrollRect", "fields": {"viewport": "Canvas/MenuPage/LevelView",
@@ -320,8 +399,8 @@ def main():
         # Hidden in the menu: it comes with the fade image as a mission starts.
         {"template": "hud", "name": "HUD", "ui": True, "active": False,
          "components": [{"class": "HeroDeathHook"}], "children": [
-            back_button(button("Pause", "II", MENU, "PauseButtonClick", anchor=TOP_RIGHT, at=[-80, -60],
-                               size=(64, 64))),
+            dict(back_button(button("Pause", "", MENU, "PauseButtonClick", anchor=TOP_RIGHT, at=[-80, -60],
+                                    size=(64, 64))), children=[icon("Icon", "Pause", size=(40, 40))]),
             button("HealthBoost", "Health", MANAGER, "HealthIncrease", anchor=RIGHT, at=[-80, 120], size=(150, 64)),
         ] + [power_button(i, *power) for i, power in enumerate(POWERS)]},
         # Bottom middle, between the joystick and the power column.
@@ -334,7 +413,8 @@ def main():
             modal(PAUSE_RANK, back="Canvas/PausePage/Resume:Button")], children=[
             label("Title", "Paused", at=[0, 120], size=[400, 60], font=32),
             button("Resume", "Resume", MENU, "ResumeButtonClick", at=[0, 20]),
-            button("MainMenu", "Main menu", MENU, "mainmenuInPausePage", at=[0, -60])]),
+            button("MainMenu", "Main menu", MENU, "mainmenuInPausePage", at=[0, -60]),
+            button("Settings", "Settings", SETTINGS, "Open", at=[0, -140])]),
         ui("GameOverPage", active=False, size=[600, 420], components=[
             {"class": "Image", "fields": {"color": [0, 0, 0, 0.85]}},
             {"class": "GameOver", "fields": {
@@ -348,10 +428,12 @@ def main():
             modal(GAME_OVER_RANK)], children=[
             label("Title", "", at=[0, 140], size=[500, 60], font=36),
             # Each number with what it counts.
-            label("RewardsCaption", "Coins earned", at=[-90, 60], size=[280, 40], font=24),
-            label("Rewards", "0", at=[160, 60], size=[160, 40], font=24),
-            label("KilledCaption", "Enemies defeated", at=[-90, 10], size=[280, 40], font=24),
-            label("KilledCount", "0", at=[160, 10], size=[160, 40], font=24),
+            icon("CoinsIcon", "Coins", at=[-230, 60], size=(32, 32), colour=(1, 0.8, 0.2, 1)),
+            label("RewardsCaption", "Coins earned", at=[-70, 60], size=[260, 40], font=24, align="Left"),
+            label("Rewards", "0", at=[170, 60], size=[140, 40], font=24, align="Right"),
+            icon("KillsIcon", "Skull", at=[-230, 10], size=(32, 32), colour=(0.9, 0.9, 0.9, 1)),
+            label("KilledCaption", "Enemies defeated", at=[-70, 10], size=[260, 40], font=24, align="Left"),
+            label("KilledCount", "0", at=[170, 10], size=[140, 40], font=24, align="Right"),
             # One button for both outcomes: it goes back to the level list.
             button("Next", "Continue", PAGE, "NextButtonClick", at=[0, -120]),
             button("RateUs", "Rate us", RATE, "Open", at=[0, -190], size=(160, 48)),
@@ -360,6 +442,7 @@ def main():
         # Both start active: the popup checks the day as it is created, the rate page hides itself then.
         {"template": "daily_popup", "name": "DailyMissionsPopup"},
         {"template": "rate_page", "name": "RatePage"},
+        settings_page(),
     ])
     # Escape, and the phone's back button, go to the page on top (or pause the mission).
     canvas["components"].append({"class": "BackKeyRouter"})
@@ -399,7 +482,9 @@ def main():
             {"class": "M_GameManager", "fields": manager},
             {"class": "HeroPowers", "fields": {"fireStormEffect": "fire_storm", "spikesEffect": "spikes",
                                                "hurricaneEffect": "hurricane", "blastEffect": "blast"}},
-            {"class": "GunSelection", "fields": {"equipmentWindow": "Canvas/EquipmentWindow"}}]},
+            {"class": "GunSelection", "fields": {"equipmentWindow": "Canvas/EquipmentWindow"}},
+            # The player's stored look settings, from the first frame of the scene.
+            {"class": "ApplyUserSettings"}]},
         canvas,
     ]}
 

@@ -1,14 +1,16 @@
 # The page: index.html (tools/web/shell.html), index.js and index.wasm in the
-# build folder's site/ (what tools/web.sh serves), with DejaVu Sans inside at
-# the path the presenter reads it from.
+# build folder's site/ (what tools/web.sh serves), with Inter and DejaVu Sans
+# inside at the paths the presenter reads them from.
 set(VANTORO_SITE_DIR ${CMAKE_CURRENT_BINARY_DIR}/site)
 set(font /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf)
+set(inter /usr/share/fonts/opentype/inter/Inter-Medium.otf)
 add_executable(vantoro ${VANTORO_ROOT}/app/main_web.cpp)
 target_link_libraries(vantoro PRIVATE vantoro_app)
 set_target_properties(vantoro PROPERTIES OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${VANTORO_SITE_DIR})
 target_link_options(vantoro PRIVATE
   --shell-file ${VANTORO_ROOT}/tools/web/shell.html
   --embed-file ${font}@${font}
+  --embed-file ${inter}@${inter}
   -lidbfs.js -sFORCE_FILESYSTEM=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=8388608
   -sEXIT_RUNTIME=0 -sMINIFY_HTML=0

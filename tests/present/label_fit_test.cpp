@@ -1,0 +1,98 @@
+// Every text of every page of the real scenes, landscape and portrait, is drawn
+// inside the rectangle it was given: wrapped or made smaller, never spilling
+// over its button or its neighbours.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "content/scenes.h"
+#include "engine/ui/button.h"
+#include "progression/game_over.h"
+#include "progression/rate_page.h"
+#include "tests/present/picture.h"
+
+namespace {
+
+std::string pathOf(const engine::GameObject& o) {
+    std::string path = o.name();
+    for (const engine::Transform* p = o.transform().parent(); p; p = p->parent()) path = p->gameObject().name() + "/" + path;
+    return path;
+}
+
+class LabelFitTest : public picture_support::PictureTest {
+protected:
+    engine::GameObject& object(const std::string& path) {
+        engine::GameObject* o = world().find(path, true);
+        EXPECT_NE(o, nullptr) << path;
+        return *o;
+    }
+    /// Renders and checks every text drawn; returns how many were.
+    int checkTexts(const std::string& where) {
+        render();
+        int n = 0;
+        for (const present::DrawnText& t : presenter().ui().texts()) {
+            const engine::GameObject* o = t.object.get();
+            const std::string name = (o ? pathOf(*o) : std::string("?")) + " \"" + t.text + "\" on " + where;
+            constexpr float kSlack = 1;
+            EXPECT_GE(t.drawn.x, t.box.x - kSlack) << name;
+            EXPECT_GE(t.drawn.y, t.box.y - kSlack) << name;
+            EXPECT_LE(t.drawn.x + t.drawn.width, t.box.x + t.box.width + kSlack) << name;
+            EXPECT_LE(t.drawn.y + t.drawn.height, t.box.y + t.box.height + kSlack) << name;
+            ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(LabelFitTest, EveryTextOfEveryPageStaysInsideItsRectangleLandscapeAndPortrait) {
+    content::registerStaticOperations();
+    world().scenes().setBuildList(content::buildList());
+    world().scenes().loadSceneNow(0);
+    advance(0.5);
+    ASSERT_NE(world().find("Canvas/MenuPage"), nullptr);
+
+    struct Page {
+        const char* name;
+        std::function<void()> show;
+    };
+    auto rate = [this](int stars) {
+        return [this, stars] {
+            object("Canvas/RatePage").getComponent<RatePage>()->Open();
+            advance(0.5);
+            object("Canvas/RatePage").getComponent<RatePage>()->StarClick(stars);
+        };
+    };
+    const std::vector<Page> pages = {
+        {"the loading overlay over the daily popup", [] {}},
+        {"the daily popup", [this] { object("LoadingCanvas").setActive(false); }},
+        {"the level list", [this] { object("Canvas/DailyMissionsPopup").setActive(false); }},
+        {"the rate dialog, five stars", rate(5)},
+        {"the rate dialog, two stars", rate(2)},
+        {"the mission", [this] {
+             object("Canvas/RatePage").setActive(false);
+             object("Canvas/MenuPage/Levels/Strip 0/Play").getComponent<engine::Button>()->click();
+             advance(2.5);
+         }},
+        {"the pause page", [this] { object("Canvas/PausePage").setActive(true); }},
+        {"the failed page", [this] {
+             object("Canvas/PausePage").setActive(false);
+             object("Canvas/GameOverPage").getComponent<GameOver>()->LevelFailed();
+         }},
+        {"the completed page", [this] { object("Canvas/GameOverPage").getComponent<GameOver>()->LevelCompleted(); }},
+    };
+    for (const Page& page : pages) {
+        page.show();
+        step();
+        for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+            engine::Screen::setSize(w, h);
+            step();
+            const std::string where = std::string(page.name) + " at " + std::to_string(w) + "x" + std::to_string(h);
+            EXPECT_GT(checkTexts(where), 2) << where;
+        }
+    }
+}
+
+}  // namespace
