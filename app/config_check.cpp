@@ -17,7 +17,10 @@
 #include "kits/backend/backend.h"
 #include "kits/backend/remote_config.h"
 #include "services/ad_controller.h"
+#include "engine/core/text.h"
 #include "services/house_ad_images.h"
+#include "services/live_settings.h"
+#include "services/portraite_ad_placement_tzr.h"
 
 namespace app {
 
@@ -25,8 +28,20 @@ namespace {
 
 using Values = std::map<std::string, std::string>;
 
+// A value as a report quotes it: JSON-escaped, and cut, since one value may be
+// a megabyte of text.
+constexpr std::size_t kShownBytes = 120;
 std::string quoted(const std::string& text) {
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::string cut = text;
+    if (cut.size() > kShownBytes) {
+        std::size_t end = kShownBytes;
+        while (end > 0 && (static_cast<unsigned char>(cut[end]) & 0xc0) == 0x80) --end;
+        cut = cut.substr(0, end);
+    }
+    std::string out = nlohmann::json(cut).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    if (cut.size() < text.size()) out.insert(out.size() - 1, "...");
+    if (cut.size() < text.size()) out += " (" + std::to_string(text.size()) + " bytes)";
+    return out;
 }
 
 std::string lowered(std::string_view text) {
@@ -35,30 +50,15 @@ std::string lowered(std::string_view text) {
     return out;
 }
 
-std::string trimmed(std::string_view text) {
-    auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
-    while (!text.empty() && space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && space(text.back())) text.remove_suffix(1);
-    return std::string(text);
-}
-
-bool has(const std::string& text, std::string_view token) { return text.find(token) != std::string::npos; }
-
-std::vector<std::string> parts(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t at = text.find('_', start);
-        out.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return out;
-        start = at + 1;
-    }
-}
+using live_settings::hasToken;
+using live_settings::Rule;
+using live_settings::Setting;
 
 bool looksOff(const std::string& text) {
     static const std::set<std::string> words{"false", "0", "no", "off", "none", "null", "nil", "n", "f",
                                              "disabled", "disable"};
-    return words.count(lowered(trimmed(text))) > 0 || trimmed(text).empty();
+    const std::string plain(engine::trimmed(text));
+    return words.count(lowered(plain)) > 0 || plain.empty();
 }
 
 bool isPlacement(const std::string& text) {
@@ -69,135 +69,181 @@ bool isPlacement(const std::string& text) {
     return true;
 }
 
-int rowOf(std::string_view key) {
-    const auto& keys = RemoteConfigReader::keys();
-    auto it = std::find(keys.begin(), keys.end(), key);
-    return it == keys.end() ? 0 : static_cast<int>(it - keys.begin()) + 1;
+std::string joinedTokens(const std::vector<std::string_view>& tokens) {
+    std::string out;
+    for (std::string_view t : tokens) out += (out.empty() ? "" : ", ") + std::string(t);
+    return out;
 }
 
 // Tokens a page looks for, case-sensitively; a near miss in another case is a typo.
 void caseWarnings(std::vector<std::string>& w, const char* key, const std::string& value,
-                  std::initializer_list<const char*> tokens) {
+                  const std::vector<std::string_view>& tokens) {
     std::string lower = lowered(value);
-    for (const char* token : tokens) {
-        if (has(value, token)) continue;
+    for (std::string_view token : tokens) {
+        if (hasToken(value, token)) continue;
         auto at = lower.find(lowered(token));
         if (at == std::string::npos) continue;
-        w.push_back(std::string("\"") + key + "\" holds " + quoted(value.substr(at, std::string_view(token).size())) +
-                    ", not \"" + token + "\": tokens are case-sensitive, so it asks for nothing");
+        w.push_back(std::string("\"") + key + "\" holds " + quoted(value.substr(at, token.size())) + ", not \"" +
+                    std::string(token) + "\": tokens are case-sensitive, so it asks for nothing");
     }
+}
+
+// One warning per kind of finding in a list, however often it occurs.
+struct Findings {
+    std::vector<std::pair<std::string, int>> kinds;  // in order of first sight
+    void add(const std::string& what) {
+        for (auto& [kind, count] : kinds)
+            if (kind == what) return void(++count);
+        kinds.emplace_back(what, 1);
+    }
+};
+
+std::string times(int count, const char* one, const char* many) {
+    return count == 1 ? std::string(one) : std::to_string(count) + " " + many;
 }
 
 }  // namespace
 
-std::vector<std::string> remoteValueWarnings(const Values& values) {
+std::vector<std::string> remoteValueWarnings(const Values& values, int lastRowRead) {
     std::vector<std::string> w;
     auto value = [&](std::string_view key) {
         auto it = values.find(std::string(key));
         return it == values.end() ? std::string() : it->second;
     };
     auto said = [](std::string_view key, const std::string& v) { return "\"" + std::string(key) + "\" = " + quoted(v); };
+    auto given = [&](std::string_view key) { return values.count(std::string(key)) ? "empty" : "absent"; };
 
-    for (std::string_view key : RemoteConfigReader::keys()) {
+    for (const Setting* row : live_settings::walkRows()) {
+        // A stopped walk never reads the rows after its stop: they do nothing, so they warn of nothing.
+        if (row->row > lastRowRead) break;
+        const std::string_view key = row->remoteKey;
         const std::string v = value(key);
-        const int row = rowOf(key);
-        const std::string at = " at row " + std::to_string(row);
+        const std::string at = " at row " + std::to_string(row->row);
+        const std::string field = row->name;
 
-        if (key == "phcloud" || key == "phcloud_hard" || key == "everyLDamage" || key == "everyLDamage_hard") {
-            if (has(v, ".") || has(v, ","))
+        switch (row->rule) {
+        case Rule::StoreNumberIfAny:
+            if (hasToken(v, ".") || hasToken(v, ","))
                 w.push_back(said(key, v) +
                             " is read in the device's number format (its locale's decimal and group separators): "
                             "where decimals are written differently it reads another number or stops the walk" +
                             at + "; a whole number reads the same everywhere");
-        } else if (key == "needAds") {
+            break;
+        case Rule::FlagIfThreeChars:
             if (!v.empty() && RemoteConfigReader::utf16Length(v) < 3)
-                w.push_back(said(key, v) + " is shorter than 3 characters: video ads stay off (canShowAds false)");
+                w.push_back(said(key, v) + " is shorter than 3 characters: video ads stay off (" + field + " false)");
             else if (!v.empty() && looksOff(v))
                 w.push_back(said(key, v) + " switches video ads on: any text of 3 or more characters does, and "
                                            "nothing switches them off");
-        } else if (key == "rinlevels" && !v.empty()) {
-            for (const std::string& part : parts(v)) {
+            break;
+        case Rule::IntListIfAny:
+            if (v.empty()) break;
+            for (const std::string& part : live_settings::splitUnderscore(v)) {
                 if (part.empty()) {
                     w.push_back(said(key, v) + " has an empty part (a leading, doubled or trailing \"_\"): the walk "
-                                               "stops" + at + " and no ad is served for the run");
+                                               "stops" + at);
                     break;
                 }
                 auto level = RemoteConfigReader::parseInteger(part);
                 if (level && *level < 0)
                     w.push_back(said(key, v) + ": level " + std::to_string(*level) + " never comes, levels count from 0");
             }
-        } else if (key == "adsSdks" && !v.empty()) {
-            for (const std::string& part : parts(v)) {
-                if (part == "U" || part == "I") continue;
-                std::string why;
-                if (part.empty()) why = "an empty entry (a leading, doubled or trailing \"_\")";
-                else if (trimmed(part) == "U" || trimmed(part) == "I") why = "the entry " + quoted(part) + " with white space";
-                else if (part == "u" || part == "i") why = "the entry " + quoted(part) + " (codes are case-sensitive: \"U\", \"I\")";
-                else why = "the entry " + quoted(part) + " (the codes are \"U\" and \"I\")";
-                w.push_back(said(key, v) + " has " + why +
-                            ": that turn of the rotation names no ad network and costs a failed video");
+            break;
+        case Rule::TextListIfAny: {
+            if (v.empty()) break;
+            const auto& codes = row->otherTokens;
+            Findings found;
+            for (const std::string& part : live_settings::splitUnderscore(v)) {
+                if (std::find(codes.begin(), codes.end(), part) != codes.end()) continue;
+                const std::string plain(engine::trimmed(part));
+                if (part.empty()) found.add("");
+                else if (std::find(codes.begin(), codes.end(), plain) != codes.end())
+                    found.add("the entry " + quoted(part) + " with white space");
+                else
+                    found.add("the entry " + quoted(part) + " (the codes are " + joinedTokens(codes) + ")");
             }
-        } else if (key == "isAutoShoot" || key == "adOnExit" || key == "firstLAlsoAd" || key == "needAdOnLCLF" ||
-                   key == "needClose") {
-            static const std::map<std::string_view, const char*> field{{"isAutoShoot", "isAutoModeEnable"},
-                                                                       {"adOnExit", "adOnExit"},
-                                                                       {"firstLAlsoAd", "firstLevelAlsoAd"},
-                                                                       {"needAdOnLCLF", "needAdOnLCLF"},
-                                                                       {"needClose", "needCloseOnRate"}};
+            for (const auto& [kind, count] : found.kinds) {
+                const std::string what = kind.empty()
+                                             ? times(count, "an empty entry", "empty entries") +
+                                                   " (a leading, doubled or trailing \"_\")"
+                                             : kind + (count > 1 ? " " + std::to_string(count) + " times" : "");
+                w.push_back(said(key, v) + " has " + what + ": " +
+                            (count == 1 ? "that turn of the rotation names" : "those turns of the rotation name") +
+                            " no ad network and cost" + (count == 1 ? "s" : "") + " a failed video");
+            }
+            break;
+        }
+        case Rule::FlagIfAny:
             if (!v.empty() && looksOff(v))
-                w.push_back(said(key, v) + " switches " + field.at(key) +
+                w.push_back(said(key, v) + " switches " + field +
                             " on: any text does, and only an empty value leaves it as it is");
-        } else if (key == "needFBAd" && !v.empty()) {
+            break;
+        case Rule::AssignWithFlag: {  // needFBAd
+            if (v.empty()) break;
             if (RemoteConfigReader::utf16Length(v) < 2)
                 w.push_back(said(key, v) + " is shorter than 2 characters: ad network A videos are never tried");
             bool page = false;
-            for (const char* token : {"gl", "menu", "ps", "lflc", "exit"}) page = page || has(v, token);
+            for (std::string_view token : row->pageTokens) page = page || hasToken(v, token);
             if (!page)
-                w.push_back(said(key, v) + " holds no page token (gl, menu, ps, lflc, exit): no page asks for a video");
-            caseWarnings(w, "needFBAd", v, {"gl", "menu", "ps", "lflc", "exit", "onLCLFalso"});
-        } else if (key == "needbanner") {
-            if (v.empty()) {
-                w.push_back(std::string("\"needbanner\" is ") + (values.count("needbanner") ? "empty" : "absent") +
-                            ": needFBBanner loses its compiled-in \"yes\" and becomes empty, so banners stay off");
-                continue;
+                w.push_back(said(key, v) + " holds no page token (" + joinedTokens(row->pageTokens) +
+                            "): no page asks for a video");
+            std::vector<std::string_view> all = row->pageTokens;
+            all.insert(all.end(), row->otherTokens.begin(), row->otherTokens.end());
+            caseWarnings(w, row->remoteKey, v, all);
+            break;
+        }
+        case Rule::Assign:
+            if (!row->pageTokens.empty()) {  // needbanner
+                if (v.empty()) {
+                    w.push_back("\"" + std::string(key) + "\" is " + given(key) + ": " + field +
+                                " loses its compiled-in \"yes\" and becomes empty, so banners stay off");
+                    break;
+                }
+                if (RemoteConfigReader::utf16Length(v) < 2)
+                    w.push_back(said(key, v) + " is shorter than 2 characters: banners stay off");
+                bool page = false;
+                for (std::string_view token : row->pageTokens) page = page || hasToken(v, token);
+                if (!page)
+                    w.push_back(said(key, v) + " holds no page token (" + joinedTokens(row->pageTokens) +
+                                "): no page asks for a banner");
+                caseWarnings(w, row->remoteKey, v, row->pageTokens);
+                if (hasToken(v, "exit") && !hasToken(value("needFBAd"), "exit"))
+                    w.push_back(said(key, v) + " holds \"exit\" but \"needFBAd\" does not: the back key asks for its "
+                                               "banner only after an exit video, so it asks for nothing");
+                if ((hasToken(v, "gl") || hasToken(v, "ps")) && !hasToken(v, "1") && !hasToken(v, "2"))
+                    w.push_back(said(key, v) + " names neither slot \"1\" nor \"2\": the loading overlay and the pause "
+                                               "page show no banner");
+            } else if (!row->otherTokens.empty()) {  // loadingBanners
+                if (!v.empty() && !hasToken(v, "1") && !hasToken(v, "2"))
+                    w.push_back(said(key, v) + " names neither slot \"1\" nor \"2\": no banner shows while loading");
+            } else if (!v.empty()) {  // the house-ad addresses
+                if (std::string why = PortraiteAdPlacement_Tzr::linkRefusal(v); !why.empty())
+                    w.push_back(said(key, v) + " is an address a tap on the house ad refuses (" + why + ")");
             }
-            if (RemoteConfigReader::utf16Length(v) < 2)
-                w.push_back(said(key, v) + " is shorter than 2 characters: banners stay off");
-            bool page = false;
-            for (const char* token : {"gl", "ls", "ps", "lflc", "dc", "exit"}) page = page || has(v, token);
-            if (!page)
-                w.push_back(said(key, v) +
-                            " holds no page token (gl, ls, ps, lflc, dc, exit): no page asks for a banner");
-            caseWarnings(w, "needbanner", v, {"gl", "ls", "ps", "lflc", "dc", "exit"});
-            if (has(v, "exit") && !has(value("needFBAd"), "exit"))
-                w.push_back(said(key, v) + " holds \"exit\" but \"needFBAd\" does not: the back key asks for its "
-                                           "banner only after an exit video, so it asks for nothing");
-            if ((has(v, "gl") || has(v, "ps")) && !has(v, "1") && !has(v, "2"))
-                w.push_back(said(key, v) + " names neither slot \"1\" nor \"2\": the loading overlay and the pause "
-                                           "page show no banner");
-        } else if (key == "loadingBanners" && !v.empty()) {
-            if (!has(v, "1") && !has(v, "2"))
-                w.push_back(said(key, v) + " names neither slot \"1\" nor \"2\": no banner shows while loading");
-        } else if (key == "needWatchForUnlockLevels" || key == "loadObjects") {
-            const char* field = key == "loadObjects" ? "loadObjects" : "needWatchForUnlockLevels";
-            if (v.empty() && key == "needWatchForUnlockLevels")
-                w.push_back(std::string("\"needWatchForUnlockLevels\" is ") +
-                            (values.count(std::string(key)) ? "empty" : "absent") +
-                            ": needWatchForUnlockLevels turns from its compiled-in true to false");
+            break;
+        case Rule::Presence:
+            if (v.empty() && row->name == std::string_view("needWatchForUnlockLevels"))
+                w.push_back("\"" + std::string(key) + "\" is " + given(key) + ": " + field +
+                            " turns from its compiled-in true to false");
             else if (!v.empty() && looksOff(v))
                 w.push_back(said(key, v) + " sets " + field + " to true: any text does, only an empty value gives false");
-        } else if (key.starts_with("FB") && key.ends_with("ID") && !v.empty()) {
-            if (!isPlacement(v))
+            break;
+        case Rule::AssignIfAny:
+            if (!v.empty() && key.starts_with("FB") && key.ends_with("ID") && !isPlacement(v))
                 w.push_back(said(key, v) +
                             " is not two numbers joined by \"_\", the form of an ad network A placement identifier");
+            break;
+        default:
+            break;
         }
     }
 
-    // The house-ad images are built from these after the walk, once each: say what each would become.
+    // The house-ad images are built from these after a walk that completes, once each: say what each would become.
+    const bool walkCompletes = lastRowRead >= static_cast<int>(live_settings::walkRows().size());
     for (const char* key : {"StrImg1", "StrImg2"}) {
         const std::string v = value(key);
         const std::string image = key[6] == '1' ? "image 1" : "image 2";
-        if (v.empty()) continue;
+        if (v.empty() || !walkCompletes) continue;
         if (RemoteConfigReader::utf16Length(v) < 2) {
             w.push_back(std::string("\"") + key + "\" is shorter than 2 characters: no house-ad " + image);
             continue;
@@ -221,9 +267,10 @@ std::vector<std::string> remoteValueWarnings(const Values& values) {
     for (const auto& [key, v] : values) {
         if (std::find(keys.begin(), keys.end(), key) != keys.end() || key == "StrImg1" || key == "StrImg2") continue;
         std::string hint;
+        const std::string plainKey = lowered(engine::trimmed(key));
         for (std::string_view known : keys)
-            if (lowered(trimmed(key)) == lowered(known)) hint = " (did you mean \"" + std::string(known) + "\"?)";
-        if (lowered(trimmed(key)) == "strimg1" || lowered(trimmed(key)) == "strimg2")
+            if (plainKey == lowered(known)) hint = " (did you mean \"" + std::string(known) + "\"?)";
+        if (plainKey == "strimg1" || plainKey == "strimg2")
             hint = " (did you mean \"StrImg" + key.substr(key.size() - 1) + "\"?)";
         w.push_back(quoted(key) + " is not read by this game: keys are compared exactly" + hint);
     }
@@ -249,7 +296,8 @@ ConfigCheck checkRemoteValues(const Values& values, const Values& defaults) {
         check.log = log.lines();
     }
     engine::Settings::install(&before);
-    check.warnings = remoteValueWarnings(effective);
+    const int rows = static_cast<int>(live_settings::walkRows().size());
+    check.warnings = remoteValueWarnings(effective, check.report.completed ? rows : check.report.stopRow);
     return check;
 }
 
@@ -267,13 +315,55 @@ std::string shown(const RemoteConfigReader::Step& step, const std::map<std::stri
     std::string type = it == types.end() ? "" : it->second;
     if (type == "text") return quoted(step.value);
     if (type == "text array" || type == "int list") {
+        constexpr std::size_t kShownEntries = 20;
         std::string out;
-        if (!step.value.empty() || type == "text array")
-            for (const std::string& part : parts(step.value))
-                out += (out.empty() ? "" : ", ") + (type == "text array" ? quoted(part) : part);
+        if (!step.value.empty() || type == "text array") {
+            const auto parts = live_settings::splitUnderscore(step.value);
+            for (std::size_t i = 0; i < parts.size() && i < kShownEntries; ++i)
+                out += (out.empty() ? "" : ", ") + (type == "text array" ? quoted(parts[i]) : parts[i]);
+            if (parts.size() > kShownEntries) out += ", ... " + std::to_string(parts.size()) + " entries in all";
+        }
         return "[" + out + "]";
     }
     return step.value;
+}
+
+bool flagSet(const char* name) {
+    const Setting* s = live_settings::find(name);
+    return s && s->shown() == "true";
+}
+
+// What a run whose walk stopped before the ad object still serves, read from
+// the live settings as the walk left them: ad network B needs no ad object.
+void printWhatAStoppedWalkServes(std::ostream& out) {
+    out << "FBAdsGameObject stays inactive: no ad holder or banner manager is created, so no banner and no ad "
+           "network A video is shown, and no house-ad picture is built.\n";
+    if (!AdController::canShowAds) {
+        out << "Video ads stay off (\"needAds\" did not switch them on before the stop), so no ad is served for the "
+               "run.\n";
+        return;
+    }
+    const Setting* codes = live_settings::find("adsSdkData");
+    bool anyCode = false;
+    for (const std::string& code : *AdController::adsSdkData)
+        anyCode = anyCode || std::find(codes->otherTokens.begin(), codes->otherTokens.end(), code) != codes->otherTokens.end();
+    out << "Video ads are on (\"needAds\" came before the stop), and ad network B still serves:\n";
+    if (anyCode)
+        out << "  player videos: the watch-video button of a locked level plays network B's videos in the rotation "
+               "adsSdkData = "
+            << codes->shown() << " and unlocks the level"
+            << (flagSet("firstLevelAlsoAd") ? "" : ", from level 1 on (level 0 only with \"firstLAlsoAd\")") << "\n";
+    else
+        out << "  player videos: none, since no entry of adsSdkData = " << codes->shown() << " names a network B placement\n";
+    const Setting* pages = live_settings::find("needFBAd");
+    std::string asking;
+    for (std::string_view token : pages->pageTokens)
+        if (hasToken(*AdController::needFBAd, token)) asking += (asking.empty() ? "" : ", ") + std::string(token);
+    if (flagSet("needAdOnLCLF") && !asking.empty())
+        out << "  page videos: the pages of needFBAd (" << asking << ") ask for network B's \"video\"\n";
+    else
+        out << "  page videos: none (" << (asking.empty() ? "no page token in needFBAd" : "needAdOnLCLF is not set")
+            << ")\n";
 }
 
 void printCheck(std::ostream& out, const std::string& file, const Values& values, const Values& defaults,
@@ -332,15 +422,13 @@ void printCheck(std::ostream& out, const std::string& file, const Values& values
         if (report.stopRow > 0 && report.stopRow < static_cast<int>(keys.size()))
             out << "Rows " << report.stopRow + 1 << " to " << keys.size()
                 << " are not read: their settings keep the values they had.\n";
-        if (!report.adObjectActivated)
-            out << "FBAdsGameObject stays inactive: no ad holder or banner manager is created, so no ad is served "
-                   "for the run.\n";
+        if (!report.adObjectActivated) printWhatAStoppedWalkServes(out);
         out << "\"READ DONE\" is not logged, and the walk is not retried until the game starts again.\n";
     }
 
     out << "\nLog lines:\n";
     for (const auto& line : check.log)
-        out << "  " << (line.level == engine::LogLevel::Error ? "E " : "I ") << line.text << "\n";
+        out << "  " << (line.level == engine::LogLevel::Error ? "E " : "I ") << engine::printable(line.text, 400) << "\n";
 
     out << "\nWarnings:";
     if (check.warnings.empty()) out << " none\n";

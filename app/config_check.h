@@ -33,8 +33,12 @@ struct ConfigCheck {
 ConfigCheck checkRemoteValues(const std::map<std::string, std::string>& values,
                               const std::map<std::string, std::string>& defaults = {});
 
-/// The warnings for `values` alone, in key order of the walk, then unread keys.
-std::vector<std::string> remoteValueWarnings(const std::map<std::string, std::string>& values);
+/// The warnings for `values` alone, in key order of the walk up to row
+/// `lastRowRead` (a walk that stops reads no further), then the house-ad
+/// images (only when every row is read: a stopped walk builds none), then
+/// keys the game never reads. A finding that repeats in a list is one warning
+/// with its count; values are cut in what it says.
+std::vector<std::string> remoteValueWarnings(const std::map<std::string, std::string>& values, int lastRowRead = 30);
 
 /// `vantoro config ARGS…` (the words after "config"); returns the exit code.
 int runConfigCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

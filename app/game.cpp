@@ -14,7 +14,13 @@ Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds), m_waitF
         m_store = engine::SettingsStore::inMemory();
     } else {
         std::string error;
-        m_store = engine::SettingsStore::open(setup.dataDir, error);  // checks the folder first
+        // The folder first (its own clear errors), then its lock, before anything in it is read or written.
+        if (!engine::SettingsStore::prepareDataDir(setup.dataDir, error) ||
+            !(m_lock = engine::DataFolderLock::acquire(setup.dataDir, error))) {
+            m_error = error;
+            return;
+        }
+        m_store = engine::SettingsStore::open(setup.dataDir, error);
         if (!m_store) {
             m_error = error;
             return;
@@ -53,8 +59,10 @@ void Game::frame() {
 Game::~Game() {
     if (m_world) kits::backend::Analytics::close();  // the flush of a closing game
     kits::backend::Analytics::setQueueObserver(nullptr);  // the trace goes first
-    engine::Log::setClock(nullptr);
+    // Lines written while the world closes carry its last time, not 0.
+    if (m_world) engine::Log::setClock([last = m_world->time()] { return last; });
     m_world.reset();
+    engine::Log::setClock(nullptr);
     engine::Settings::install(nullptr);
 }
 

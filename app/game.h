@@ -7,6 +7,7 @@
 
 #include "app/game_setup.h"
 #include "app/run_probes.h"
+#include "engine/store/data_folder_lock.h"
 #include "engine/store/settings_store.h"
 #include "kits/backend/backend.h"
 #include "engine/core/world.h"
@@ -37,6 +38,7 @@ public:
 private:
     std::string m_error;
     double m_frameSeconds;
+    std::unique_ptr<engine::DataFolderLock> m_lock;  // held while anything below uses the folder
     bool m_waitForBackend;
     std::unique_ptr<WriteTrace> m_trace;  // outlives the store it watches
     std::unique_ptr<engine::SettingsStore> m_store;

@@ -27,7 +27,9 @@ void applyGameSetup(const GameSetup& setup) {
     engine::Application::setIdentifier(setup.identifiers.application);
     engine::SystemInfo::setDeviceUniqueIdentifier(setup.identifiers.device);
     engine::SystemInfo::setDeviceModel(setup.identifiers.deviceModel);
-    engine::LocalClock::setStart(setup.localTime ? *setup.localTime : engine::LocalClock::systemNow());
+    if (setup.localTime) engine::LocalClock::setStart(*setup.localTime);
+    else engine::LocalClock::setStart(setup.wallClock ? setup.wallClock() : engine::LocalClock::systemNow());
+    if (setup.wallClock) engine::LocalClock::followWallClock(setup.wallClock);
     if (setup.seed) engine::Random::seed(*setup.seed);
 
     bool phone = setup.bridge == GameSetup::Bridge::SimulatedPhone ||
@@ -43,7 +45,7 @@ void applyGameSetup(const GameSetup& setup) {
         engine::Application::setUrlOpener(nullptr);
     else
         engine::Application::setUrlOpener([](const std::string& url) {
-            engine::Log::info("Opened URL " + url);
+            engine::Log::info("Opened URL " + engine::printable(url));
             return true;
         });
 }
@@ -121,6 +123,13 @@ GameSetup setupFromOptions(const Options& options) {
     setup.backend.analyticsUrl = options.analyticsUrl ? *options.analyticsUrl : deployment::kAnalyticsUploadUrl;
     setup.autoplay = options.autoplay;
     if (options.traceWrites) setup.traceWritesFile = *options.traceWrites;
+    return setup;
+}
+
+GameSetup playerSetupFromOptions(const Options& options) {
+    GameSetup setup = setupFromOptions(options);
+    setup.wallClock = engine::LocalClock::systemNow;
+    setup.waitForBackend = false;  // a slow fetch must not freeze the picture
     return setup;
 }
 

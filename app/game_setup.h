@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,8 +37,13 @@ struct GameSetup {
     };
 
     engine::RuntimePlatform platform = engine::RuntimePlatform::Other;
-    /// Local clock at start; nullopt: the machine's local time, read once.
+    /// Local clock at start; nullopt: the machine's local time (or wallClock's).
     std::optional<engine::DateTime> localTime;
+    /// Set: the local clock moves as this does from the start on (the window
+    /// and the page pass the system's local time, so a stopped process or a
+    /// hidden page loses no wall time). Empty: it moves with the unscaled
+    /// frames, so headless runs and tests repeat exactly.
+    std::function<engine::DateTime()> wallClock;
     /// Seed of the random generator; nullopt: the compiled-in seed.
     std::optional<std::uint64_t> seed;
     Bridge bridge = Bridge::ForPlatform;
@@ -92,5 +98,9 @@ std::optional<kits::backend::DependencyStatus> deploymentDependencyStatus();
 
 /// The setup the command line asks for.
 GameSetup setupFromOptions(const Options& options);
+
+/// The same for a player's run, in the window or the page: the local clock
+/// follows the system's local time, and backend work does not hold up frames.
+GameSetup playerSetupFromOptions(const Options& options);
 
 }  // namespace app

@@ -108,7 +108,7 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
         if (result.status == ScenarioResult::Status::Failed) {
             out.flush();
             err << "vantoro: " << scriptName << ": " << result.failure << "\n";
-            return kExitFailed;
+            return result.malformed ? kExitUsage : kExitFailed;
         }
         if (result.status == ScenarioResult::Status::Quit) return finalScreenshot();
     }

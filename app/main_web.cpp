@@ -76,7 +76,9 @@ void feed(Page& page) {
 }
 
 void report(const app::ScenarioResult& result) {
-    int code = result.status == app::ScenarioResult::Status::Failed ? app::kExitFailed : app::kExitOk;
+    int code = result.status != app::ScenarioResult::Status::Failed ? app::kExitOk
+               : result.malformed                                   ? app::kExitUsage
+                                                                    : app::kExitFailed;
     EM_ASM({ if (Module.vantoroScriptDone) Module.vantoroScriptDone($0, UTF8ToString($1)); }, code,
            result.failure.c_str());
 }
@@ -200,8 +202,8 @@ int main(int argc, char** argv) {
     }
     engine::Log::addSink([](const engine::LogLine& line) { std::cout << engine::Log::format(line) << std::endl; });
 
-    app::GameSetup setup = app::setupFromOptions(page.options);
-    setup.waitForBackend = false;  // a slow fetch must not freeze the picture
+    // A hidden page runs no frames: its local clock follows the system's.
+    app::GameSetup setup = app::playerSetupFromOptions(page.options);
     page.game = std::make_unique<app::Game>(setup);
     if (!page.game->ok()) {
         std::cerr << "vantoro: " << page.game->error() << "\n";

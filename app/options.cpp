@@ -1,9 +1,16 @@
 #include "app/options.h"
 
+#include <pwd.h>
+#include <unistd.h>
+
+#include "app/scenario.h"
+#include "app/screenshot.h"
+
 #include <charconv>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -48,6 +55,47 @@ CLI::Validator seedNumber() {
             return {};
         },
         "0..2^64-1");
+}
+
+// One syntax for every number on the command line, as for --seed: plain
+// decimal. The parser underneath would also take 0x10 (16) or 0b11.
+CLI::Validator decimal(bool whole) {
+    return CLI::Validator(
+        [whole](std::string& text) -> std::string {
+            std::size_t i = 0;
+            auto digits = [&] {
+                std::size_t from = i;
+                while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+                return i - from;
+            };
+            if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+            std::size_t count = digits();
+            if (!whole && i < text.size() && text[i] == '.') {
+                ++i;
+                count += digits();
+            }
+            bool ok = count > 0;
+            if (ok && !whole && i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+                ++i;
+                if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+                ok = digits() > 0;
+            }
+            if (ok && i == text.size()) return {};
+            return "'" + text + "' is not a number in decimal" + (whole ? std::string(": expected a whole number such as 600") : std::string(": expected a number such as 2.5"));
+        },
+        "");
+}
+
+// "nan" goes on to the check that names it; every other text is decimal.
+CLI::Validator decimalOrNan() {
+    CLI::Validator plain = decimal(false);
+    return CLI::Validator(
+        [plain](std::string& text) -> std::string {
+            if (text == "nan" || text == "NaN" || text == "NAN") return {};
+            std::string copy = text;
+            return plain(copy);
+        },
+        "");
 }
 
 CLI::Validator nonEmpty(const char* what) {
@@ -172,6 +220,13 @@ std::string keyNames() {
     return names;
 }
 
+// From the driver's own command table, so the list cannot drift from what it takes.
+std::string scriptCommands() {
+    std::string out;
+    for (const std::string& line : scenarioHelpLines()) out += "  " + line + "\n";
+    return out;
+}
+
 std::string footer() {
     char defaults[160];
     std::snprintf(defaults, sizeof defaults, "%g s of game time at 60 fps", kDefaultRunSeconds);
@@ -197,19 +252,7 @@ std::string footer() {
            "Exit codes: 0 done; 1 a failed expect, or an unusable data folder or settings.db;\n"
            "  2 a usage error or a malformed script.\n"
            "\n"
-           "Script commands (one a line, # starts a comment):\n"
-           "  wait S | frames N                run frames for S seconds / N frames\n"
-           "  tap NAME                         click the button on the active object NAME (or A/B/C)\n"
-           "  call NAME OPERATION [ARG]        call an operation by name (object, or a class's static one)\n"
-           "  key NAME | hold NAME S           press a key for one frame / hold it for S seconds\n"
-           "  clock +H                         move the local clock by H hours (negative: back)\n"
-           "  store set KEY int|float|string VALUE | dump store | dump scene\n"
-           "  expect log TEXT | expect nolog TEXT | expect store KEY VALUE | expect nostore KEY\n"
-           "  expect active NAME true|false | expect scene NAME | expect timescale V\n"
-           "  expect event NAME [PARAM=VALUE ...]  an analytics event with those parameters was sent\n"
-           "  screenshot FILE.png              draw the current frame into FILE.png\n"
-           "  autoplay on|off                  the bot plays the hero through the player's own inputs\n"
-           "  quit\n"
+           "Script commands (one a line, # starts a comment):\n" + scriptCommands() +
            "Key names: " + keyNames() + " (letters in either case).\n";
 }
 }  // namespace
@@ -229,8 +272,10 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     cli.add_flag("--headless", o.headless, "Run the frames without a window and print the log");
     cli.add_flag("--autoplay", o.autoplay, "Let the bot play the hero through the player's own inputs");
     auto* secondsOpt = cli.add_option("--seconds", seconds, "Stop after S seconds of frame time")
+                           ->check(decimalOrNan())
                            ->check(nonNegative("a number of seconds"));
     auto* framesOpt = cli.add_option("--frames", frames, "Stop after N frames")
+                          ->check(decimal(true))
                           ->check(CLI::Range(0LL, static_cast<long long>(kMaxRunFrames)));
     secondsOpt->excludes(framesOpt);
     auto* scriptOpt = cli.add_option("--script", script, "Run the scenario script FILE")->check(CLI::ExistingFile);
@@ -273,11 +318,13 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     auto* statsOpt = cli.add_option("--stats-every", statsEvery,
                                     "Headless: print the memory and the engine's object, component, timer and handle "
                                     "counts every S seconds of frame time")
+                         ->check(decimal(false))
                          ->check(CLI::Range(0.001, 1e9))
                          ->type_name("S");
     cli.add_flag("--overlay", o.overlay,
                  "Show the developer overlay from the start (in the window F1 or ` toggles it); screenshots show it too");
     cli.add_option("--fps", fps, "Frames per second of game time when headless, 1 to 1000 (default 60)")
+        ->check(decimalOrNan())
         ->check(CLI::Range(1.0, 1000.0));
 
     try {
@@ -317,6 +364,13 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
         o.windowHeight = size->second;
         o.windowSizeGiven = true;
     }
+    // Before anything is drawn: a 16384x16384 picture would be rendered (4 GB) only to be refused.
+    if (o.screenshot && o.windowSizeGiven)
+        if (auto problem = screenshotSizeProblem(o.windowWidth, o.windowHeight)) {
+            result.status = ParseResult::Status::UsageError;
+            result.message = "--screenshot with --window " + window + ": " + *problem;
+            return result;
+        }
     if (*traceOpt) o.traceWrites = traceWrites;
     if (*statsOpt) o.statsEvery = statsEvery;
     if (*nowOpt) o.now = engine::DateTime::parse(now);
@@ -332,6 +386,13 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
 std::string defaultDataDir() {
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return std::string(xdg) + "/vantoro";
     if (const char* home = std::getenv("HOME"); home && *home) return std::string(home) + "/.local/share/vantoro";
+    // No HOME (a service, a bare `env -i`): the account's home from the password database.
+    std::vector<char> buffer(16 * 1024);
+    struct passwd entry {};
+    struct passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found && found->pw_dir &&
+        *found->pw_dir)
+        return std::string(found->pw_dir) + "/.local/share/vantoro";
     return ".vantoro";
 }
 

@@ -69,7 +69,8 @@ ParseResult parseCommandLine(int argc, const char* const* argv);
 /// "available", or "unavailable:" and a failure name of statusName; nullopt for anything else.
 std::optional<kits::backend::DependencyStatus> parseBackendAnswer(std::string_view text);
 
-/// $XDG_DATA_HOME/vantoro, else ~/.local/share/vantoro.
+/// $XDG_DATA_HOME/vantoro, else $HOME/.local/share/vantoro, else the same under the
+/// account's home from the password database (HOME unset), else ./.vantoro.
 std::string defaultDataDir();
 
 }  // namespace app

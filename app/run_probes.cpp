@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/core/game_object.h"
+#include "engine/device/files.h"
 #include "engine/core/handle.h"
 #include "engine/core/world.h"
 #include "kits/backend/analytics.h"
@@ -17,9 +18,10 @@
 namespace app {
 
 std::unique_ptr<WriteTrace> WriteTrace::open(const std::string& file, std::string& error) {
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    std::string reason;
+    int fd = engine::files::openForAppend(file, reason);
     if (fd < 0) {
-        error = "cannot open the write trace " + file + ": " + std::strerror(errno);
+        error = "cannot open the write trace: " + reason;
         return nullptr;
     }
     return std::unique_ptr<WriteTrace>(new WriteTrace(fd));

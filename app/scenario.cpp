@@ -43,7 +43,7 @@ ScenarioResult ScenarioDriver::run(const std::vector<Command>& commands) {
         bool quit = false;
         if (auto failure = execute(c, quit)) {
             m_log = nullptr;
-            return {ScenarioResult::Status::Failed, "line " + std::to_string(c.line) + ": " + *failure};
+            return {ScenarioResult::Status::Failed, "line " + std::to_string(c.line) + ": " + *failure, m_malformed};
         }
         if (quit) {
             m_log = nullptr;
@@ -72,8 +72,9 @@ std::optional<ScenarioResult> ScenarioDriver::step() {
         m_until = nullptr;
         return result;
     };
-    auto failed = [](const Command& c, const std::string& failure) {
-        return ScenarioResult{ScenarioResult::Status::Failed, "line " + std::to_string(c.line) + ": " + failure};
+    auto failed = [this](const Command& c, const std::string& failure) {
+        return ScenarioResult{ScenarioResult::Status::Failed, "line " + std::to_string(c.line) + ": " + failure,
+                              m_malformed};
     };
     auto framesFor = [&](double seconds) { return static_cast<long long>(std::llround(seconds / m_frameSeconds)); };
     // Commands that take frames become a count of frames, one of them per step
@@ -127,6 +128,7 @@ std::optional<std::string> ScenarioDriver::execute(const Command& c, bool& quit)
     scenario::RunContext context{*this, m_world, m_store, m_out, *m_log, m_frameSeconds, screenshot};
     auto failure = scenario::rowOf(c.kind).run(context, c);
     quit = context.quit;
+    m_malformed = context.malformed;
     return failure;
 }
 

@@ -63,6 +63,9 @@ struct ScenarioResult {
     enum class Status { Completed, Quit, Failed };
     Status status = Status::Completed;
     std::string failure;  ///< "line N: ...: found ..." when Failed
+    /// Failed on a line that is malformed in a way only running it shows (a
+    /// `call` argument of the wrong type for its operation): exit 2, not 1.
+    bool malformed = false;
 };
 
 /// Runs the commands on the game, printing dumps to `out`.
@@ -106,6 +109,7 @@ private:
     engine::SettingsStore& m_store;
     std::function<void()> m_frame;
     double m_frameSeconds;
+    bool m_malformed = false;  // the last command failed as a malformed line
     std::ostream& m_out;
     engine::LogCapture* m_log = nullptr;
     // The stepped run's state.

@@ -52,15 +52,13 @@ std::vector<std::string> argumentsFor(int arity, const std::optional<std::string
     return split(*rest, static_cast<std::size_t>(arity < 1 ? 1 : arity));
 }
 
-void callBehaviour(engine::Behaviour& b, const engine::Operation& op, const std::optional<std::string>& rest) {
-    if (op.arity <= 1) {
-        b.callOperation(op.name, rest ? std::optional<std::string_view>(*rest) : std::nullopt);
-        return;
-    }
+// False with `error` when the arguments do not fit the operation (count or type).
+bool callBehaviour(engine::Behaviour& b, const engine::Operation& op, const std::optional<std::string>& rest,
+                   std::string& error) {
+    if (op.arity <= 1) return op.call(b, rest ? std::optional<std::string_view>(*rest) : std::nullopt, error);
     auto words = argumentsFor(op.arity, rest);
     std::vector<std::string_view> texts(words.begin(), words.end());
-    std::string error;
-    if (!op.invoke(b, texts, error)) engine::Log::error(b.typeName() + "." + std::string(op.name) + " " + error);
+    return op.invoke(b, texts, error);
 }
 
 bool callStatic(const engine::StaticOperations::Fn& fn, const std::optional<std::string>& rest, std::string& error) {
@@ -174,11 +172,17 @@ std::optional<std::string> runCall(RunContext& x, const Command& c) {
     if (c.args.size() > 2) rest = c.args[2];
     Resolved target = resolve(x.world, c);
     if (!target.error.empty()) return "call " + name + ": " + target.error;
+    // Arguments that do not fit the operation make the line malformed: the run stops with exit 2.
+    auto misfit = [&](const std::string& owner, const std::string& error) -> std::optional<std::string> {
+        x.malformed = true;
+        return "call " + name + " " + operation + ": " + owner + "." + operation + " " + error;
+    };
+    std::string error;
     if (target.object) {
         for (const auto& component : target.object->components())
             if (auto* b = dynamic_cast<engine::Behaviour*>(component.get()))
                 if (const engine::Operation* op = b->findOperation(operation)) {
-                    callBehaviour(*b, *op, rest);
+                    if (!callBehaviour(*b, *op, rest, error)) return misfit(b->typeName(), error);
                     return std::nullopt;
                 }
         engine::Log::error("call " + name + " " + operation + ": no behaviour on " + name + " has that operation");
@@ -186,13 +190,12 @@ std::optional<std::string> runCall(RunContext& x, const Command& c) {
     }
     if (auto* b = dynamic_cast<engine::Behaviour*>(target.component))
         if (const engine::Operation* op = b->findOperation(operation)) {
-            callBehaviour(*b, *op, rest);
+            if (!callBehaviour(*b, *op, rest, error)) return misfit(b->typeName(), error);
             return std::nullopt;
         }
     const std::string& owner = c.classIndex >= 0 ? c.className : name;
     if (auto fn = engine::StaticOperations::find(owner, operation)) {
-        std::string error;
-        if (!callStatic(fn, rest, error)) engine::Log::error("call " + name + " " + operation + ": " + error);
+        if (!callStatic(fn, rest, error)) return misfit(owner, error);
         return std::nullopt;
     }
     if (target.component || engine::StaticOperations::hasOwner(owner)) {

@@ -33,6 +33,7 @@ struct RunContext {
     double frameSeconds;
     const std::function<std::optional<std::string>(const std::string&)>& screenshot;
     bool quit = false;
+    bool malformed = false;  ///< the failure is a malformed line (exit 2), not a failed expectation
 
     long long framesFor(double seconds) const;
 };

@@ -378,6 +378,8 @@ std::optional<std::string> parseExpectField(const CommandRow& row, const std::st
     bool quoted = false;
     if (!takeWord(t, target, quoted, error)) return error;
     auto a = split(t, 2);
+    // `""` is the empty text: a field can be expected empty.
+    if (a.size() == 2 && a[1] == "\"\"") a[1].clear();
     if (target.empty() || a.size() != 2) return usage(row);
     if (!parseTarget(c, target, quoted, error)) return error;
     if (c.classIndex >= 0) {
@@ -409,7 +411,7 @@ std::optional<std::string> runExpectField(RunContext& x, const Command& c) {
     if (!readField(target, name, field, read, error))
         return head + (target.objectOf() || registry().findClass(name) ? " " + field : "") + ": " + error;
     if (!matches(read.type, read.value, want))
-        return head + " " + field + " " + want + ": found " + engine::formatValue(read.value);
+        return head + " " + field + " " + (want.empty() ? "\"\"" : want) + ": found " + engine::formatValue(read.value);
     return std::nullopt;
 }
 

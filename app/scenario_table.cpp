@@ -66,7 +66,7 @@ const CommandRow kRows[] = {
     {"expect text", K::ExpectText, "expect text PATH TEXT", "the label at PATH reads TEXT (the rest of the line)",
      parseExpectText, runExpectText},
     {"expect field", K::ExpectField, "expect field TARGET FIELD VALUE",
-     "a registered field (instance or static; Class.field picks the component)", parseExpectField,
+     "a registered field (instance or static; Class.field picks the component; \"\" is the empty text)", parseExpectField,
      runExpectField},
     {"expect event", K::ExpectEvent, "expect event NAME [PARAM=VALUE ...]",
      "an analytics event NAME was sent with at least those parameters", parseExpectEvent, runExpectEvent},

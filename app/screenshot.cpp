@@ -1,5 +1,7 @@
 #include "app/screenshot.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -23,6 +25,17 @@ std::optional<std::string> screenshotPathProblem(const std::string& path) {
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
         return "no folder " + folder.string() + " for " + path;
     if (std::filesystem::is_directory(p, ec)) return path + " is a folder";
+    return std::nullopt;
+}
+
+std::optional<std::string> screenshotSizeProblem(int width, int height) {
+    using engine::Texture2D;
+    const auto bytes = static_cast<std::uint64_t>(std::max(width, 0)) * static_cast<std::uint64_t>(std::max(height, 0)) * 4;
+    if (width < 1 || height < 1 || width > Texture2D::kMaxSide || height > Texture2D::kMaxSide ||
+        bytes > Texture2D::kMaxPixelBytes)
+        return "a " + std::to_string(width) + "x" + std::to_string(height) + " picture is too large: a screenshot is at most " +
+               std::to_string(Texture2D::kMaxSide) + " pixels a side and " +
+               std::to_string(Texture2D::kMaxPixelBytes >> 20) + " MB of pixels";
     return std::nullopt;
 }
 
@@ -58,7 +71,10 @@ std::optional<std::string> writePng(const std::string& path, int width, int heig
 }
 
 OffscreenScreenshots::OffscreenScreenshots() {
-    m_context = present::OffscreenContext::create(engine::Screen::width(), engine::Screen::height(), m_error);
+    // Made small when the screen is over the caps: each take() sizes it, after its check.
+    const bool fits = !screenshotSizeProblem(engine::Screen::width(), engine::Screen::height());
+    m_context = present::OffscreenContext::create(fits ? engine::Screen::width() : 16,
+                                                  fits ? engine::Screen::height() : 16, m_error);
     if (!m_context) {
         m_error = "no offscreen GL for screenshots: " + m_error;
         return;
@@ -80,6 +96,7 @@ std::optional<std::string> OffscreenScreenshots::take(engine::World& world, cons
     if (auto problem = screenshotPathProblem(path)) return problem;
     if (!m_presenter) return m_error;
     int width = engine::Screen::width(), height = engine::Screen::height();
+    if (auto problem = screenshotSizeProblem(width, height)) return problem;
     m_context->bind(width, height);
     // The overlay's windows lay themselves out in the frame before they are drawn in full.
     if (m_presenter->devOverlay().visible() && !m_overlayLaidOut) {

@@ -23,6 +23,11 @@ namespace app {
 /// a folder that does not exist), or nullopt when it can.
 std::optional<std::string> screenshotPathProblem(const std::string& path);
 
+/// Why a picture of width × height cannot be taken (over the picture caps:
+/// 4096 pixels a side, 64 MB of pixels), or nullopt. Checked before anything
+/// is drawn or read back, so a huge screen costs nothing.
+std::optional<std::string> screenshotSizeProblem(int width, int height);
+
 /// Writes width × height RGBA pixels (top row first) to `path` as a PNG;
 /// the reason on failure.
 std::optional<std::string> writePng(const std::string& path, int width, int height,

@@ -97,8 +97,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         ~SinkGuard() { engine::Log::removeSink(id); }
     } guard{sink};
 
-    GameSetup setup = setupFromOptions(options);
-    setup.waitForBackend = false;  // a slow fetch must not freeze the picture
+    GameSetup setup = playerSetupFromOptions(options);
     Game game(setup);
     if (!game.ok()) {
         err << "vantoro: " << game.error() << "\n";
@@ -182,8 +181,9 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     };
     auto capture = [&](const std::string& file) -> std::optional<std::string> {
         if (auto problem = screenshotPathProblem(file)) return problem;
-        draw();
         int w = window->framebufferWidth(), h = window->framebufferHeight();
+        if (auto problem = screenshotSizeProblem(w, h)) return problem;
+        draw();
         return writePng(file, w, h, present::readFramebuffer(w, h));
     };
 
@@ -212,7 +212,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         ScenarioResult result = driver.run(script.commands);
         if (result.status == ScenarioResult::Status::Failed) {
             err << "vantoro: " << *options.script << ": " << result.failure << "\n";
-            return kExitFailed;
+            return result.malformed ? kExitUsage : kExitFailed;
         }
         if (result.status == ScenarioResult::Status::Quit) frameLimit = framesRun;
         // A script with no --frames or --seconds ends the run with it.
@@ -235,7 +235,9 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         if (options.screenshot && done()) {
             // The last frame: read it before it is shown.
             int w = window->framebufferWidth(), h = window->framebufferHeight();
-            if (auto failure = writePng(*options.screenshot, w, h, present::readFramebuffer(w, h))) {
+            auto failure = screenshotSizeProblem(w, h);
+            if (!failure) failure = writePng(*options.screenshot, w, h, present::readFramebuffer(w, h));
+            if (failure) {
                 err << "vantoro: --screenshot: " << *failure << "\n";
                 return kExitFailed;
             }

@@ -1,5 +1,8 @@
 #include "content/content_files.h"
 
+#include "content/packer.h"
+#include "engine/device/files.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -43,14 +46,15 @@ bool readContentFile(std::string_view relative, std::string& text, std::string& 
         return false;
     }
     fs::path file = *s_dataDir / fs::path(relative);
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = "Cannot read " + file.string();
+    // A folder from a designer or a modder: a FIFO, /dev/zero or a huge file
+    // must not hang the game or eat the machine's memory.
+    std::string reason;
+    if (!engine::files::readRegular(file, kMaxContentFileBytes, text, reason)) {
+        std::error_code ec;
+        error = fs::exists(fs::symlink_status(file, ec)) ? "Cannot read " + file.string() + ": " + reason
+                                                        : "Cannot read " + file.string();
         return false;
     }
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    text = buffer.str();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "content/city_assets.h"
@@ -9,6 +10,7 @@
 #include "content/house_ad_assets.h"
 #include "content/model_assets.h"
 #include "content/packer.h"
+#include "engine/core/log.h"
 #include "engine/core/asset_table.h"
 #include "kits/shooter/shooter_kit.h"
 
@@ -29,6 +31,30 @@ std::vector<std::string>& loading() {
     static std::vector<std::string> names;
     return names;
 }
+
+// A folder is read again at every load, but within one load (a scene, or a
+// template with all it places) each template is read once, failures too: a
+// template placed ten times by each of nine others is ten reads, not 10^9.
+struct PassEntry {
+    std::shared_ptr<const engine::Template> made;
+    std::string error;
+};
+struct Pass {
+    int depth = 0;
+    std::map<std::string, PassEntry, std::less<>> templates;
+};
+Pass& pass() {
+    static Pass p;
+    return p;
+}
+struct PassScope {
+    PassScope() { ++pass().depth; }
+    ~PassScope() {
+        if (--pass().depth == 0) pass().templates.clear();
+    }
+    PassScope(const PassScope&) = delete;
+    PassScope& operator=(const PassScope&) = delete;
+};
 }  // namespace
 
 void clearContentCache() {
@@ -58,15 +84,64 @@ bool TreeLoad::read(std::string& error) {
     return true;
 }
 
+namespace {
+// The line and column (from 1) of byte `at`.
+std::string lineAndColumn(std::string_view text, std::size_t at) {
+    std::size_t line = 1, column = 1;
+    for (std::size_t i = 0; i < at && i < text.size(); ++i) {
+        if (text[i] == '\n') ++line, column = 1;
+        else if ((static_cast<unsigned char>(text[i]) & 0xc0) != 0x80) ++column;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+// Brackets nested deeper than the cap, found before parsing: the packer walks
+// a tree by recursion, and a file 16,000 levels deep would overflow the stack.
+std::optional<std::size_t> tooDeepAt(std::string_view text) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            if (++depth > kMaxJsonDepth) return i;
+        } else if (c == '}' || c == ']') {
+            --depth;
+        }
+    }
+    return std::nullopt;
+}
+}  // namespace
+
 bool TreeLoad::parse(std::string& error) {
     if (m_tree) return true;
     if (!m_text) {
         error = "Cannot read " + m_file;
         return false;
     }
-    m_document = nlohmann::json::parse(*m_text, nullptr, false);
+    if (auto at = tooDeepAt(*m_text)) {
+        error = m_file + " nests lists and objects more than " + std::to_string(kMaxJsonDepth) + " deep (at " +
+                lineAndColumn(*m_text, *at) + ")";
+        m_text.reset();
+        return false;
+    }
+    try {
+        m_document = nlohmann::json::parse(*m_text);
+    } catch (const nlohmann::json::parse_error& e) {
+        // Its own text names the place; ours names it the same way for every file.
+        std::string what = e.what();
+        if (auto colon = what.find(": ", what.find("column")); colon != std::string::npos) what = what.substr(colon + 2);
+        error = m_file + " is not a JSON object: " + lineAndColumn(*m_text, e.byte ? e.byte - 1 : 0) + ": " +
+                engine::printable(what, 200);
+        m_text.reset();
+        return false;
+    }
     m_text.reset();
-    if (m_document.is_discarded() || !m_document.is_object()) {
+    if (!m_document.is_object()) {
         error = m_file + " is not a JSON object";
         return false;
     }
@@ -75,6 +150,7 @@ bool TreeLoad::parse(std::string& error) {
 
 bool TreeLoad::pack(std::string& error) {
     if (m_tree) return true;
+    PassScope scope;
     auto tree = std::make_shared<engine::PackedTree>();
     std::string why;
     bool ok = packTree(m_file, m_document, *tree, why);
@@ -112,26 +188,41 @@ std::shared_ptr<const engine::Template> loadTemplate(std::string_view name, std:
         error = "unknown template '" + std::string(name) + "'";
         return nullptr;
     }
+    PassScope scope;
+    if (auto it = pass().templates.find(name); it != pass().templates.end()) {
+        error = it->second.error;
+        if (it->second.made && !engine::AssetTable::global().find<engine::Template>(name))
+            engine::AssetTable::global().add<engine::Template>(std::string(name), it->second.made);
+        return it->second.made;
+    }
     auto& active = loading();
     if (std::find(active.begin(), active.end(), name) != active.end()) {
         error = "template " + std::string(name) + " places itself";
+        return nullptr;
+    }
+    // Each template placed while another loads is loaded inside it: a long
+    // chain would run the stack out.
+    if (active.size() >= static_cast<std::size_t>(kMaxTemplateChain)) {
+        error = "template " + std::string(name) + " is placed " + std::to_string(active.size()) +
+                " templates deep (from " + active.front() + "), more than " + std::to_string(kMaxTemplateChain);
         return nullptr;
     }
     active.emplace_back(name);
     std::string why;
     auto tree = loadTree("templates/" + std::string(name) + ".json", why);
     active.pop_back();
-    if (!tree) {
-        error = "template " + std::string(name) + ": " + why;
+    auto failed = [&](std::string reason) {
+        error = reason;
+        pass().templates[std::string(name)] = {nullptr, std::move(reason)};
         return nullptr;
-    }
-    if (tree->roots.size() != 1) {
-        error = tree->source + " must hold exactly one object, not " + std::to_string(tree->roots.size());
-        return nullptr;
-    }
+    };
+    if (!tree) return failed("template " + std::string(name) + ": " + why);
+    if (tree->roots.size() != 1)
+        return failed(tree->source + " must hold exactly one object, not " + std::to_string(tree->roots.size()));
     auto made = std::make_shared<const engine::Template>(std::string(name), *tree);
     engine::AssetTable::global().add<engine::Template>(std::string(name), made);
     if (embedded()) templateCache()[std::string(name)] = made;
+    pass().templates[std::string(name)] = {made, ""};
     return made;
 }
 

@@ -1,5 +1,7 @@
 #include "content/packer.h"
 
+#include <algorithm>
+
 #include "content/library.h"
 #include "engine/core/log.h"
 #include "engine/core/template.h"
@@ -9,6 +11,13 @@ namespace content {
 namespace {
 
 using nlohmann::json;
+
+// One file's objects with everything its templates place, bounded so that a
+// build neither recurses past the stack nor makes objects without end.
+struct Extent {
+    std::size_t objects = 0;
+    int depth = 0;
+};
 
 struct Packer {
     const std::string& source;
@@ -103,7 +112,7 @@ struct Packer {
     }
 
     bool packObject(const json& o, engine::PackedObject& out, const std::string& at, const std::string& parentPath,
-                    std::string& error) const {
+                    Extent& extent, std::string& error) const {
         bool placesTemplate = o.is_object() && o.contains("template");
         if (!o.is_object() || (!placesTemplate && (!o.contains("name") || !o["name"].is_string())) ||
             (o.contains("name") && !o["name"].is_string())) {
@@ -166,6 +175,10 @@ struct Packer {
                 problem(path, why);
                 out.overridesName = true;  // built as an empty object of that name
             }
+            if (out.instanceOf) {
+                extent.objects = out.instanceOf->tree().objects;
+                extent.depth = out.instanceOf->tree().depth;
+            }
         } else {
             path = parentPath.empty() ? out.name : parentPath + "/" + out.name;
         }
@@ -176,12 +189,32 @@ struct Packer {
                 problem(path, "unknown key '" + key.key() + "'");
         }
         if (o.contains("components")) packComponents(o["components"], out, path);
+        if (!out.instanceOf) extent = {1, 1};
         if (o.contains("children")) {
             const json& children = o["children"];
             out.children.resize(children.size());
-            for (std::size_t i = 0; i < children.size(); ++i)
-                if (!packObject(children[i], out.children[i], at + ".children[" + std::to_string(i) + "]", path, error))
-                    return false;
+            for (std::size_t i = 0; i < children.size(); ++i) {
+                const std::string childAt = at + ".children[" + std::to_string(i) + "]";
+                Extent child;
+                if (!packObject(children[i], out.children[i], childAt, path, child, error)) return false;
+                extent.objects += child.objects;
+                extent.depth = std::max(extent.depth, child.depth + 1);
+                if (!withinCaps(extent, childAt, error)) return false;
+            }
+        }
+        return withinCaps(extent, at, error);
+    }
+
+    static bool withinCaps(const Extent& extent, const std::string& at, std::string& error) {
+        if (extent.objects > kMaxObjectsBuilt) {
+            error = at + " builds more than " + std::to_string(kMaxObjectsBuilt) +
+                    " objects, with the templates it places";
+            return false;
+        }
+        if (extent.depth > kMaxBuiltDepth) {
+            error = at + " nests objects more than " + std::to_string(kMaxBuiltDepth) +
+                    " deep, with the templates it places";
+            return false;
         }
         return true;
     }
@@ -218,20 +251,33 @@ engine::Value neutralValue(const json& j) {
 bool packTree(const std::string& source, const json& document, engine::PackedTree& out, std::string& error) {
     out.source = source;
     out.roots.clear();
-    const json empty = json::array();
     auto it = document.find("objects");
-    const json& objects = it == document.end() ? empty : *it;
+    if (it == document.end()) {
+        error = "holds no \"objects\" list";
+        return false;
+    }
+    const json& objects = *it;
     if (!objects.is_array()) {
         error = "objects must be a list";
         return false;
     }
     Packer packer{source};
     out.roots.resize(objects.size());
-    for (std::size_t i = 0; i < objects.size(); ++i)
-        if (!packer.packObject(objects[i], out.roots[i], "objects[" + std::to_string(i) + "]", "", error)) {
+    out.objects = 0;
+    out.depth = 0;
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const std::string at = "objects[" + std::to_string(i) + "]";
+        Extent extent;
+        if (!packer.packObject(objects[i], out.roots[i], at, "", extent, error) ||
+            !Packer::withinCaps({out.objects + extent.objects, extent.depth}, at, error)) {
             out.roots.clear();
+            out.objects = 0;
+            out.depth = 0;
             return false;
         }
+        out.objects += extent.objects;
+        out.depth = std::max(out.depth, extent.depth);
+    }
     return true;
 }
 

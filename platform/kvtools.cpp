@@ -27,7 +27,7 @@ void kvtools::ShowToast(const std::string& message) {
     if (engine::Application::platform() == engine::RuntimePlatform::Android)
         _ShowAndroidToastMessage(message);
     else
-        engine::Log::error("Toast=" + message);
+        engine::Log::error("Toast=" + engine::printable(message));
 }
 
 void kvtools::_ShowAndroidToastMessage(const std::string& message) {

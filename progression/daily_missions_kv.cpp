@@ -44,9 +44,13 @@ void DailyMissions_kv::Awake() {
     const std::string stored = engine::Settings::getString(kOldDate);
     const auto old = StoredMoment::fromText(stored);
     if (!old) {
-        // A damaged store: start the days again rather than stop here for good.
-        engine::Log::error("oldDate '" + stored + "' is not a stored date; counting this as the first day");
-        firstDay(currentDate);
+        // A damaged date: the next day counts from now rather than never, and
+        // the days already unlocked stay, so the toast names the day reached.
+        engine::Log::error("oldDate '" + engine::printable(stored, 200) +
+                           "' is not a stored date; the next daily level comes a day from now");
+        engine::Settings::setString(kOldDate, StoredMoment::toText(currentDate));
+        const std::int64_t day = static_cast<std::int64_t>(engine::Settings::getInt(kDailyCounter, kFirstDailyLevel)) - 99;
+        kvtools::ShowToast("Day " + std::to_string(day) + " Mission Unlocked..!");
         return;
     }
     // Whole days, truncated toward zero: a clock set back gives 0 or less.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "engine/core/log.h"
+#include "engine/core/math.h"
 #include "engine/core/property_registry.h"
 #include "engine/core/scene.h"
 #include "engine/store/settings_store.h"
@@ -11,12 +12,13 @@
 #include "game/m_game_manager.h"
 #include "game/player_controller.h"
 #include "progression/game_enum.h"
+#include "services/live_settings.h"
 #include "services/ad_controller.h"
 #include "services/ad_view_scene.h"
 
 namespace {
 
-bool contains(const std::string& setting, std::string_view token) { return setting.find(token) != std::string::npos; }
+using live_settings::hasToken;
 
 void hide(const engine::Ref<engine::GameObject>& object) {
     if (engine::GameObject* o = object.get()) o->setActive(false);
@@ -41,8 +43,8 @@ void GameOver::OnEnable() {
     if (GunSelection* guns = GunSelection::mee->get()) hide(guns->equipmentWindow);
     if (PlayerController* player = PlayerController::mee->get()) hide(player->shooterPoint);
     hide(aimCanvas);
-    if (contains(AdController::needFBBanner, "lflc")) AdViewScene::show_Bottom(true);
-    if (contains(AdController::needFBAd, "lflc")) AdController::ShowAnyVideoAd(true);
+    if (hasToken(AdController::needFBBanner, "lflc")) AdViewScene::show_Bottom(true);
+    if (hasToken(AdController::needFBAd, "lflc")) AdController::ShowAnyVideoAd(true);
 }
 
 void GameOver::OnDisable() { AdViewScene::hideAll(); }
@@ -53,7 +55,7 @@ void GameOver::LevelCompleted() {
     rewardsForLevel = kReward;
     setText(rewards, std::to_string(rewardsForLevel));
     const std::string& coins = GameEnum::TotalCoins;
-    engine::Settings::setInt(coins, engine::Settings::getInt(coins) + rewardsForLevel);
+    engine::Settings::setInt(coins, engine::saturatingAdd(engine::Settings::getInt(coins), rewardsForLevel));
     const int level = M_GameManager::CurrentSelectedLevel;
     engine::Settings::setInt(GameEnum::LevelKey("LC", level), 100);
     if (level >= 100 || engine::Settings::hasKey("breaklevelchain"))

@@ -6,11 +6,12 @@
 #include "engine/core/property_registry.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "services/live_settings.h"
 #include "services/ad_controller.h"
 #include "services/ad_view_scene.h"
 
 namespace {
-bool contains(const std::string& setting, std::string_view token) { return setting.find(token) != std::string::npos; }
+using live_settings::hasToken;
 }  // namespace
 
 std::span<const engine::Operation> Loading_kv::operations() const {
@@ -51,8 +52,8 @@ void Loading_kv::showLoading() {
         overlay->gameObject().setActive(true);
     else
         engine::Log::error("showLoading: there is no loading overlay");
-    if (contains(AdController::needFBBanner, "gl")) AdViewScene::show_Bottom(false);
-    if (contains(AdController::needFBAd, "gl")) AdController::ShowAnyVideoAd(true);
+    if (hasToken(AdController::needFBBanner, "gl")) AdViewScene::show_Bottom(false);
+    if (hasToken(AdController::needFBAd, "gl")) AdController::ShowAnyVideoAd(true);
 }
 
 void Loading_kv::hideLoading() {

@@ -10,12 +10,13 @@
 #include "game/player_controller.h"
 #include "progression/loading_kv.h"
 #include "progression/mission_strip.h"
+#include "services/live_settings.h"
 #include "services/ad_controller.h"
 #include "services/ad_view_scene.h"
 
 namespace {
 
-bool contains(const std::string& setting, std::string_view token) { return setting.find(token) != std::string::npos; }
+using live_settings::hasToken;
 
 void setActive(const engine::Ref<engine::GameObject>& object, bool active) {
     if (engine::GameObject* o = object.get()) o->setActive(active);
@@ -59,16 +60,16 @@ void MenuPage::OnEnable() {
 void MenuPage::ShowBanners() {
     Loading_kv::hideLoading();
     AdViewScene::hideAll();
-    if (contains(AdController::needFBBanner, "ls")) AdViewScene::show_Bottom(true);
-    if (contains(AdController::needFBAd, "menu")) AdController::ShowAnyVideoAd(true);
+    if (hasToken(AdController::needFBBanner, "ls")) AdViewScene::show_Bottom(true);
+    if (hasToken(AdController::needFBAd, "menu")) AdController::ShowAnyVideoAd(true);
 }
 
 void MenuPage::PauseButtonClick() {
     setActive(pausePage, true);
     showMissionControls(false);
     engine::Time::setTimeScale(0);
-    if (contains(AdController::needFBBanner, "ps")) AdViewScene::show_Bottom(false);
-    if (contains(AdController::needFBAd, "ps")) AdController::ShowAnyVideoAd(true);
+    if (hasToken(AdController::needFBBanner, "ps")) AdViewScene::show_Bottom(false);
+    if (hasToken(AdController::needFBAd, "ps")) AdController::ShowAnyVideoAd(true);
 }
 
 void MenuPage::ResumeButtonClick() {

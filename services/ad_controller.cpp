@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <type_traits>
+#include <variant>
 
 #include "engine/core/log.h"
 #include "engine/core/property_registry.h"
@@ -19,11 +21,12 @@
 #include "services/rewarded_video_ad_scene.h"
 #include "engine/device/application.h"
 #include "services/house_ad_images.h"
+#include "services/live_settings.h"
 #include "services/remote_config_reader.h"
 
 namespace {
 
-bool contains(const std::string& setting, std::string_view token) { return setting.find(token) != std::string::npos; }
+using live_settings::hasToken;
 
 void sendLevelEvent(bool ready, const char* event, const char* notReadyLine) {
     if (!ready) {
@@ -35,78 +38,13 @@ void sendLevelEvent(bool ready, const char* event, const char* notReadyLine) {
                                         static_cast<std::int64_t>(AdController::CurrentSelectedLevel.get())});
 }
 
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c == '"' || c == '\\') out += '\\', out += static_cast<char>(c);
-        else if (c == '\n') out += "\\n";
-        else if (c == '\t') out += "\\t";
-        else if (c < 0x20 || c == 0x7F) {
-            char hex[8];
-            std::snprintf(hex, sizeof hex, "\\u%04x", c);
-            out += hex;
-        } else out += static_cast<char>(c);
-    }
-    return out + "\"";
-}
-
 }  // namespace
 
 std::vector<AdController::LiveSetting> AdController::liveSettings() {
-    auto text = [](const char* name, const std::string& v, const char* key = "") {
-        return LiveSetting{name, "text", quoted(v), key};
-    };
-    auto flag = [](const char* name, bool v, const char* key = "") {
-        return LiveSetting{name, "bool", v ? "true" : "false", key};
-    };
-    auto integer = [](const char* name, int v, const char* key = "") {
-        return LiveSetting{name, "int", std::to_string(v), key};
-    };
-    std::string sdks, levels;
-    for (const std::string& entry : *adsSdkData) sdks += (sdks.empty() ? "" : ", ") + quoted(entry);
-    for (int level : *RatingPopInLevels) levels += (levels.empty() ? "" : ", ") + std::to_string(level);
-    auto sprite = [](const char* name, const std::shared_ptr<const engine::Sprite>& v) {
-        return LiveSetting{name, "sprite", v ? "set" : "none", ""};
-    };
-    return {
-        {"instance", "controller", instance->get() ? "set" : "none", ""},
-        text("myDynamicLink", myDynamicLink),
-        flag("tempCounter", tempCounter),
-        flag("loadObjects", loadObjects, "loadObjects"),
-        text("FBBannerID", FBBannerID, "FBBannerID"),
-        text("FBRectID", FBRectID, "FBRectID"),
-        text("FBRewaID", FBRewaID, "FBRewaID"),
-        text("FBFullID", FBFullID, "FBFullID"),
-        text("LOADING_Banners", LOADING_Banners, "loadingBanners"),
-        text("actr", actr, "actr"),
-        integer("actr_rand", actr_rand, "actr_rand"),
-        integer("actr_type", actr_type, "actr_type"),
-        text("needFBBanner", needFBBanner, "needbanner"),
-        text("OnlineMessage", OnlineMessage, "onlineMessage"),
-        flag("needWatchForUnlockLevels", needWatchForUnlockLevels, "needWatchForUnlockLevels"),
-        flag("needCloseOnRate", needCloseOnRate, "needClose"),
-        sprite("StrImgSprite1", StrImgSprite1),
-        sprite("StrImgSprite2", StrImgSprite2),
-        text("LP_AdPlacement_ClickTo", LP_AdPlacement_ClickTo, "PLCL"),
-        text("RP_AdPlacement_ClickTo", RP_AdPlacement_ClickTo, "PRICL"),
-        flag("adOnExit", adOnExit, "adOnExit"),
-        flag("isAutoModeEnable", isAutoModeEnable, "isAutoShoot"),
-        {"adsSdkData", "text array", "[" + sdks + "]", "adsSdks"},
-        {"RatingPopInLevels", "int list", "[" + levels + "]", "rinlevels"},
-        text("RateDesc", RateDesc, "rtdehtml"),
-        text("rateTextForToast", rateTextForToast, "rateTxt"),
-        text("ProLevelStartsDate", ProLevelStartsDate, "prostarts"),
-        flag("firebaseInitialized", firebaseInitialized),
-        flag("isInitDone", isInitDone),
-        text("replyFromDeve", replyFromDeve),
-        flag("canShowAds", canShowAds, "needAds"),
-        integer("AdCounter", AdCounter),
-        flag("firstLevelAlsoAd", firstLevelAlsoAd, "firstLAlsoAd"),
-        flag("needAdOnLCLF", needAdOnLCLF, "needAdOnLCLF"),
-        integer("CurrentSelectedLevel", CurrentSelectedLevel),
-        text("needFBAd", needFBAd, "needFBAd"),
-        flag("needFBAdOnLCLFalso", needFBAdOnLCLFalso, "needFBAd"),
-    };
+    std::vector<LiveSetting> out;
+    for (const live_settings::Setting& s : live_settings::all())
+        if (!std::holds_alternative<std::monostate>(s.field)) out.push_back({s.name, s.typeName(), s.shown(), s.remoteKey});
+    return out;
 }
 
 std::span<const engine::Operation> AdController::operations() const {
@@ -167,7 +105,7 @@ bool AdController::ShowAnyVideoAd(bool forLCLF) {
             return true;
         }
         const std::string code = adsSdkData->at(static_cast<std::size_t>(AdCounter.get()));
-        engine::Log::info("ShowAnyVideoAd Now " + code);
+        engine::Log::info("ShowAnyVideoAd Now " + engine::printable(code, 200));
         std::vector<const char*> placements;
         if (code == "I") {
             engine::Log::info("Code I: network B rewarded video");
@@ -236,7 +174,7 @@ void AdController::Awake() {
         });
 
     if (engine::Settings::hasKey("myCountryID") && engine::Settings::hasKey("myCountryName"))
-        engine::Log::info("alreadyCountry=" + engine::Settings::getString("myCountryID"));
+        engine::Log::info("alreadyCountry=" + engine::printable(engine::Settings::getString("myCountryID")));
 }
 
 void AdController::delayFireBaseSync() {
@@ -285,10 +223,10 @@ void AdController::Update() {
         if (m_readDone) createSprites();
     }
     if (engine::Input::GetKeyDown(engine::KeyCode::Escape)) {
-        if (!onExitPage && contains(needFBAd, "exit")) {
+        if (!onExitPage && hasToken(*needFBAd, "exit")) {
             ShowAnyVideoAd(true);
             onExitPage = true;
-            if (contains(needFBBanner, "exit")) AdViewScene::show_Bottom(true);
+            if (hasToken(*needFBBanner, "exit")) AdViewScene::show_Bottom(true);
         } else {
             onExitPage = false;
         }
@@ -365,11 +303,11 @@ void AdController::fireLFail() {
 }
 
 void AdController::OnDynamicLink(const void*, const kits::backend::DynamicLinkEventArgs&) {
-    if (contains(myDynamicLink, "tzrtester")) {
+    if (hasToken(*myDynamicLink, "tzrtester")) {
         kits::backend::Analytics::SetUserProperty("tzrtester", engine::SystemInfo::deviceModel());
         engine::Settings::setInt("tzrtester", 1000);
     }
-    engine::Log::error("Received dynamic link " + *myDynamicLink);
+    engine::Log::error("Received dynamic link " + engine::printable(*myDynamicLink));
 }
 
 namespace {
@@ -377,51 +315,33 @@ engine::FieldType boolType() { return engine::scalarType(engine::ValueKind::Bool
 
 const bool kRegistered = [] {
     using A = AdController;
-    engine::PropertyRegistry::global()
-        .add<A>("AdController", "Behaviour")
-        .field("onExitPage", &A::onExitPage)
-        .field("onTimeDone", &A::onTimeDone)
-        .field("FBAdsGameObject", &A::FBAdsGameObject)
-        .staticField("instance", A::instance)
-        .staticField("myDynamicLink", A::myDynamicLink)
-        .staticField("loadObjects", A::loadObjects)
-        .staticField("FBBannerID", A::FBBannerID)
-        .staticField("FBRectID", A::FBRectID)
-        .staticField("FBRewaID", A::FBRewaID)
-        .staticField("FBFullID", A::FBFullID)
-        .staticField("LOADING_Banners", A::LOADING_Banners)
-        .staticField("actr", A::actr)
-        .staticField("actr_rand", A::actr_rand)
-        .staticField("actr_type", A::actr_type)
-        .staticField("needFBBanner", A::needFBBanner)
-        .staticField("OnlineMessage", A::OnlineMessage)
-        .staticField("needWatchForUnlockLevels", A::needWatchForUnlockLevels)
-        .staticField("needCloseOnRate", A::needCloseOnRate)
-        .staticField("StrImgSprite1", A::StrImgSprite1)
-        .staticField("StrImgSprite2", A::StrImgSprite2)
-        .staticField("LP_AdPlacement_ClickTo", A::LP_AdPlacement_ClickTo)
-        .staticField("RP_AdPlacement_ClickTo", A::RP_AdPlacement_ClickTo)
-        .staticField("adOnExit", A::adOnExit)
-        .staticField("isAutoModeEnable", A::isAutoModeEnable)
-        .staticField("adsSdkData", A::adsSdkData)
-        .staticField("RatingPopInLevels", A::RatingPopInLevels)
-        .staticField("RateDesc", A::RateDesc)
-        .staticField("rateTextForToast", A::rateTextForToast)
-        .staticField("ProLevelStartsDate", A::ProLevelStartsDate)
-        .staticCustom(
-            "firebaseInitialized", boolType(), [] { return engine::Value(static_cast<bool>(A::firebaseInitialized)); },
-            [](const engine::Value& v, std::string& error) {
-                auto* b = v.as<bool>();
-                if (!b) return error = "expects bool, got " + v.describe(), false;
-                A::firebaseInitialized = *b;
-                return true;
-            })
-        .staticField("replyFromDeve", A::replyFromDeve)
-        .staticField("canShowAds", A::canShowAds)
-        .staticField("AdCounter", A::AdCounter)
-        .staticField("CurrentSelectedLevel", A::CurrentSelectedLevel)
-        .staticField("needFBAd", A::needFBAd)
-        .staticField("needFBAdOnLCLFalso", A::needFBAdOnLCLFalso);
+    auto builder = engine::PropertyRegistry::global()
+                       .add<A>("AdController", "Behaviour")
+                       .field("onExitPage", &A::onExitPage)
+                       .field("onTimeDone", &A::onTimeDone)
+                       .field("FBAdsGameObject", &A::FBAdsGameObject);
+    for (const live_settings::Setting& s : live_settings::all()) {
+        if (!s.registered) continue;
+        std::visit(
+            [&](auto field) {
+                using F = std::remove_pointer_t<decltype(field)>;
+                if constexpr (std::is_same_v<decltype(field), std::monostate>) {
+                    // a stored key, no field
+                } else if constexpr (std::is_same_v<F, engine::StaticFlag>) {
+                    builder.staticCustom(
+                        s.name, boolType(), [field] { return engine::Value(static_cast<bool>(*field)); },
+                        [field](const engine::Value& v, std::string& error) {
+                            auto* b = v.as<bool>();
+                            if (!b) return error = "expects bool, got " + v.describe(), false;
+                            *field = *b;
+                            return true;
+                        });
+                } else {
+                    builder.staticField(s.name, *field);
+                }
+            },
+            s.field);
+    }
     return true;
 }();
 }  // namespace

@@ -15,6 +15,10 @@
 #include "kits/backend/dynamic_links.h"
 #include "kits/backend/task.h"
 
+namespace live_settings {
+struct Table;
+}
+
 class AdController : public engine::Behaviour {
 public:
     static inline engine::Static<engine::Ref<AdController>> instance{};
@@ -84,7 +88,8 @@ public:
         std::string value;      ///< texts quoted and escaped, lists in brackets
         std::string remoteKey;  ///< the remote key the walk reads for it; empty when none
     };
-    /// Every static live setting in declared order, with its current value.
+    /// Every static live setting in declared order, with its current value
+    /// (services/live_settings.h is the table behind it).
     static std::vector<LiveSetting> liveSettings();
 
     /// Asks for one full-screen or rewarded video now. `forLCLF` marks a page
@@ -134,4 +139,5 @@ private:
 
     friend struct AdControllerProbe;  // tests read the private live settings
     friend class RemoteConfigReader;  // the walk writes every remote-driven setting
+    friend struct live_settings::Table;  // the one list of the live settings
 };

@@ -1,3 +1,4 @@
+#include "services/live_settings.h"
 #include "services/ad_view_scene.h"
 
 #include "engine/core/log.h"
@@ -9,7 +10,7 @@
 #include "services/remote_config_reader.h"
 
 namespace {
-bool contains(const std::string& setting, std::string_view token) { return setting.find(token) != std::string::npos; }
+using live_settings::hasToken;
 const char* trueFalse(bool v) { return v ? "True" : "False"; }
 }  // namespace
 
@@ -49,7 +50,7 @@ void AdViewScene::LoadBanner() {
             AdViewScene* m = self.get();
             if (!m) return;
             m->currentScreenOrientation = engine::Screen::orientation();
-            if (forTheFirstLoading && contains(AdController::LOADING_Banners, "1")) {
+            if (forTheFirstLoading && hasToken(AdController::LOADING_Banners, "1")) {
                 if (m->adView) m->adView->show(kits::ads::Edge::Bottom);
                 showing1 = true;
             }
@@ -65,7 +66,7 @@ void AdViewScene::LoadBanner() {
             AdViewScene* m = self.get();
             if (!m) return;
             m->currentScreenOrientation = engine::Screen::orientation();
-            if (forTheFirstLoading && contains(AdController::LOADING_Banners, "2")) {
+            if (forTheFirstLoading && hasToken(AdController::LOADING_Banners, "2")) {
                 if (m->adView2) m->adView2->show(kits::ads::Edge::Top);
                 showing2 = true;
             }
@@ -90,12 +91,12 @@ void AdViewScene::show_Bottom(bool forceSmall) {
     if (!m || RemoteConfigReader::utf16Length(AdController::needFBBanner.get()) < 2) return;
     const std::string& banner = AdController::needFBBanner;
     if (!(forceSmall && m->adView2)) {
-        if (contains(banner, "1") && m->adView) {
+        if (hasToken(banner, "1") && m->adView) {
             engine::Log::error("bannerrrrrrrrrrrrrrdyyna1");
             m->adView->show(kits::ads::Edge::Bottom);
             showing1 = true;
         }
-        if (!contains(banner, "2") || !m->adView2) return;
+        if (!hasToken(banner, "2") || !m->adView2) return;
     }
     engine::Log::error("bannerrrrrrrrrrrrrr2");
     m->adView2->show(kits::ads::Edge::Bottom);

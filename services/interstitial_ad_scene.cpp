@@ -18,7 +18,7 @@ void InterstitialAdScene::LoadInterstitial() {
         if (InterstitialAdScene* h = self.get()) h->isLoaded = true, h->didClose = false;
     });
     ad.setFailedHandler([](const std::string& error) {
-        engine::Log::info("Interstitial ad failed to load with error: " + error);
+        engine::Log::info("Interstitial ad failed to load with error: " + engine::printable(error));
     });
     ad.setImpressionHandler([] { engine::Log::info("Interstitial ad logged impression."); });
     ad.setClickedHandler([] { engine::Log::info("Interstitial ad clicked."); });

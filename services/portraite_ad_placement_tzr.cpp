@@ -32,20 +32,9 @@ RemoteTextureHost& host(engine::World& world) {
     return object.addComponent<RemoteTextureHost>();
 }
 
-// An address as it may stand in a log line: control characters shown as
-// \xNN so an address cannot forge lines, and long ones cut.
-std::string printable(const std::string& url) {
-    constexpr std::size_t kShown = 200;
-    static const char* kHex = "0123456789abcdef";
-    std::string out;
-    for (std::size_t i = 0; i < url.size() && i < kShown; ++i) {
-        auto c = static_cast<unsigned char>(url[i]);
-        if (c < 0x20 || c == 0x7f) out += std::string("\\x") + kHex[c >> 4] + kHex[c & 15];
-        else out += static_cast<char>(c);
-    }
-    if (url.size() > kShown) out += "...";
-    return out;
-}
+// Addresses in log lines are cut: a remote value may be megabytes long.
+constexpr std::size_t kShownAddress = 200;
+std::string printable(const std::string& url) { return engine::printable(url, kShownAddress); }
 
 struct Pending {
     bool done = false;
@@ -120,12 +109,20 @@ void PortraiteAdPlacement_Tzr::setRandom(int count) {
     matchCompanion();
 }
 
+std::string PortraiteAdPlacement_Tzr::linkRefusal(const std::string& url) {
+    if (url.empty()) return {};
+    std::string scheme = schemeOf(url);
+    if (scheme != "http" && scheme != "https" && scheme != "market")
+        return "only http, https and market addresses open";
+    if (hasUnsafeCharacters(url)) return "an address with white space or control characters does not open";
+    return {};
+}
+
 void PortraiteAdPlacement_Tzr::onImageClick() {
     engine::Image* img = Img.get();
     if (linkTo.empty() || !img || !img->sprite) return;
-    std::string scheme = schemeOf(linkTo);
-    if ((scheme != "http" && scheme != "https" && scheme != "market") || hasUnsafeCharacters(linkTo)) {
-        engine::Log::error("House ad: not opening '" + printable(linkTo) + "': only http, https and market addresses open");
+    if (std::string why = linkRefusal(linkTo); !why.empty()) {
+        engine::Log::error("House ad: not opening '" + printable(linkTo) + "': " + why);
         return;
     }
     engine::Application::openURL(linkTo);

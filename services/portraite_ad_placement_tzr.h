@@ -44,8 +44,13 @@ public:
     /// 1: image 1, 2: image 2, as Left and Right above; other values change only the companion.
     void setRandom(int count);
     /// Opens linkTo when it is set and the picture element holds a sprite.
-    /// Only http, https and market addresses are opened; others are an error line.
+    /// Only http, https and market addresses without white space or control
+    /// characters are opened; others are an error line saying which rule failed.
     void onImageClick();
+    /// Why the tap would not open `url` (the end of its error line, such as
+    /// "only http, https and market addresses open"); empty when it opens
+    /// or when `url` is empty (a tap on an empty address does nothing).
+    static std::string linkRefusal(const std::string& url);
 
     using TextureResult = kits::backend::Task<std::shared_ptr<const engine::Texture2D>>;
     /// Downloads a picture from an http(s) address without blocking the frame

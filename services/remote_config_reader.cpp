@@ -3,48 +3,22 @@
 #include <cfloat>
 #include <charconv>
 #include <clocale>
+#include <langinfo.h>
+#include <locale.h>
 #include <cmath>
 #include <sstream>
 
 #include "engine/core/log.h"
+#include "engine/core/text.h"
 #include "engine/store/settings_store.h"
 #include "services/ad_controller.h"
-#include "services/xml_to_firebase_remote.h"
+#include "services/live_settings.h"
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-    while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-    return text;
-}
+using engine::trimmed;
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::vector<std::string> splitUnderscore(const std::string& text) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (;;) {
-        std::size_t at = text.find('_', start);
-        parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos) return parts;
-        start = at + 1;
-    }
-}
-
-std::string joinList(const std::vector<int>& list) {
-    std::string out;
-    for (std::size_t i = 0; i < list.size(); ++i) out += (i ? "_" : "") + std::to_string(list[i]);
-    return out;
-}
-
-std::string joinList(const std::vector<std::string>& list) {
-    std::string out;
-    for (std::size_t i = 0; i < list.size(); ++i) out += (i ? "_" : "") + list[i];
-    return out;
-}
 
 std::string boolText(bool b) { return b ? "true" : "false"; }
 
@@ -55,19 +29,19 @@ std::string floatText(float f) {
     return out.str();
 }
 
-struct StopWalk {
-    std::string reason;
-};
+// A remote text as a stop reason quotes it: one line, and cut, since a value may be megabytes long.
+constexpr std::size_t kShownText = 200;
+std::string shown(std::string_view text) { return engine::printable(text, kShownText); }
+
 
 }  // namespace
 
 const std::vector<std::string_view>& RemoteConfigReader::keys() {
-    static const std::vector<std::string_view> names{
-        "prostarts", "rateTxt", "phcloud", "phcloud_hard", "everyLDamage", "everyLDamage_hard", "needAds",
-        XmlToFirebaseRemote::RateDesc, XmlToFirebaseRemote::RateInLvls, "adsSdks", "isAutoShoot", "adOnExit",
-        "firstLAlsoAd", "needAdOnLCLF", "needFBAd", "needClose", "onlineMessage", "needbanner", "loadingBanners",
-        "actr", "actr_rand", "actr_type", "needWatchForUnlockLevels", XmlToFirebaseRemote::PLCL,
-        XmlToFirebaseRemote::PRICL, "FBBannerID", "FBRectID", "FBRewaID", "FBFullID", "loadObjects"};
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> out;
+        for (const live_settings::Setting* row : live_settings::walkRows()) out.emplace_back(row->remoteKey);
+        return out;
+    }();
     return names;
 }
 
@@ -81,7 +55,7 @@ std::size_t RemoteConfigReader::utf16Length(std::string_view text) {
 }
 
 std::optional<int> RemoteConfigReader::parseInteger(std::string_view text) {
-    text = trim(text);
+    text = trimmed(text);
     bool negative = false;
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         negative = text.front() == '-';
@@ -99,12 +73,27 @@ std::optional<int> RemoteConfigReader::parseInteger(std::string_view text) {
     return static_cast<int>(value);
 }
 
-std::optional<float> RemoteConfigReader::parseNumber(std::string_view text) {
-    const std::lconv* conv = std::localeconv();
-    std::string_view point = conv && conv->decimal_point && *conv->decimal_point ? conv->decimal_point : ".";
-    std::string_view group = conv && conv->thousands_sep ? conv->thousands_sep : "";
+RemoteConfigReader::NumberFormat RemoteConfigReader::deviceNumberFormat() {
+    NumberFormat format;
+    locale_t device = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    if (!device) return format;
+    const char* point = ::nl_langinfo_l(RADIXCHAR, device);
+    const char* group = ::nl_langinfo_l(THOUSEP, device);
+    if (point && *point) format.decimalPoint = point;
+    if (group) format.groupSeparator = group;
+    ::freelocale(device);
+    return format;
+}
 
-    text = trim(text);
+std::optional<float> RemoteConfigReader::parseNumber(std::string_view text) {
+    return parseNumber(text, deviceNumberFormat());
+}
+
+std::optional<float> RemoteConfigReader::parseNumber(std::string_view text, const NumberFormat& format) {
+    std::string_view point = format.decimalPoint.empty() ? std::string_view(".") : std::string_view(format.decimalPoint);
+    std::string_view group = format.groupSeparator;
+
+    text = trimmed(text);
     std::string plain;  // the number rewritten with "." for from_chars, which ignores the locale
     if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
         if (text.front() == '-') plain += '-';
@@ -160,152 +149,150 @@ std::optional<float> RemoteConfigReader::parseNumber(std::string_view text) {
     return static_cast<float>(value);
 }
 
-RemoteConfigReader::Report RemoteConfigReader::walk(const ValueSource& values, const ActivateAdObject& activateAdObject) {
-    using C = AdController;
-    Report report;
-    int row = 0;
-    std::string key;
+namespace {
+
+using live_settings::Rule;
+using live_settings::Setting;
+
+// One row of the walk; an empty result goes on, a reason stops the walk there.
+struct Row {
+    const Setting& setting;
+    const RemoteConfigReader::ValueSource& values;
+    RemoteConfigReader::Report& report;
+    const RemoteConfigReader::NumberFormat& numbers;
     std::string text;
 
-    auto read = [&](const char* name) {
-        ++row;
-        key = name;
-        text = values(key);
-        return text;
-    };
-    auto record = [&](std::string target, bool changed, std::string value) {
-        report.steps.push_back({row, key, std::move(target), text, changed, std::move(value)});
-    };
-    auto assignIfAny = [&](const char* name, engine::Static<std::string>& field, const char* target) {
-        read(name);
-        if (!text.empty()) field = text;
-        record(target, !text.empty(), field);
-    };
-    auto flagIfAny = [&](const char* name, engine::Static<bool>& field, const char* target) {
-        read(name);
-        if (!text.empty()) field = true;
-        record(target, !text.empty(), boolText(field));
-    };
-    auto integerOrStop = [&](std::string_view part) {
-        auto value = parseInteger(part);
-        if (!value)
-            throw StopWalk{"Remote value \"" + key + "\" = \"" + text + "\": \"" + std::string(part) +
-                           "\" is not a whole number in the 32-bit range"};
-        return *value;
-    };
-    auto storeNumber = [&](const char* name) {
-        read(name);
-        if (text.empty()) {
-            record(std::string("store ") + name, false, "");
-            return;
-        }
-        auto value = parseNumber(text);
-        if (!value) throw StopWalk{"Remote value \"" + key + "\" = \"" + text + "\" is not a decimal number"};
-        engine::Settings::setFloat(key, *value);
-        record(std::string("store ") + name, true, floatText(*value));
-    };
-
-    try {
-        read("prostarts");
-        engine::Log::error("prostarts" + text);
-        if (!text.empty()) C::ProLevelStartsDate = text;
-        record("ProLevelStartsDate", !text.empty(), C::ProLevelStartsDate);
-
-        assignIfAny("rateTxt", C::rateTextForToast, "rateTextForToast");
-        storeNumber("phcloud");
-        storeNumber("phcloud_hard");
-        storeNumber("everyLDamage");
-        storeNumber("everyLDamage_hard");
-
-        read("needAds");
-        bool on = !text.empty() && utf16Length(text) >= 3;
-        if (on) C::canShowAds = true;
-        record("canShowAds", on, boolText(C::canShowAds));
-
-        read(XmlToFirebaseRemote::RateDesc);
-        if (!text.empty()) C::RateDesc = values(key);  // read again for the assignment
-        record("RateDesc", !text.empty(), C::RateDesc);
-
-        read(XmlToFirebaseRemote::RateInLvls);
-        if (!text.empty()) {
-            C::RatingPopInLevels->clear();
-            for (const std::string& part : splitUnderscore(text)) {
-                int level = integerOrStop(part);  // the list keeps what came before a bad part
-                C::RatingPopInLevels->push_back(level);
-            }
-        }
-        record("RatingPopInLevels", !text.empty(), joinList(C::RatingPopInLevels));
-
-        read("adsSdks");
-        if (!text.empty()) {
-            engine::Log::info("adsSdks=" + text);
-            C::adsSdkData = splitUnderscore(text);
-        }
-        record("adsSdkData", !text.empty(), joinList(C::adsSdkData));
-
-        flagIfAny("isAutoShoot", C::isAutoModeEnable, "isAutoModeEnable");
-        flagIfAny("adOnExit", C::adOnExit, "adOnExit");
-        flagIfAny("firstLAlsoAd", C::firstLevelAlsoAd, "firstLevelAlsoAd");
-        flagIfAny("needAdOnLCLF", C::needAdOnLCLF, "needAdOnLCLF");
-
-        read("needFBAd");
-        C::needFBAd = text;
-        if (!text.empty()) C::needFBAdOnLCLFalso = text.find("onLCLFalso") != std::string::npos;
-        record("needFBAd", true, C::needFBAd);
-        report.steps.push_back({row, key, "needFBAdOnLCLFalso", text, !text.empty(), boolText(C::needFBAdOnLCLFalso)});
-
-        flagIfAny("needClose", C::needCloseOnRate, "needCloseOnRate");
-        assignIfAny("onlineMessage", C::OnlineMessage, "OnlineMessage");
-
-        read("needbanner");
-        C::needFBBanner = text;
-        record("needFBBanner", true, C::needFBBanner);
-        read("loadingBanners");
-        C::LOADING_Banners = text;
-        record("LOADING_Banners", true, C::LOADING_Banners);
-
-        assignIfAny("actr", C::actr, "actr");
-        read("actr_rand");
-        if (!text.empty()) C::actr_rand = integerOrStop(text);
-        record("actr_rand", !text.empty(), std::to_string(C::actr_rand));
-        read("actr_type");
-        if (!text.empty()) C::actr_type = integerOrStop(text);
-        record("actr_type", !text.empty(), std::to_string(C::actr_type));
-
-        read("needWatchForUnlockLevels");
-        C::needWatchForUnlockLevels = !text.empty();
-        record("needWatchForUnlockLevels", true, boolText(C::needWatchForUnlockLevels));
-        read(XmlToFirebaseRemote::PLCL);
-        C::LP_AdPlacement_ClickTo = text;
-        record("LP_AdPlacement_ClickTo", true, C::LP_AdPlacement_ClickTo);
-        read(XmlToFirebaseRemote::PRICL);
-        C::RP_AdPlacement_ClickTo = text;
-        record("RP_AdPlacement_ClickTo", true, C::RP_AdPlacement_ClickTo);
-
-        assignIfAny("FBBannerID", C::FBBannerID, "FBBannerID");
-        assignIfAny("FBRectID", C::FBRectID, "FBRectID");
-        assignIfAny("FBRewaID", C::FBRewaID, "FBRewaID");
-        assignIfAny("FBFullID", C::FBFullID, "FBFullID");
-
-        // The ad holders read their placements when they first load, so they come to life only now.
-        key.clear();
-        text.clear();
-        if (!activateAdObject || !activateAdObject())
-            throw StopWalk{"The ad object FBAdsGameObject is missing; the remote configuration walk stops"};
-        report.adObjectActivated = true;
-        report.steps.push_back({0, "", "FBAdsGameObject", "", true, "active"});
-
-        read("loadObjects");
-        C::loadObjects = !text.empty();
-        record("loadObjects", true, boolText(C::loadObjects));
-
-        engine::Log::info("READ DONE");
-        report.completed = true;
-    } catch (const StopWalk& stop) {
-        engine::Log::error(stop.reason);
-        report.stopRow = key.empty() ? 0 : row;
-        report.stopKey = key;
-        report.stopReason = stop.reason;
+    void record(bool changed, std::string value, const char* target = nullptr) {
+        report.steps.push_back({setting.row, setting.remoteKey, target ? target : setting.name, text, changed,
+                                std::move(value)});
     }
+
+    std::optional<int> integer(std::string_view part, std::string& stop) const {
+        auto value = RemoteConfigReader::parseInteger(part);
+        if (!value)
+            stop = "Remote value \"" + std::string(setting.remoteKey) + "\" = \"" + shown(text) + "\": \"" + shown(part) +
+                   "\" is not a whole number in the 32-bit range";
+        return value;
+    }
+
+    template <class T>
+    engine::Static<T>& field() const {
+        return *std::get<engine::Static<T>*>(setting.field);
+    }
+
+    std::string run() {
+        using C = AdController;
+        const bool any = !text.empty();
+        std::string stop;
+        switch (setting.rule) {
+        case Rule::LogThenAssignIfAny:
+            engine::Log::error(std::string(setting.remoteKey) + engine::printable(text));
+            [[fallthrough]];
+        case Rule::AssignIfAny:
+            if (any) field<std::string>() = text;
+            record(any, setting.plain());
+            break;
+        case Rule::AssignIfAnyReadAgain:
+            if (any) field<std::string>() = values(setting.remoteKey);  // read again for the assignment
+            record(any, setting.plain());
+            break;
+        case Rule::StoreNumberIfAny: {
+            const std::string target = std::string("store ") + setting.name;
+            if (!any) {
+                record(false, "", target.c_str());
+                break;
+            }
+            auto value = RemoteConfigReader::parseNumber(text, numbers);
+            if (!value)
+                return "Remote value \"" + std::string(setting.remoteKey) + "\" = \"" + shown(text) +
+                       "\" is not a decimal number";
+            engine::Settings::setFloat(setting.name, *value);
+            record(true, floatText(*value), target.c_str());
+            break;
+        }
+        case Rule::FlagIfThreeChars: {
+            const bool on = any && RemoteConfigReader::utf16Length(text) >= 3;
+            if (on) field<bool>() = true;
+            record(on, setting.plain());
+            break;
+        }
+        case Rule::FlagIfAny:
+            if (any) field<bool>() = true;
+            record(any, setting.plain());
+            break;
+        case Rule::IntegerIfAny:
+            if (any) {
+                auto value = integer(text, stop);
+                if (!value) return stop;
+                field<int>() = *value;
+            }
+            record(any, setting.plain());
+            break;
+        case Rule::IntListIfAny:
+            if (any) {
+                auto& list = field<std::vector<int>>();
+                list->clear();
+                for (const std::string& part : live_settings::splitUnderscore(text)) {
+                    auto level = integer(part, stop);  // the list keeps what came before a bad part
+                    if (!level) return stop;
+                    list->push_back(*level);
+                }
+            }
+            record(any, setting.plain());
+            break;
+        case Rule::TextListIfAny:
+            if (any) {
+                engine::Log::info(std::string(setting.remoteKey) + "=" + engine::printable(text));
+                field<std::vector<std::string>>() = live_settings::splitUnderscore(text);
+            }
+            record(any, setting.plain());
+            break;
+        case Rule::AssignWithFlag:
+            field<std::string>() = text;
+            if (any) C::needFBAdOnLCLFalso = live_settings::hasToken(text, "onLCLFalso");
+            record(true, setting.plain());
+            record(any, boolText(C::needFBAdOnLCLFalso), "needFBAdOnLCLFalso");
+            break;
+        case Rule::Assign:
+            field<std::string>() = text;
+            record(true, setting.plain());
+            break;
+        case Rule::Presence:
+            field<bool>() = any;
+            record(true, setting.plain());
+            break;
+        case Rule::None:
+        case Rule::SetByRow:
+            break;
+        }
+        return {};
+    }
+};
+
+}  // namespace
+
+RemoteConfigReader::Report RemoteConfigReader::walk(const ValueSource& values, const ActivateAdObject& activateAdObject) {
+    Report report;
+    const NumberFormat numbers = deviceNumberFormat();
+    auto stopAt = [&](int row, std::string key, std::string reason) {
+        engine::Log::error(reason);
+        report.stopRow = row;
+        report.stopKey = std::move(key);
+        report.stopReason = std::move(reason);
+        return report;
+    };
+    for (const live_settings::Setting* setting : live_settings::walkRows()) {
+        // The ad holders read their placements when they first load, so they come to life only after row 29.
+        if (setting->row == 30) {
+            if (!activateAdObject || !activateAdObject())
+                return stopAt(0, "", "The ad object FBAdsGameObject is missing; the remote configuration walk stops");
+            report.adObjectActivated = true;
+            report.steps.push_back({0, "", "FBAdsGameObject", "", true, "active"});
+        }
+        Row row{*setting, values, report, numbers, values(setting->remoteKey)};
+        if (std::string stop = row.run(); !stop.empty()) return stopAt(setting->row, setting->remoteKey, std::move(stop));
+    }
+    engine::Log::info("READ DONE");
+    report.completed = true;
     return report;
 }

@@ -45,9 +45,21 @@ public:
     /// A decimal integer: white space and a leading sign around ASCII digits,
     /// within the 32-bit signed range.
     static std::optional<int> parseInteger(std::string_view text);
-    /// A decimal number in the process locale's separators: white space, sign,
-    /// group separators in the whole part, decimal separator, exponent.
-    /// Beyond the float range is no number.
+    /// The separators of a number format.
+    struct NumberFormat {
+        std::string decimalPoint = ".";
+        std::string groupSeparator;  ///< empty: none
+    };
+    /// The device's number format: the numeric locale the environment names
+    /// (LC_ALL, LC_NUMERIC, LANG), read afresh at each call without touching
+    /// the process's own locale, which stays "C" for every other text. A
+    /// locale the machine does not have reads as "C": "." and no groups.
+    static NumberFormat deviceNumberFormat();
+    /// A decimal number in `format`: white space, sign, group separators in
+    /// the whole part, decimal separator, exponent. Beyond the float range is
+    /// no number.
+    static std::optional<float> parseNumber(std::string_view text, const NumberFormat& format);
+    /// The same in the device's number format: what the walk's rows 3 to 6 use.
     static std::optional<float> parseNumber(std::string_view text);
     /// Length in UTF-16 code units of UTF-8 text.
     static std::size_t utf16Length(std::string_view text);

@@ -21,7 +21,7 @@ void RewardedVideoAdScene::LoadRewardedVideo() {
         if (RewardedVideoAdScene* h = self.get()) h->isLoaded = true, h->didClose = false;
     });
     ad.setFailedHandler([](const std::string& error) {
-        engine::Log::info("RewardedVideo ad failed to load with error: " + error);
+        engine::Log::info("RewardedVideo ad failed to load with error: " + engine::printable(error));
     });
     ad.setImpressionHandler([] { engine::Log::info("RewardedVideo ad logged impression."); });
     ad.setClickedHandler([] { engine::Log::info("RewardedVideo ad clicked."); });

@@ -1,5 +1,6 @@
 #include "engine/core/log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <thread>
@@ -81,9 +82,50 @@ void Log::refreshClock() {
     stamp(s);
 }
 
+namespace {
+constexpr char kHex[] = "0123456789abcdef";
+
+// Bytes of a control character starting at `at`: 1 for C0 and DEL, 2 for a
+// C1 control in UTF-8 (U+0080..U+009F, which some terminals obey), else 0.
+std::size_t controlAt(std::string_view text, std::size_t at) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    if (c < 0x20 || c == 0x7f) return 1;
+    if (c == 0xc2 && at + 1 < text.size()) {
+        const auto next = static_cast<unsigned char>(text[at + 1]);
+        if (next >= 0x80 && next <= 0x9f) return 2;
+    }
+    return 0;
+}
+}  // namespace
+
+std::string printable(std::string_view text, std::size_t limit) {
+    std::size_t end = std::min(text.size(), limit);
+    // Never cut inside a UTF-8 sequence.
+    if (end < text.size())
+        while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xc0) == 0x80) --end;
+    std::string out;
+    out.reserve(end + 8);
+    for (std::size_t at = 0; at < end; ++at) {
+        if (std::size_t n = controlAt(text, at)) {
+            const auto c = static_cast<unsigned char>(text[at + n - 1]);
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+            at += n - 1;
+        } else {
+            out += text[at];
+        }
+    }
+    if (end < text.size()) out += "...";
+    return out;
+}
+
 std::string Log::format(const LogLine& line) {
     char stamp[32];
     std::snprintf(stamp, sizeof stamp, "[%8.3f] %c ", line.time, line.level == LogLevel::Info ? 'I' : 'E');
+    // The last guard: a line printed is one line, whatever text reached it.
+    for (std::size_t at = 0; at < line.text.size(); ++at)
+        if (controlAt(line.text, at)) return stamp + printable(line.text);
     return stamp + line.text;
 }
 

@@ -52,6 +52,12 @@ public:
     static std::string format(const LogLine& line);
 };
 
+/// Outside text (remote values, stored text, addresses, file contents) as it
+/// may stand in a log line: control characters (C0, DEL and C1) shown as
+/// \xNN, so no value can start a line of its own; text beyond `limit` bytes
+/// cut at a character boundary and marked "...".
+std::string printable(std::string_view text, std::size_t limit = std::string_view::npos);
+
 /// Collects every line written while it lives. Tests read `lines()` once no
 /// other thread is logging.
 class LogCapture {

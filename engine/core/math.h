@@ -3,6 +3,8 @@
 // compares them field by field where it needs exact results.
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 namespace engine {
 
@@ -106,5 +108,13 @@ struct Rect {
     float x = 0, y = 0, width = 0, height = 0;
     friend bool operator==(Rect, Rect) = default;
 };
+
+/// a + b held within the 32-bit range: stored totals stop at the top instead of wrapping.
+constexpr std::int32_t saturatingAdd(std::int32_t a, std::int32_t b) {
+    const std::int64_t sum = std::int64_t{a} + b;
+    if (sum > std::numeric_limits<std::int32_t>::max()) return std::numeric_limits<std::int32_t>::max();
+    if (sum < std::numeric_limits<std::int32_t>::min()) return std::numeric_limits<std::int32_t>::min();
+    return static_cast<std::int32_t>(sum);
+}
 
 }  // namespace engine

@@ -54,6 +54,10 @@ struct PackedObject {
 struct PackedTree {
     std::string source;  ///< "templates/enemy.json", "loading_scene.json" …
     std::vector<PackedObject> roots;
+    /// Objects one build of the tree makes, the templates it places included,
+    /// and how deep they nest: what the content loader caps before a build.
+    std::size_t objects = 0;
+    int depth = 0;
 };
 
 /// Builds a packed tree inside a World::Batch (under `parent`, or at the scene

@@ -1,5 +1,7 @@
 #include "engine/core/property_registry.h"
 
+#include "engine/core/text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -645,11 +647,7 @@ private:
     std::size_t m_pos = 0;
 };
 
-std::string_view trim(std::string_view s) {
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-    return s;
-}
+using engine::trimmed;
 
 bool numbers(const Value& v, std::vector<float>& out) {
     auto* list = v.as<ValueList>();
@@ -668,7 +666,7 @@ bool numbers(const Value& v, std::vector<float>& out) {
 
 bool parseValue(const FieldType& type, std::string_view text, Value& out, std::string& error,
                 const AssetTable& assets) {
-    std::string_view t = trim(text);
+    std::string_view t = trimmed(text);
     Value neutral;
     switch (type.kind) {
     case ValueKind::Text: out = Value(std::string(text)); return true;

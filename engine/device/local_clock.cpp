@@ -61,6 +61,9 @@ bool validDate(int y, int m, int d) {
 
 Static<DateTime> s_start{DateTime::fromCivil(2026, 1, 1)};
 Static<std::int64_t> s_offsetTicks{0};
+// Set: the clock follows it, counted from what it read at s_wallStart.
+Static<std::function<DateTime()>> s_wall{};
+Static<DateTime> s_wallStart{};
 }  // namespace
 
 DateTime DateTime::fromCivil(int year, int month, int day, int hour, int minute, int second) {
@@ -113,7 +116,9 @@ std::int64_t pinnedTicks(double ticks) {
     return std::llround(ticks);
 }
 
+// Ticks since the start: the wall clock's move, or the unscaled frames run.
 double unscaledRunTicks() {
+    if (*s_wall) return static_cast<double>((*s_wall)().ticks) - static_cast<double>(s_wallStart->ticks);
     World* world = World::currentOrNull();
     double run = world ? world->unscaledTime() : 0.0;
     return run * static_cast<double>(DateTime::kTicksPerSecond);
@@ -133,6 +138,21 @@ DateTime LocalClock::now() {
 void LocalClock::setStart(DateTime start) {
     s_start = DateTime{std::clamp<std::int64_t>(start.ticks, 0, kLastTick)};
     s_offsetTicks = 0;
+    s_wall = nullptr;
+}
+
+void LocalClock::followWallClock(std::function<DateTime()> wall) {
+    const DateTime reading = now();
+    const std::int64_t moved = s_offsetTicks;
+    s_wall = std::move(wall);
+    if (!*s_wall) {
+        setStart(DateTime{reading.ticks - moved});
+        s_offsetTicks = moved;
+        return;
+    }
+    s_wallStart = (*s_wall)();
+    s_start = DateTime{reading.ticks - moved};
+    s_offsetTicks = moved;
 }
 
 bool LocalClock::advanceHours(double hours) {

@@ -1,10 +1,14 @@
 #pragma once
 // The local date-time service. Game code never reads the system clock: the
-// host sets the local time at start (`--now`, or the machine's clock once),
-// and the service moves with the unscaled game frames from there. Tests and
-// the scenario driver move it by whole hours.
+// host sets the local time at start (`--now`, or the machine's clock once).
+// From there it moves in one of two ways. Headless runs and tests step it with
+// the unscaled game frames, so a run repeats exactly. The window and the page
+// follow a wall clock (the system's local time), so a stopped process, a
+// sleeping machine or a hidden page loses no time, which the frames, each
+// clamped to 0.1 s, would. Tests and the scenario driver move it by hours.
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,11 +40,15 @@ struct DateTime {
 
 class LocalClock {
 public:
-    /// The local time now: the start time + unscaled time run + manual offset,
-    /// held within the years 1 to 9999.
+    /// The local time now: the start time + the time since (unscaled frames
+    /// run, or the wall clock's move) + manual moves, held within the years 1 to 9999.
     static DateTime now();
-    /// Sets the local time at unscaled time zero of the current run.
+    /// Sets the local time at unscaled time zero of the current run, and steps
+    /// it with the frames from there (undoes followWallClock).
     static void setStart(DateTime start);
+    /// From now on the clock moves as `wall` does (read at every now(); the
+    /// host passes systemNow). Keeps the time it reads now and the hours moved.
+    static void followWallClock(std::function<DateTime()> wall);
     /// Moves the clock by whole or fractional hours (negative moves it back).
     /// The clock never leaves the years 1 to 9999: a move past either end stops
     /// there, a move by NaN or infinity is refused; both log an error line and

@@ -13,6 +13,8 @@
 #include <limits>
 #include <system_error>
 #include <type_traits>
+#include <utility>
+#include <vector>
 #include <unistd.h>
 
 #include "engine/core/log.h"
@@ -48,6 +50,17 @@ constexpr const char* kUpsertSql =
     "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value";
 constexpr const char* kDeleteSql = "DELETE FROM settings WHERE key = ?1";
 constexpr const char* kSelectSql = "SELECT key, type, value FROM settings";
+
+// A row we cannot read is set aside on its own, as it was, beside the reason:
+// every other key stays. The table is extra to the layout, so a game that
+// knows nothing of it reads the file as before.
+constexpr const char* kQuarantineTable = "quarantine";
+constexpr const char* kQuarantineCreateSql =
+    "CREATE TABLE IF NOT EXISTS quarantine(key, type, value, reason TEXT NOT NULL, at TEXT NOT NULL)";
+constexpr const char* kQuarantineMoveSql =
+    "INSERT INTO quarantine(key, type, value, reason, at) "
+    "SELECT key, type, value, ?2, strftime('%Y-%m-%dT%H:%M:%SZ', 'now') FROM settings WHERE key IS ?1";
+constexpr const char* kQuarantineDeleteSql = "DELETE FROM settings WHERE key IS ?1";
 
 constexpr const char* kCompanions[] = {"-wal", "-shm", "-journal"};
 
@@ -219,6 +232,63 @@ bool sameValue(std::int32_t a, std::int32_t b) { return a == b; }
 bool sameValue(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 bool sameValue(const std::string& a, std::string_view b) { return a == b; }
 
+// A row of the settings table we cannot read, found while loading.
+struct BadRow {
+    sqlite3_value* key = nullptr;  // exactly as stored, to find the row again
+    std::string shownKey;
+    std::string why;
+
+    static BadRow of(sqlite3_stmt* row, const char* why) {
+        BadRow bad;
+        bad.key = sqlite3_value_dup(sqlite3_column_value(row, 0));
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        bad.shownKey = text ? std::string(text, sqlite3_column_bytes(row, 0)) : std::string();
+        bad.why = why;
+        return bad;
+    }
+    BadRow() = default;
+    BadRow(BadRow&& other) noexcept : key(std::exchange(other.key, nullptr)), shownKey(std::move(other.shownKey)), why(std::move(other.why)) {}
+    BadRow& operator=(BadRow&&) = delete;
+    ~BadRow() { sqlite3_value_free(key); }
+};
+
+// Moves each bad row into the quarantine table, in one transaction, and says
+// so once a key. A failure leaves the rows where they were (still unread).
+void setAside(sqlite3* h, const fs::path& file, const std::vector<BadRow>& bad) {
+    auto keyText = [](const BadRow& row) { return inQuotes(printable(row.shownKey, 200)); };
+    int rc = sqlite3_exec(h, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(h, kQuarantineCreateSql, nullptr, nullptr, nullptr);
+    {
+        Statement move(h, kQuarantineMoveSql), erase(h, kQuarantineDeleteSql);
+        if (rc == SQLITE_OK) rc = move.rc() != SQLITE_OK ? move.rc() : erase.rc();
+        for (const BadRow& row : bad) {
+            if (rc != SQLITE_OK) break;
+            sqlite3_bind_value(move.get(), 1, row.key);
+            sqlite3_bind_text64(move.get(), 2, row.why.data(), row.why.size(), SQLITE_STATIC, SQLITE_UTF8);
+            rc = sqlite3_step(move.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(h);
+            sqlite3_reset(move.get());
+            if (rc != SQLITE_OK) break;
+            sqlite3_bind_value(erase.get(), 1, row.key);
+            rc = sqlite3_step(erase.get()) == SQLITE_DONE ? SQLITE_OK : sqlite3_errcode(h);
+            sqlite3_reset(erase.get());
+        }
+    }
+    if (rc == SQLITE_OK) rc = sqlite3_exec(h, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string reason = describe(h, rc);
+        sqlite3_exec(h, "ROLLBACK", nullptr, nullptr, nullptr);
+        for (const BadRow& row : bad)
+            Log::error("settings store " + file.string() + ": the row for key " + keyText(row) + " cannot be read (" +
+                       row.why + ") and could not be set aside (" + reason +
+                       "); it stays in the file, unread, and every other key is kept");
+        return;
+    }
+    persistCommittedWrite();
+    for (const BadRow& row : bad)
+        Log::error("settings store " + file.string() + ": the row for key " + keyText(row) + " cannot be read (" +
+                   row.why + "); set it aside in its table " + kQuarantineTable + " and kept every other key");
+}
+
 }  // namespace
 
 struct SettingsStore::Db {
@@ -290,6 +360,15 @@ bool SettingsStore::prepareDataDir(const fs::path& dataDir, std::string& error) 
     };
     if (dataDir.empty()) return fail("no path given");
     std::error_code ec;
+    // SQLite opens no file whose full name is longer than its limit (512 bytes
+    // on Unix) and then says only "No such file or directory".
+    if (sqlite3_vfs* vfs = sqlite3_vfs_find(nullptr)) {
+        const fs::path longest = withSuffix(fs::absolute(dataDir, ec) / kFileName, "-journal");
+        const std::size_t length = longest.string().size(), limit = static_cast<std::size_t>(vfs->mxPathname) - 1;
+        if (length > limit)
+            return fail("its path is too long for the settings store (" + std::to_string(length) +
+                        " bytes with the file name; SQLite takes at most " + std::to_string(limit) + ")");
+    }
     fs::create_directories(dataDir, ec);
     if (ec) return fail(ec.message());
     if (!fs::is_directory(dataDir, ec)) return fail("Not a directory");
@@ -417,14 +496,15 @@ SettingsStore::LoadResult SettingsStore::load(std::string& reason) {
     if ((rc = sqlite3_prepare_v3(h, kDeleteSql, -1, persistent, &db->erase, nullptr)) != SQLITE_OK) return failed(rc);
 
     Map values;
+    std::vector<BadRow> bad;
     {
         Statement rows(h, kSelectSql);
         if (rows.rc() != SQLITE_OK) return failed(rows.rc());
         sqlite3_stmt* st = rows.get();
         while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
             if (sqlite3_column_type(st, 0) != SQLITE_TEXT || sqlite3_column_type(st, 1) != SQLITE_INTEGER) {
-                reason = "a row has a key or type the store never writes";
-                return LoadResult::Unreadable;
+                bad.push_back(BadRow::of(st, "it has a key or type the store never writes"));
+                continue;
             }
             std::string key(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)), sqlite3_column_bytes(st, 0));
             const sqlite3_int64 type = sqlite3_column_int64(st, 1);
@@ -448,8 +528,8 @@ SettingsStore::LoadResult SettingsStore::load(std::string& reason) {
                 good = true;
             }
             if (!good) {
-                reason = "the row for key " + inQuotes(key) + " holds a value the store never writes";
-                return LoadResult::Unreadable;
+                bad.push_back(BadRow::of(st, "it holds a value the store never writes"));
+                continue;
             }
             values.emplace(std::move(key), Slot{std::move(value), true});
         }
@@ -483,6 +563,7 @@ SettingsStore::LoadResult SettingsStore::load(std::string& reason) {
     }
     // Proven good: a clean close may now fold the log back into the file.
     sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+    if (!bad.empty()) setAside(h, m_file, bad);
     m_values = std::move(values);
     m_db = std::move(db);
     return LoadResult::Ok;

@@ -323,7 +323,7 @@ SimulatedPhone::SimulatedPhone(RecordingBridge& bridge) : m_state(std::make_shar
     bridge.onCall("android.widget.Toast", "show", [state](const RecordingBridge::CallContext& c) -> Value {
         const std::string& text = state->toastTexts[c.bridge.objectOf(c.target).value_or(0)];
         state->shownToasts.push_back(text);
-        engine::Log::info("Android toast: " + text);
+        engine::Log::info("Android toast: " + engine::printable(text));
         return nullptr;
     });
     bridge.onCall("android.content.pm.PackageManager", "getLaunchIntentForPackage",

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "engine/core/log.h"
+#include "engine/device/files.h"
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
 #include "kits/backend/analytics.h"
@@ -107,30 +108,14 @@ bool isUrl(std::string_view source) {
     return source.starts_with("http://") || source.starts_with("https://");
 }
 
+// Without blocking: a FIFO named as the remote configuration would stall the fetch for good.
 bool readFile(const std::filesystem::path& path, std::size_t limit, std::string& out, std::string& reason) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
+    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
         reason = "\"" + path.string() + "\" is not a readable file";
         return false;
     }
-    auto size = std::filesystem::file_size(path, ec);
-    if (ec) {
-        reason = "cannot read \"" + path.string() + "\": " + ec.message();
-        return false;
-    }
-    if (size > limit) {
-        reason = "\"" + path.string() + "\" is larger than " + std::to_string(limit) + " bytes";
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        reason = "cannot open \"" + path.string() + "\"";
-        return false;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    out = text.str();
-    return true;
+    return engine::files::readRegular(path, limit, out, reason);
 }
 
 // ---- the cache of the last good set ----
@@ -174,9 +159,10 @@ void saveCache(const BackendSetup& setup, const Values& values) {
 void appendAnalyticsLine(const nlohmann::json& line) {
     BackendSetup setup = setupCopy();
     if (setup.dataDir.empty()) return;
-    std::ofstream out(setup.dataDir / Analytics::kFileName, std::ios::binary | std::ios::app);
-    out << line.dump() << '\n';
-    if (!out) engine::Log::error("Cannot append to " + (setup.dataDir / Analytics::kFileName).string());
+    // A FIFO or device put in the file's place must not hang the game at its first event.
+    std::string reason;
+    if (!engine::files::append(setup.dataDir / Analytics::kFileName, line.dump() + '\n', reason))
+        engine::Log::error("Cannot append to " + (setup.dataDir / Analytics::kFileName).string() + ": " + reason);
 }
 
 nlohmann::json toJson(const Parameter& p) {
@@ -355,7 +341,7 @@ Task<Done> RemoteConfig::FetchAsync(double cacheExpirySeconds) {
                 return;
             }
             if (read) reason = setup.remoteSource + " holds " + reason;
-            engine::Log::error("Remote configuration fetch failed: " + reason);
+            engine::Log::error("Remote configuration fetch failed: " + engine::printable(reason));
             if (haveCache) {
                 engine::Log::info("Remote configuration: the last fetched values stand in");
                 keep(std::move(cached));

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/scenario.h"
 
 namespace app {
 void PrintTo(ParseResult::Status s, std::ostream* os) {
@@ -111,11 +112,23 @@ TEST(CommandLine, HelpSaysWhatARunDoesAndHowToScriptIt) {
     EXPECT_EQ(help.find("opens in a window"), std::string::npos) << "no window opens yet:\n" << help;
     for (const char* fragment :
          {"runs headless", "10 s of game time at 60 fps", "~/.local/share/vantoro", "--platform other",
-          "Exit codes: 0", "1 a failed expect", "2 a usage error", "wait S", "frames N", "tap NAME", "call NAME",
+          "Exit codes: 0", "1 a failed expect", "2 a usage error", "wait S", "frames COUNT", "tap NAME", "call NAME",
           "key NAME", "hold NAME S", "clock +H", "store set KEY", "dump store", "dump scene", "expect log TEXT",
-          "expect nostore KEY", "expect active NAME", "expect scene NAME", "expect timescale V", "quit",
+          "expect nostore KEY", "expect active NAME", "expect scene NAME", "expect timescale NUMBER", "quit",
           "Key names: A-Z, 0-9, escape", "space", "return", "up", "shift"})
         EXPECT_NE(help.find(fragment), std::string::npos) << fragment << " in\n" << help;
+}
+
+// The help lists every command the driver takes: it is made from the same
+// table, so ads, scroll, screen, dump object and every expect are there.
+TEST(CommandLine, HelpListsEveryScriptCommandTheDriverTakes) {
+    const std::string help = parse({"--help"}).message;
+    const auto lines = app::scenarioHelpLines();
+    ASSERT_GE(lines.size(), 30u);
+    for (const std::string& line : lines) EXPECT_NE(help.find(line), std::string::npos) << line;
+    for (const char* command : {"ads A banner", "expect banner", "expect field", "expect count", "expect near",
+                                "expect text", "scroll NAME", "screen WIDTH", "dump object"})
+        EXPECT_NE(help.find(command), std::string::npos) << command;
 }
 
 // Every fragment must appear in the reason, so the player can tell what to fix.
@@ -162,7 +175,18 @@ TEST(CommandLine, BadOptionsAreUsageErrorsWithTheReason) {
         {{"--seed", "-1"}, {"--seed", "-1"}},
         {{"--seed", "1e3"}, {"--seed", "1e3"}},
         {{"--seed", ""}, {"--seed"}},
+        // One number syntax for every option: --seed refuses 0x10, so do the others.
+        {{"--frames", "0x10"}, {"--frames", "0x10", "decimal"}},
+        {{"--frames", "1e3"}, {"--frames", "1e3"}},
+        {{"--fps", "0x3c"}, {"--fps", "0x3c", "decimal"}},
+        {{"--seconds", "0x1p3"}, {"--seconds", "0x1p3", "decimal"}},
+        {{"--stats-every", "0x1"}, {"--stats-every", "0x1"}},
+        {{"--screenshot", "x.png", "--window", "16384x16384"}, {"--screenshot", "16384x16384", "at most 4096 pixels a side"}},
     });
+    // Decimals in every form a person writes them still read.
+    EXPECT_EQ(parse({"--frames", "+16"}).options.frames, 16);
+    EXPECT_DOUBLE_EQ(*parse({"--seconds", "2.5e1"}).options.seconds, 25.0);
+    EXPECT_DOUBLE_EQ(parse({"--fps", ".5e2"}).options.fps, 50.0);
 }
 
 // NaN slips through a plain range check (every comparison with it is false)

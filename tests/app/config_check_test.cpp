@@ -58,7 +58,17 @@ TEST_F(ConfigCheckTest, ValuesNobodyMeansAreWarnedAboutOnceEach) {
         {{{"rinlevels", "-1_4"}}, {"level -1 never comes"}},
         {{{"adsSdks", "U_I_"}}, {"has an empty entry"}},
         {{{"adsSdks", "U_ I"}}, {"the entry \" I\" with white space"}},
-        {{{"adsSdks", "u"}}, {"codes are case-sensitive"}},
+        // "u" and "i" are codes the dispatcher serves ("video", then "rewardedVideo"); "iu" names none.
+        {{{"adsSdks", "u"}}, {}},
+        {{{"adsSdks", "i_u_U_I"}}, {}},
+        {{{"adsSdks", "iu_U"}}, {"the entry \"iu\" (the codes are U, I, u, i): that turn of the rotation names no ad network"}},
+        {{{"adsSdks", "U_____"}}, {"has 5 empty entries (a leading, doubled or trailing \"_\"): those turns"}},
+        {{{"adsSdks", "x_U_x"}}, {"the entry \"x\" (the codes are U, I, u, i) 2 times"}},
+        {{{"PLCL", "https://example.com/a b"}},
+         {"\"PLCL\" = \"https://example.com/a b\" is an address a tap on the house ad refuses (an address with white "
+          "space or control characters does not open)"}},
+        {{{"PRICL", "file:///etc/passwd"}}, {"refuses (only http, https and market addresses open)"}},
+        {{{"PRICL", "market://details?id=x"}}, {}},
         {{{"adsSdks", "U_I"}}, {}},
         {{{"phcloud", "1.5"}}, {"\"phcloud\" = \"1.5\" is read in the device's number format"}},
         {{{"everyLDamage_hard", "1,5"}}, {"stops the walk at row 6"}},
@@ -140,6 +150,29 @@ TEST_F(ConfigCheckTest, TheReportNamesEveryRowTheStoredKeysAndTheStop) {
         EXPECT_EQ(readDone, c.stopRow == 0);
     }
     EXPECT_TRUE(engine::Settings::store().entries().empty()) << "the check writes to a store of its own";
+}
+
+// A walk that stops reads no row after its stop: those rows do nothing, so
+// nothing is said about them (the game keeps needFBBanner's "yes" here).
+TEST_F(ConfigCheckTest, AStoppedWalkWarnsOnlyAboutTheRowsItRead) {
+    app::ConfigCheck check = app::checkRemoteValues(
+        {{"rinlevels", "3_5_"}, {"needClose", "false"}, {"StrImg1", "aGVsbG8="}, {"needbanner", ""}, {"nosuchkey", "1"}});
+    EXPECT_EQ(check.report.stopRow, 9);
+    EXPECT_EQ(*AdController::needFBBanner, "yes");
+    ASSERT_EQ(check.warnings.size(), 2u) << joined(check.warnings);
+    EXPECT_NE(check.warnings[0].find("\"rinlevels\" = \"3_5_\" has an empty part"), std::string::npos);
+    EXPECT_NE(check.warnings[1].find("\"nosuchkey\" is not read by this game"), std::string::npos);
+}
+
+// One finding a kind however often it repeats, and values cut: a 30 KB file
+// of "_" once printed 905 MB.
+TEST_F(ConfigCheckTest, ARepeatedFindingIsOneWarningWithItsCountAndValuesAreCut) {
+    const std::string many(30'000, '_');
+    auto warnings = app::remoteValueWarnings({{"adsSdks", many}, {"needbanner", "gl12"}, {"needWatchForUnlockLevels", "y"}});
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("30001 empty entries"), std::string::npos) << warnings[0];
+    EXPECT_LT(warnings[0].size(), 600u);
+    EXPECT_NE(warnings[0].find("(30000 bytes)"), std::string::npos) << warnings[0];
 }
 
 // The check starts from the content's defaults for keys the file lacks, as the game does.
@@ -232,6 +265,27 @@ TEST_F(ConfigCommand, AStopIsReportedWithWhatTheRunLoses) {
     EXPECT_EQ(r.out.find("I READ DONE"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("activated"), std::string::npos) << r.out;
     EXPECT_FALSE(dataFolderTouched());
+}
+
+// A stop before the ad object still leaves ad network B's videos when
+// "needAds" came first: the report says so instead of "no ad is served".
+TEST_F(ConfigCommand, AStopSaysWhatTheRunStillServes) {
+    auto r = run({"check", file("stops.json", R"({"needAds": "yes", "rinlevels": "1_"})").string()});
+    ASSERT_EQ(r.exitCode, 1) << binary_run::describe(r);
+    for (const char* fragment : {
+             "no banner and no ad network A video is shown",
+             "Video ads are on (\"needAds\" came before the stop), and ad network B still serves:",
+             "player videos: the watch-video button of a locked level plays network B's videos in the rotation "
+             "adsSdkData = [\"U\", \"I\", \"iu\"] and unlocks the level, from level 1 on",
+             "page videos: none (no page token in needFBAd)",
+         })
+        EXPECT_NE(r.out.find(fragment), std::string::npos) << fragment << " in\n" << r.out;
+    EXPECT_EQ(r.out.find("no ad is served for the run"), std::string::npos) << r.out;
+
+    const std::string huge(30'000, '_');
+    auto big = run({"check", file("many.json", "{\"adsSdks\": \"" + huge + "\"}").string()});
+    EXPECT_EQ(big.exitCode, 0) << binary_run::describe(big);
+    EXPECT_LT(big.out.size(), 20'000u) << "one line a kind of finding, values cut";
 }
 
 TEST_F(ConfigCommand, ACompleteWalkShowsEveryRowAndTheActivation) {

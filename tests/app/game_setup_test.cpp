@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 
 #include "app/game.h"
 #include "app/game_setup.h"
@@ -10,7 +11,10 @@
 #include "content/scenes.h"
 #include "engine/core/random.h"
 #include "engine/core/statics.h"
+#include "engine/device/local_clock.h"
 #include "engine/device/system_info.h"
+#include "engine/store/settings_store.h"
+#include "progression/stored_moment.h"
 #include "kits/android/bridge.h"
 #include "kits/android/recording_bridge.h"
 #include "tests/support/engine_test.h"
@@ -93,6 +97,46 @@ TEST_F(GameSetupTest, TheCommandLineFillsTheSetup) {
     EXPECT_FALSE(setup.localTime) << "the machine's clock";
     EXPECT_FALSE(setup.contentDir);
     EXPECT_EQ(setup.dataDir, app::defaultDataDir());
+}
+
+// The window and the page keep the day on the system's clock: a process
+// stopped for a minute (no frames at all) still counts that minute, so a
+// popup made a day and 34 s after the stored moment unlocks the next day.
+TEST_F(GameSetupTest, APlayersClockCountsTheTimeTheProcessWasStopped) {
+    const char* argv[] = {"vantoro", "--now", "2026-03-01T10:00:00"};
+    app::ParseResult parsed = app::parseCommandLine(static_cast<int>(std::size(argv)), argv);
+    ASSERT_EQ(parsed.status, app::ParseResult::Status::Run) << parsed.message;
+    app::GameSetup setup = app::playerSetupFromOptions(parsed.options);
+    ASSERT_TRUE(setup.wallClock) << "the window and the page follow the system's local time";
+    EXPECT_FALSE(setup.waitForBackend);
+    EXPECT_FALSE(app::setupFromOptions(parsed.options).wallClock) << "headless keeps the stepped clock";
+    EXPECT_GE(setup.wallClock().ticks, engine::LocalClock::systemNow().ticks - engine::DateTime::kTicksPerSecond);
+
+    // The system's clock, as the seam sees it: moved by hand here.
+    auto wall = std::make_shared<engine::DateTime>(engine::DateTime::fromCivil(2026, 7, 1, 12, 0, 0));
+    setup.wallClock = [wall] { return *wall; };
+    setup.dataDir.clear();
+    const engine::DateTime start = *setup.localTime;
+    engine::LogCapture log;
+    app::Game game(setup);
+    ASSERT_TRUE(game.ok()) << game.error();
+    // The last unlock was a day minus 26 s before the start.
+    engine::Settings::setString("oldDate", StoredMoment::toText({start.ticks - engine::DateTime::kTicksPerDay + 26 * engine::DateTime::kTicksPerSecond}));
+    game.frame();
+    EXPECT_EQ(engine::LocalClock::now(), start) << "frames alone do not move a player's clock";
+
+    wall->ticks += 60 * engine::DateTime::kTicksPerSecond;  // stopped (SIGSTOP, a sleeping lid) for a minute
+    EXPECT_EQ(engine::LocalClock::now().ticks, start.ticks + 60 * engine::DateTime::kTicksPerSecond);
+    for (int n = 0; n < 120 && game.world().scenes().activeSceneName() != "Vantoro_scene"; ++n) game.frame();
+    ASSERT_EQ(game.world().scenes().activeSceneName(), "Vantoro_scene");
+    EXPECT_TRUE(log.has(engine::LogLevel::Info, "Difference: 1"));
+    EXPECT_EQ(engine::Settings::getInt("dailyCounter"), 101);
+    EXPECT_TRUE(engine::Settings::hasKey("LU101"));
+
+    // `clock +H` still moves it, on top of the wall clock.
+    engine::LocalClock::advanceHours(2);
+    wall->ticks += engine::DateTime::kTicksPerSecond;
+    EXPECT_EQ(engine::LocalClock::now().ticks, start.ticks + (61 + 7200) * engine::DateTime::kTicksPerSecond);
 }
 
 }  // namespace

@@ -7,13 +7,17 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/options.h"
+#include "engine/store/data_folder_lock.h"
 #include "tests/app/binary_run.h"
 #include "tests/support/content_to_come.h"
 
@@ -246,6 +250,52 @@ TEST_F(HeadlessRun, UnusableDataFolderStopsBeforeAnythingRuns) {
     EXPECT_NE(r.err.find("cannot use data folder " + underFile.string()), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(readFile(plain), "a regular file\n");
+}
+
+// Two games on one folder would each write back their own coin total; the
+// second says so and stops before it reads or writes anything there.
+TEST_F(HeadlessRun, ASecondGameOnTheSameDataFolderStopsBeforeTouchingIt) {
+    std::string error;
+    auto firstGame = engine::DataFolderLock::acquire(dataDir(), error);  // as a running game holds it
+    ASSERT_NE(firstGame, nullptr) << error;
+    const auto before = snapshot(dataDir());
+
+    RunResult r = runScript(script("win.txt", "store set TotalCoins int 10000\n"));
+    EXPECT_EQ(r.exitCode, 1) << describe(r);
+    EXPECT_NE(r.err.find("another game is using the data folder " + dataDir().string()), std::string::npos) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(snapshot(dataDir()), before) << "no settings.db, no cache, no analytics";
+
+    firstGame.reset();
+    RunResult after = runScript(script("after.txt", "store set TotalCoins int 10000\nexpect store TotalCoins 10000\n"));
+    EXPECT_EQ(after.exitCode, 0) << describe(after);
+}
+
+// A newcomer's slips: a call argument of the wrong type is a malformed script
+// (exit 2, not 0 with an error line); a data folder whose path SQLite cannot
+// open says the path is too long; with HOME unset the settings go to the
+// account's home, not ./.vantoro.
+TEST_F(HeadlessRun, NewcomerSlipsGetTheirRealReason) {
+    RunResult typed = runScript(script("stars.txt", "wait 2\ncall RatePage StarClick abc\n"));
+    EXPECT_EQ(typed.exitCode, 2) << describe(typed);
+    EXPECT_NE(typed.err.find("line 2: call RatePage StarClick: RatePage.StarClick"), std::string::npos) << typed.err;
+
+    const fs::path deep = dir() / std::string(200, 'd') / std::string(200, 'e') / std::string(200, 'f');
+    RunResult tooLong = run({"--frames", "1", "--data-dir", deep.string()});
+    EXPECT_EQ(tooLong.exitCode, 1) << describe(tooLong);
+    EXPECT_NE(tooLong.err.find("its path is too long for the settings store"), std::string::npos) << tooLong.err;
+    EXPECT_FALSE(fs::exists(deep)) << "nothing made";
+
+    // HOME unset: the password database's home, not a folder in the current one.
+    std::optional<std::string> home, xdg;
+    if (const char* h = std::getenv("HOME")) home = h;
+    if (const char* x = std::getenv("XDG_DATA_HOME")) xdg = x;
+    ::unsetenv("HOME");
+    ::unsetenv("XDG_DATA_HOME");
+    const std::string chosen = app::defaultDataDir();
+    if (home) ::setenv("HOME", home->c_str(), 1);
+    if (xdg) ::setenv("XDG_DATA_HOME", xdg->c_str(), 1);
+    EXPECT_TRUE(chosen.starts_with("/") && chosen.ends_with("/.local/share/vantoro")) << chosen;
 }
 
 // On the desktop a toast is an error line; on Android it goes to the phone's

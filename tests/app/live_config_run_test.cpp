@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <httplib.h>
 
@@ -240,6 +242,27 @@ expect log Received dynamic link https://vantoro.example/invite?tzrtester=1
                            {"--deep-link", "https://vantoro.example/news"});
     ASSERT_EQ(plain.exitCode, 0) << describe(plain);
     EXPECT_FALSE(fs::exists(dataDir() / "analytics.jsonl")) << "no user property set";
+}
+
+// Files the game appends to are opened without blocking: a FIFO (or a
+// folder) in the analytics file's place is an error line, not a game that
+// hangs at its first event. The same holds for the write trace.
+TEST_F(LiveConfigRun, AnAnalyticsFileThatIsNoRegularFileIsAnErrorLineNotAHang) {
+    fs::create_directories(dataDir());
+    ASSERT_EQ(::mkfifo((dataDir() / "analytics.jsonl").c_str(), 0644), 0);
+    auto r = runScript("wait 1\ncall AdController fireLStarted\nexpect event level_start level=0\n");
+    ASSERT_EQ(r.exitCode, 0) << describe(r);
+    EXPECT_NE(r.out.find("] E Cannot append to " + (dataDir() / "analytics.jsonl").string() + ": \"" +
+                         (dataDir() / "analytics.jsonl").string() + "\" is not a regular file"),
+              std::string::npos)
+        << r.out;
+
+    const fs::path fifo = scratch.path() / "trace.fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    auto traced = binary_run::run(scratch.path(), {"--headless", "--frames", "1", "--data-dir",
+                                                   (scratch.path() / "other").string(), "--trace-writes", fifo.string()});
+    EXPECT_EQ(traced.exitCode, 1) << describe(traced);
+    EXPECT_NE(traced.err.find("is not a regular file"), std::string::npos) << traced.err;
 }
 
 TEST_F(LiveConfigRun, LevelEventsAreAppendedToTheAnalyticsFileWithTheLevel) {

@@ -151,14 +151,15 @@ TEST_F(ScenarioTargets, CallSplitsItsArgumentsOverTheParameters) {
     EXPECT_EQ(log.lines().size(), 0u);
 }
 
-// An operation that is missing or refuses its arguments is an error line and
-// the run goes on, as for object targets; a class reference past the live
-// behaviours stops the run.
+// An operation that is missing is an error line and the run goes on, as for
+// object targets; a class reference past the live behaviours stops the run;
+// arguments the operation cannot take make the line malformed (exit 2).
 TEST_F(ScenarioTargets, CallErrorsSayWhatWasFound) {
     struct Case {
         const char* line;
         const char* failure;  // "" when the run completes
         const char* logged;   // an error line it leaves, "" for none
+        bool malformed = false;
     };
     const Case cases[] = {
         {"call TestStrip:4 Play", "line 1: call TestStrip:4: only 4 live TestStrip behaviours", ""},
@@ -167,10 +168,15 @@ TEST_F(ScenarioTargets, CallErrorsSayWhatWasFound) {
         {"call Ghost Play", "line 1: call Ghost: no object or class of that name", ""},
         {"call TestStrip:1 Nope", "", "call TestStrip:1 Nope: TestStrip has no such operation"},
         {"call TestMover Nope", "", "call TestMover Nope: TestMover has no such operation"},
-        {"call TestStrip:1 Place 4", "", "TestStrip.Place needs 4 arguments, got 1"},
-        {"call TestStrip:1 Place 4 fast true x", "", "TestStrip.Place argument 2 expects a number, got 'fast'"},
-        {"call TestStrip:1 Play now", "", "TestStrip.Play takes no argument"},
-        {"call TestStrip resetAll 3", "", "call TestStrip resetAll: needs 2 arguments, got 1"},
+        {"call TestStrip:1 Place 4", "line 1: call TestStrip:1 Place: TestStrip.Place needs 4 arguments, got 1", "",
+         true},
+        {"call TestStrip:1 Place 4 fast true x",
+         "line 1: call TestStrip:1 Place: TestStrip.Place argument 2 expects a number, got 'fast'", "", true},
+        {"call Strip1 Place 4 fast true x",
+         "line 1: call Strip1 Place: TestStrip.Place argument 2 expects a number, got 'fast'", "", true},
+        {"call TestStrip:1 Play now", "line 1: call TestStrip:1 Play: TestStrip.Play takes no argument", "", true},
+        {"call TestStrip resetAll 3", "line 1: call TestStrip resetAll: TestStrip.resetAll needs 2 arguments, got 1", "",
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -178,6 +184,7 @@ TEST_F(ScenarioTargets, CallErrorsSayWhatWasFound) {
         app::ScenarioResult r = run(std::string(c.line) + "\n");
         EXPECT_EQ(r.failure, c.failure);
         EXPECT_EQ(r.status, *c.failure ? Status::Failed : Status::Completed);
+        EXPECT_EQ(r.malformed, c.malformed);
         if (*c.logged) {
             EXPECT_TRUE(log.contains(c.logged)) << (log.lines().empty() ? "no line" : log.lines().back().text);
         } else {
@@ -272,8 +279,11 @@ TEST_F(ScenarioTargets, ExpectFieldReadsRegisteredFields) {
         "expect field Canvas/Title text Level Completed\n"
         "expect field Text:1 text 2\n"                    // engine classes are registered too
         "call TestStrip:2 Rename two  words\n"
-        "expect field TestStrip:2 placed two  words\n");
+        "expect field TestStrip:2 placed two  words\n"
+        "expect field TestStrip:1 placed \"\"\n");                 // "" is the empty text
     EXPECT_EQ(r.status, Status::Completed) << r.failure;
+    EXPECT_EQ(run("expect field TestStrip:2 placed \"\"\n").failure,
+              "line 1: expect field TestStrip:2 placed \"\": found two  words");
 }
 
 TEST_F(ScenarioTargets, ExpectFieldFailuresSayWhatWasFound) {

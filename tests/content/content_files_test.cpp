@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <span>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "engine/render/gltf_loader.h"
 #include "content/embedded_files.h"
 #include "content/library.h"
+#include "content/packer.h"
 #include "engine/core/template.h"
 #include "engine/ui/button.h"
 #include "engine/ui/image.h"
@@ -183,6 +185,78 @@ TEST_F(ContentFolderTest, BadContentNamesFileObjectPathAndFieldAndTheRestIsBuilt
     EXPECT_EQ(b->getComponent<Loading_kv>()->AdManagerObj.get(), world().find("A", true));
     EXPECT_NE(world().find("G", true), nullptr);
     EXPECT_NE(world().find("C", true), nullptr);
+}
+
+// A content folder is outside input: whatever it holds, a load ends with an
+// error naming the file (and the place in it), never a crash, a hang or a
+// machine out of memory.
+TEST_F(ContentFolderTest, HostileFilesAreRefusedWithTheirPlace) {
+    std::string deep;
+    for (int i = 0; i < 16'000; ++i) deep += R"({"name": "N", "children": [)";
+    for (int i = 0; i < 16'000; ++i) deep += "]}";
+    write("deep.json", R"({"objects": [)" + deep + "]}");
+    write("empty.json", "{}");
+    write("syntax.json", "{\n  \"objects\": [\n    {\"name\": \"A\",,}\n  ]\n}\n");
+    fs::create_symlink("/dev/zero", m_dir / "zero.json");
+    ASSERT_EQ(::mkfifo((m_dir / "fifo.json").c_str(), 0644), 0);
+    fs::create_directories(m_dir / "folder.json");
+    {
+        std::ofstream big(m_dir / "big.json", std::ios::binary);
+        big.seekp(static_cast<std::streamoff>(content::kMaxContentFileBytes));
+        big.put(' ');  // sparse: costs no disk
+    }
+    struct Case {
+        const char* file;
+        std::vector<std::string> says;
+    } cases[] = {
+        {"deep.json", {"deep.json nests lists and objects more than 512 deep (at line 1, column "}},
+        {"empty.json", {"empty.json: holds no \"objects\" list"}},
+        {"syntax.json", {"syntax.json is not a JSON object: line 3, column 18: ", "syntax error"}},
+        {"zero.json", {"zero.json", "is not a regular file"}},
+        {"fifo.json", {"fifo.json", "is not a regular file"}},
+        {"folder.json", {"folder.json", "is not a regular file"}},
+        {"big.json", {"big.json", "is larger than 67108864 bytes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string error;
+        EXPECT_EQ(content::loadTree(c.file, error), nullptr);
+        for (const std::string& part : c.says) EXPECT_NE(error.find(part), std::string::npos) << error;
+    }
+}
+
+TEST_F(ContentFolderTest, TemplatesPlacingTemplatesAreCappedInChainAndInObjectsBuilt) {
+    // A chain of 300 templates, each placing the next.
+    for (int i = 0; i < 300; ++i)
+        write("templates/chain" + std::to_string(i) + ".json",
+              R"({"objects": [{"name": "C", "children": [{"template": "chain)" + std::to_string(i + 1) + R"("}]}]})");
+    write("templates/chain300.json", R"({"objects": [{"name": "End"}]})");
+    // Nine templates each placing the next ten times: 10^8 objects if built.
+    for (int i = 0; i < 9; ++i) {
+        std::string children;
+        for (int n = 0; n < 10; ++n) children += std::string(n ? ", " : "") + R"({"template": "fan)" + std::to_string(i + 1) + R"("})";
+        write("templates/fan" + std::to_string(i) + ".json", R"({"objects": [{"name": "F", "children": [)" + children + "]}]}");
+    }
+    write("templates/fan9.json", R"({"objects": [{"name": "Leaf"}]})");
+    write("scene.json", R"({"objects": [{"template": "chain0"}, {"template": "fan0"}, {"template": "fan5"}]})");
+
+    std::string error;
+    auto tree = content::loadTree("scene.json", error);
+    ASSERT_NE(tree, nullptr) << error;
+    bool chainLine = false, fanLine = false;
+    for (const std::string& line : errors()) {
+        chainLine |= line.find("placed 200 templates deep (from chain0), more than 200") != std::string::npos;
+        fanLine |= line.starts_with("templates/fan2.json: F/fan3: template fan3: templates/fan3.json: objects[0].children[1] "
+                                    "builds more than 200000 objects, with the templates it places");
+    }
+    EXPECT_TRUE(chainLine) << ::testing::PrintToString(errors());
+    EXPECT_TRUE(fanLine) << ::testing::PrintToString(errors());
+    // What stays within the caps is built: the chain's first 200 and an empty
+    // stand-in for the rest (201), fan0 with stand-ins for fan3 (1,111), fan5 whole (11,111).
+    const std::size_t before = world().objects().size();
+    engine::buildPacked(*tree);
+    EXPECT_EQ(world().objects().size() - before, 201u + 1'111u + 11'111u);
+    EXPECT_NE(world().find("F", true), nullptr);
 }
 
 TEST_F(ContentFolderTest, AFolderIsReadAgainOnEveryLoad) {

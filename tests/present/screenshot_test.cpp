@@ -166,6 +166,8 @@ TEST_F(ScreenshotTest, NamesAndFoldersThatCannotTakeAPictureAreRefused) {
     fs::path missingFolder = m_dir / "no" / "such" / "x.png";
     fs::path partOfScript = m_dir / "mid.txt";
     binary_run::writeFile(partOfScript, "frames 2\nscreenshot " + missingFolder.string() + "\n");
+    fs::path hugeScreen = m_dir / "huge.txt";
+    binary_run::writeFile(hugeScreen, "screen 65536 65536\nscreenshot " + (m_dir / "huge.png").string() + "\n");
     const Case cases[] = {
         {{"--headless", "--frames", "1", "--screenshot", "picture.jpg"}, 2, "is not a .png file name"},
         {{"--headless", "--frames", "1", "--screenshot", missingFolder.string()}, 1, "no folder"},
@@ -173,6 +175,10 @@ TEST_F(ScreenshotTest, NamesAndFoldersThatCannotTakeAPictureAreRefused) {
         {{"--headless", "--script", partOfScript.string()}, 1, "line 2: screenshot"},
         {{"--headless", "--window", "640by360"}, 2, "is not a window size"},
         {{"--headless", "--window", "0x360"}, 2, "is not a window size"},
+        // Sizes are checked before anything is drawn or read back (17 GB for 65536²).
+        {{"--headless", "--frames", "1", "--window", "16384x16384", "--screenshot", (m_dir / "huge.png").string()}, 2,
+         "at most 4096 pixels a side"},
+        {{"--headless", "--script", hugeScreen.string()}, 1, "line 2: screenshot"},
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -182,6 +188,7 @@ TEST_F(ScreenshotTest, NamesAndFoldersThatCannotTakeAPictureAreRefused) {
         EXPECT_NE(r.err.find(c.message), std::string::npos) << binary_run::describe(r);
     }
     EXPECT_FALSE(fs::exists(missingFolder));
+    EXPECT_FALSE(fs::exists(m_dir / "huge.png"));
 }
 
 }  // namespace

@@ -164,7 +164,7 @@ TEST_F(DailyMissionsTest, StoredDatesFromZonesEastAndWestReadInTheirZone) {
     EXPECT_FALSE(Settings::hasKey("dailyCounter")) << "the New York date was 12 hours ago";
 }
 
-TEST_F(DailyMissionsTest, DamagedStoredDateStartsAgainAtDayOneAndKeepsTheRest) {
+TEST_F(DailyMissionsTest, DamagedStoredDateCountsTheNextDayFromNowAndNamesTheDayReached) {
     for (const char* bad : {"garbage", "", "12x", "99999999999999999999", "4611686018427387903"}) {
         SCOPED_TRACE(bad);
         Settings::setString("oldDate", bad);
@@ -173,9 +173,10 @@ TEST_F(DailyMissionsTest, DamagedStoredDateStartsAgainAtDayOneAndKeepsTheRest) {
         log.clear();
         open();
         EXPECT_TRUE(log.has(engine::LogLevel::Error, std::string("oldDate '") + bad +
-                                                         "' is not a stored date; counting this as the first day"));
-        EXPECT_TRUE(log.has(engine::LogLevel::Info, "Fresh..!"));
-        EXPECT_EQ(toasts(), std::vector<std::string>{"Day 1 Mission Unlocked..!"});
+                                                         "' is not a stored date; the next daily level comes a day from now"));
+        EXPECT_FALSE(log.contains("Fresh..!")) << "not a first run";
+        // Counter 105 is day 6: the toast names it, not day 1.
+        EXPECT_EQ(toasts(), std::vector<std::string>{"Day 6 Mission Unlocked..!"});
         EXPECT_EQ(Settings::getString("oldDate"), StoredMoment::toText(LocalClock::now()));
         EXPECT_EQ(Settings::getInt("dailyCounter"), 105);
         EXPECT_TRUE(Settings::hasKey("LU105"));
@@ -191,7 +192,9 @@ TEST_F(DailyMissionsTest, DamagedStoredDateStartsAgainAtDayOneAndKeepsTheRest) {
 TEST_F(DailyMissionsTest, OldDateOfAnotherTypeIsDamageToo) {
     Settings::setInt("oldDate", 7);
     open();
-    EXPECT_TRUE(log.has(engine::LogLevel::Error, "oldDate '' is not a stored date; counting this as the first day"));
+    EXPECT_TRUE(log.has(engine::LogLevel::Error, "oldDate '' is not a stored date; the next daily level comes a day from now"));
+    // No counter yet: day 1.
+    EXPECT_EQ(toasts(), std::vector<std::string>{"Day 1 Mission Unlocked..!"});
     EXPECT_EQ(Settings::getString("oldDate"), StoredMoment::toText(start()));
 }
 

@@ -52,6 +52,30 @@ TEST_F(GameOverTest, CompletionPaysRecordsAndUnlocksTheNextLevelUnlessDailyOrCha
     }
 }
 
+TEST_F(GameOverTest, TheCoinTotalStopsAtTheLargest32BitValueInsteadOfWrapping) {
+    struct Case {
+        std::int32_t before;
+        std::int32_t after;
+    } cases[] = {
+        {0, 5000},
+        {2'147'478'647, 2'147'483'647},  // lands exactly on the top
+        {2'147'480'000, 2'147'483'647},  // would wrap to -2,147,482,296
+        {2'147'483'647, 2'147'483'647},
+        {-10'000, -5000},                // a damaged negative total still moves up
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        fresh();
+        engine::Settings::setInt("TotalCoins", c.before);
+        build();
+        step();
+        M_GameManager::CurrentSelectedLevel = 3;
+        page->LevelCompleted();
+        EXPECT_EQ(storedInt("TotalCoins"), c.after);
+        EXPECT_EQ(storedInt("LC3"), 100);
+    }
+}
+
 TEST_F(GameOverTest, FailureShowsZeroAndStoresNothing) {
     build();
     step();

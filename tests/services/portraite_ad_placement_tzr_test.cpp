@@ -182,21 +182,25 @@ TEST_F(HouseAdPlacements, TheTapOpensOnlyWebAndStoreAddresses) {
     struct Case {
         std::string link;
         bool opens;
+        const char* why = "";  // the end of the refusal line
     };
+    const char* scheme = "only http, https and market addresses open";
+    const char* spaces = "an address with white space or control characters does not open";
     const Case cases[] = {
         {"", false},
         {"http://example.com/a", true},
         {"https://example.com/a?b=c&d", true},
         {"HTTPS://EXAMPLE.COM", true},
         {"market://details?id=com.x", true},
-        {"file:///etc/passwd", false},
-        {"javascript:alert(1)", false},
-        {"intent://x#Intent;end", false},
-        {"ftp://example.com", false},
-        {"-https://example.com", false},
-        {"example.com", false},
-        {"https://example.com/a b", false},
-        {"https://example.com/\n--flag", false},
+        {"file:///etc/passwd", false, scheme},
+        {"javascript:alert(1)", false, scheme},
+        {"intent://x#Intent;end", false, scheme},
+        {"ftp://example.com", false, scheme},
+        {"-https://example.com", false, scheme},
+        {"example.com", false, scheme},
+        {"https://example.com/a b", false, spaces},
+        {"https://example.com/\n--flag", false, spaces},
+        {"file:///a b", false, scheme},
     };
     Placed p = place(Type::Left);
     for (const Case& c : cases) {
@@ -209,8 +213,12 @@ TEST_F(HouseAdPlacements, TheTapOpensOnlyWebAndStoreAddresses) {
         if (c.opens) {
             EXPECT_EQ(opened[0], c.link) << "passed on unchanged";
         }
-        bool errorLine = log.contains(engine::LogLevel::Error, "only http, https and market addresses open");
-        EXPECT_EQ(errorLine, !c.opens && !c.link.empty());
+        const bool refused = !c.opens && !c.link.empty();
+        EXPECT_EQ(PortraiteAdPlacement_Tzr::linkRefusal(c.link), c.why);
+        EXPECT_EQ(log.count("House ad: not opening"), refused ? 1 : 0);
+        if (refused) {
+            EXPECT_TRUE(log.contains(engine::LogLevel::Error, std::string("': ") + c.why));
+        }
         for (const auto& line : log.lines())
             EXPECT_EQ(line.text.find('\n'), std::string::npos) << "an address cannot start a line of its own";
     }

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+#include <optional>
 #include <functional>
 #include <map>
 
@@ -222,23 +226,51 @@ TEST(RemoteConfigParsers, NumbersInTheCLocale) {
     for (const Case& c : cases) EXPECT_EQ(RemoteConfigReader::parseNumber(c.text), c.value) << c.text;
 }
 
-TEST(RemoteConfigParsers, NumbersFollowTheProcessLocaleSeparators) {
-    const char* locales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "nl_NL.UTF-8"};
-    const char* found = nullptr;
-    for (const char* l : locales)
-        if (std::setlocale(LC_NUMERIC, l)) {
-            found = l;
-            break;
-        }
-    if (!found) GTEST_SKIP() << "no locale with a decimal comma is installed";
-    const std::lconv* conv = std::localeconv();
-    const std::string group = conv->thousands_sep;
-    EXPECT_EQ(RemoteConfigReader::parseNumber("1,5"), 1.5f);
-    EXPECT_EQ(RemoteConfigReader::parseNumber("1.5"), group == "." ? std::optional<float>(15.0f) : std::nullopt);
-    if (!group.empty()) {
-        EXPECT_EQ(RemoteConfigReader::parseNumber("1" + group + "000,5"), 1000.5f);
+TEST(RemoteConfigParsers, NumbersFollowTheGivenSeparators) {
+    const RemoteConfigReader::NumberFormat german{",", "."}, french{",", "\u202f"}, plain{};
+    struct Case {
+        const char* text;
+        const RemoteConfigReader::NumberFormat& format;
+        std::optional<float> value;
+    } cases[] = {
+        {"2,5", german, 2.5f}, {"1.000,5", german, 1000.5f}, {"1.5", german, 15.0f}, {"-0,25e1", german, -2.5f},
+        {"1\u202f000,5", french, 1000.5f}, {"1.5", french, std::nullopt},
+        {"2.5", plain, 2.5f}, {"2,5", plain, std::nullopt},
+    };
+    for (const Case& c : cases) EXPECT_EQ(RemoteConfigReader::parseNumber(c.text, c.format), c.value) << c.text;
+}
+
+// The device's format comes from the environment, as a phone's comes from its
+// settings; the process's own locale (every other text it prints) stays "C".
+class DeviceLocale : public testing::Test {
+protected:
+    void TearDown() override {
+        if (saved) ::setenv("LC_ALL", saved->c_str(), 1);
+        else ::unsetenv("LC_ALL");
     }
-    std::setlocale(LC_NUMERIC, "C");
+    bool use(const char* name) {
+        if (const char* now = std::getenv("LC_ALL"); now && !saved) saved = now;
+        ::setenv("LC_ALL", name, 1);
+        locale_t probe = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+        if (probe) ::freelocale(probe);
+        return probe != nullptr;
+    }
+    std::optional<std::string> saved;
+};
+
+TEST_F(DeviceLocale, AGermanDeviceReadsADecimalCommaAndTheCDeviceADecimalPoint) {
+    ASSERT_TRUE(use("C"));
+    EXPECT_EQ(RemoteConfigReader::deviceNumberFormat().decimalPoint, ".");
+    EXPECT_EQ(RemoteConfigReader::parseNumber("2.5"), 2.5f);
+    EXPECT_EQ(RemoteConfigReader::parseNumber("2,5"), std::nullopt);
+
+    if (!use("de_DE.UTF-8")) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here";
+    EXPECT_EQ(RemoteConfigReader::deviceNumberFormat().decimalPoint, ",");
+    EXPECT_EQ(RemoteConfigReader::parseNumber("2,5"), 2.5f);
+    EXPECT_EQ(RemoteConfigReader::parseNumber("1.000,5"), 1000.5f);
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 2.5);
+    EXPECT_STREQ(printed, "2.5") << "only the walk's numbers follow the device";
 }
 
 }  // namespace

@@ -25,6 +25,31 @@ TEST(Log, SinksSeeLinesInOrderAndTheAppFormatCarriesClockAndLevel) {
     EXPECT_EQ(engine::Log::format({engine::LogLevel::Error, "text", 0}), "[   0.000] E text");
 }
 
+// Outside text can hold anything; a printed line stays one line.
+TEST(Log, OutsideTextCannotStartALineOfItsOwn) {
+    struct Case {
+        std::string text;
+        std::size_t limit;
+        std::string shown;
+    } cases[] = {
+        {"plain text, \"quoted\" and caf\xc3\xa9", std::string::npos, "plain text, \"quoted\" and caf\xc3\xa9"},
+        {"a\n[   9.999] E forged", std::string::npos, "a\\x0a[   9.999] E forged"},
+        {"cr\rtab\tnul" + std::string(1, '\0') + "del\x7f", std::string::npos, "cr\\x0dtab\\x09nul\\x00del\\x7f"},
+        {"c1 \xc2\x9b" "31m and \xc2\x85 next line", std::string::npos, "c1 \\x9b" "31m and \\x85 next line"},
+        {"abcdef", 3, "abc..."},
+        {"abcdef", 6, "abcdef"},
+        {"ab\xc3\xa9", 3, "ab..."},  // never half a character
+        {"ab\xc2\x9b", 3, "ab..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(engine::printable(c.text, c.limit), c.shown);
+    }
+    // The app's format guards whatever reached a line unescaped.
+    EXPECT_EQ(engine::Log::format({engine::LogLevel::Error, "prostarts\n[   9.999] E forged", 1}),
+              "[   1.000] E prostarts\\x0a[   9.999] E forged");
+}
+
 // A sink that logs (an error reporter that notes its own failures) gets its
 // line delivered at once, to every sink; one that removes itself mid-line
 // stops there without disturbing the others.

@@ -355,8 +355,6 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
         {"some other database", [](const fs::path& d) { runSql(d / "settings.db", "CREATE TABLE scores(x); INSERT INTO scores VALUES(1)"); }},
         {"unknown layout version", realThen("PRAGMA user_version = 99")},
         {"table with other columns", realThen("DROP TABLE settings; CREATE TABLE settings(key TEXT PRIMARY KEY, v)")},
-        {"value of the wrong kind", realThen("INSERT INTO settings VALUES('bad', 0, 'not a number')")},
-        {"unknown type", realThen("INSERT INTO settings VALUES('bad', 7, 1)")},
         {"a log without its database", [](const fs::path& d) { writeBytes(d / "settings.db-wal", garbage(5000, 5)); }},
         // The file format's write version above 2 makes SQLite open the file read-only.
         {"a header that asks for read-only",
@@ -412,6 +410,82 @@ TEST_F(SettingsFileTest, AnUnreadableFileIsMovedAsideAndTheStoreStartsEmpty) {
         EXPECT_EQ(store->getInt("after"), 1);
         EXPECT_TRUE(log.lines().empty()) << allLines(log);
         EXPECT_FALSE(fs::exists(caseDir / "settings.db.unreadable-2"));
+    }
+}
+
+// One row the store cannot read costs that row alone: the player's coins and
+// unlocks stay, the row is kept as it was in a table of its own, and only a
+// file SQLite cannot read goes aside whole (above).
+TEST_F(SettingsFileTest, ARowThatCannotBeReadIsSetAsideOnItsOwn) {
+    struct Case {
+        const char* name;
+        const char* sql;  // adds the one bad row
+        const char* key;  // as the error line names it
+    } cases[] = {
+        {"a text where an int belongs", "INSERT INTO settings VALUES('LC0', 0, 'x')", "LC0"},
+        {"an unknown type", "INSERT INTO settings VALUES('LU3', 7, 100)", "LU3"},
+        {"an int beyond 32 bits", "INSERT INTO settings VALUES('big', 0, 4294967296)", "big"},
+        {"a float beyond a float", "INSERT INTO settings VALUES('far', 1, 1e300)", "far"},
+        {"an int where a text belongs", "INSERT INTO settings VALUES('IsRated', 2, 1)", "IsRated"},
+        {"a type that is text", "INSERT INTO settings VALUES('odd', 'int', 1)", "odd"},
+        {"a key that is a blob", "INSERT INTO settings VALUES(x'4c43310a', 0, 100)", "LC1\\x0a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir caseDir;
+        {
+            auto store = openOk(caseDir.path);
+            ASSERT_NE(store, nullptr);
+            store->setInt("TotalCoins", 5000);
+            store->setInt("LU1", 100);
+            store->setString("oldDate", "-8585000000000000000");
+        }
+        runSql(caseDir / "settings.db", c.sql);
+
+        LogCapture log;
+        auto store = openOk(caseDir.path);
+        ASSERT_NE(store, nullptr);
+        EXPECT_EQ(store->getInt("TotalCoins"), 5000);
+        EXPECT_EQ(store->getInt("LU1"), 100);
+        EXPECT_EQ(store->getString("oldDate"), "-8585000000000000000");
+        EXPECT_EQ(store->size(), 3u);
+        EXPECT_FALSE(fs::exists(caseDir / "settings.db.unreadable-1")) << "the file itself is fine";
+        ASSERT_EQ(log.lines().size(), 1u) << allLines(log);
+        EXPECT_TRUE(log.contains(LogLevel::Error, std::string("the row for key \"") + c.key + "\" cannot be read"))
+            << allLines(log);
+        EXPECT_TRUE(log.contains(LogLevel::Error, "set it aside in its table quarantine and kept every other key"));
+        // The game may write that key again; the old row is still kept aside.
+        EXPECT_TRUE(store->setInt("LC0", 100));
+        store.reset();
+
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((caseDir / "settings.db").c_str(), &db), SQLITE_OK);
+        sqlite3_stmt* st = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*), min(reason) FROM quarantine", -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+        sqlite3_finalize(st);
+        // Set aside byte for byte: the same statement that made it finds it there.
+        std::string again = std::string(c.sql);
+        again.replace(again.find("INTO settings"), 13, "INTO probe");
+        std::string compare = "CREATE TEMP TABLE probe(key, type, value); " + again + ";";
+        ASSERT_EQ(sqlite3_exec(db, compare.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_prepare_v2(db,
+                                     "SELECT count(*) FROM quarantine q JOIN probe p ON q.key IS p.key AND "
+                                     "q.type IS p.type AND q.value IS p.value",
+                                     -1, &st, nullptr),
+                  SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(st, 0), 1);
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+
+        log.clear();
+        store = openOk(caseDir.path);
+        ASSERT_NE(store, nullptr);
+        EXPECT_TRUE(log.lines().empty()) << "set aside once: " << allLines(log);
+        EXPECT_EQ(store->getInt("TotalCoins"), 5000);
+        EXPECT_EQ(store->getInt("LC0"), 100);
     }
 }
 
