@@ -17,6 +17,7 @@
 #include "kits/shooter/hero_motor.h"
 #include "kits/shooter/power_button.h"
 #include "kits/shooter/shooter_hud.h"
+#include "kits/shooter/combat_feedback.h"
 #include "kits/shooter/shot_effects.h"
 #include "kits/shooter/third_person_camera.h"
 #include "kits/shooter/virtual_joystick.h"
@@ -29,6 +30,7 @@ namespace {
 
 void registerClasses() {
     registerShotEffects();
+    registerCombatFeedback();
     auto& r = engine::PropertyRegistry::global();
     using engine::FieldType;
     using engine::ValueKind;
@@ -136,6 +138,7 @@ void registerClasses() {
         .field("collisionRadius", &ThirdPersonCamera::collisionRadius)
         .field("aimRange", &ThirdPersonCamera::aimRange)
         .field("snapDistance", &ThirdPersonCamera::snapDistance)
+        .field("shoulder", &ThirdPersonCamera::shoulder)
         .custom("aimPoint", engine::scalarType(ValueKind::Vector3),
                 [](const ThirdPersonCamera& c) { return engine::Value(c.aimPoint()); }, rejects("aimPoint"));
 

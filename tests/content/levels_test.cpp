@@ -129,18 +129,16 @@ TEST_F(LevelsTest, EveryLevelHasItsHeroSpawnAndAPlaceForEverySoldierSpreadingWit
             << level;
         EXPECT_EQ(levels[level].enemies.size(), kSoldiers) << level;
     }
-    // The fight spreads out as the campaign goes on: the farthest soldier of the last
-    // ten missions stands well beyond that of the first ten, on average.
-    auto farthest = [&](int from, int to) {
+    // The fight builds up: the nearest squad stands within reach of the start, the rest
+    // further out.
+    auto within = [&](int from, int to, float metres) {
         float sum = 0;
-        for (int level = from; level < to; ++level) {
-            float most = 0;
-            for (const auto& e : levels[level].enemies) most = std::max(most, flatDistance(levels[level].hero, e));
-            sum += most;
-        }
+        for (int level = from; level < to; ++level)
+            for (const auto& e : levels[level].enemies) sum += flatDistance(levels[level].hero, e) <= metres;
         return sum / static_cast<float>(to - from);
     };
-    EXPECT_GT(farthest(90, 100), farthest(0, 10) + 15);
+    for (int level = 0; level < kCampaignLevels; ++level) EXPECT_GE(within(level, level + 1, 40), 1) << level;
+    EXPECT_LE(within(0, 10, 30), 6) << "the first missions do not start against the whole squad";
     // No rows: a level's soldiers stand in several places, not on one line.
     for (int level = 0; level < kCampaignLevels; ++level) {
         const auto& e = levels[level].enemies;

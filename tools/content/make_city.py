@@ -262,21 +262,27 @@ def pick_levels(rng, points, obstacles):
     levels = []
     for level, hero in enumerate(heroes):
         d = difficulty(level)
-        # The fight spreads with the level: the first squads stand close, later ones hold the blocks around.
-        near, far = 14.0, 30.0 + 45.0 * d
+        # Squads further and further out: the first holds 14-22 m from the hero and wakes
+        # when it sees him, the others wait deeper in the city. The higher the level, the
+        # more squads and the closer they follow each other (22 m apart at first, 12 m at the hundredth).
         squads = 3 + int(round(2 * d))
+        gap = 22.0 - 10.0 * d
         enemies, facings = [], []
+        widen = 0.0
         while len(enemies) < SQUAD:
             squad = len(enemies) * squads // SQUAD
+            near = 14.0 + squad * gap
+            far = min(near + 8.0 + widen, 84.0)
+            near = min(near, far - 8.0)
             pool = cover_points if squad % 2 == 0 else street_points
             centres = [p for p in pool if near <= math.hypot(p[0] - hero[0], p[1] - hero[1]) <= far]
             if not centres:
-                far += 5.0
+                widen += 4.0
                 continue
             centre = centres[rng.below(len(centres))]
             size = SQUAD * (squad + 1) // squads - len(enemies)
-            members = [p for p in points if 0 < math.hypot(p[0] - centre[0], p[1] - centre[1]) <= 7.0 and
-                       math.hypot(p[0] - hero[0], p[1] - hero[1]) >= near]
+            members = [p for p in points if 0 < math.hypot(p[0] - centre[0], p[1] - centre[1]) <= 6.0 and
+                       math.hypot(p[0] - hero[0], p[1] - hero[1]) >= 14.0]
             placed = [centre] if all(math.hypot(centre[0] - e[0], centre[1] - e[1]) >= ENEMY_GAP for e in enemies) else []
             while len(placed) < size:
                 ring = [p for p in members
@@ -285,7 +291,7 @@ def pick_levels(rng, points, obstacles):
                     break
                 placed.append(ring[rng.below(len(ring))])
             if len(placed) < size:
-                far += 2.0
+                widen += 2.0
                 continue
             for p in placed:
                 # Each watches outward from its squad, the way it would patrol.
@@ -294,6 +300,7 @@ def pick_levels(rng, points, obstacles):
                     dx, dz = centre[0] - hero[0], centre[1] - hero[1]
                 facings.append(round(math.degrees(math.atan2(dx, dz))) % 360)
             enemies += placed
+            widen = 0.0
         levels.append({"hero": hero, "enemies": enemies, "facings": facings})
     return levels
 
