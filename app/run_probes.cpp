@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -36,10 +37,12 @@ void WriteTrace::watch(engine::SettingsStore& store) {
 }
 
 void WriteTrace::watchAnalytics() {
-    kits::backend::Analytics::setQueueObserver([this](const std::string& id, const std::string& name, bool committed) {
+    kits::backend::Analytics::setQueueObserver([this](const std::string& id, const std::string& name, double time,
+                                                      bool committed) {
         nlohmann::json line{{"run", static_cast<long long>(::getpid())},
                             {"event", id},
                             {"name", name},
+                            {"time", std::isfinite(time) ? time : 0.0},
                             {"stage", committed ? "committed" : "begin"}};
         writeLine(line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "\n");
     });

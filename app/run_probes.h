@@ -35,7 +35,7 @@ public:
     void watch(engine::SettingsStore& store);
     void record(const engine::SettingsStore::Entry& entry, engine::SettingsStore::WriteStage stage);
     /// Also each analytics event as it is queued, in the same file:
-    ///   {"run":4242,"event":"<id>","name":"level_start","stage":"begin"}   then "committed"
+    ///   {"run":4242,"event":"<id>","name":"level_start","time":12.5,"stage":"begin"}   then "committed"
     /// "committed" is written only once the queue's commit returned, before LogEvent does.
     void watchAnalytics();
 

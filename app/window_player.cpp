@@ -20,6 +20,7 @@
 #include "engine/device/screen.h"
 #include "engine/ui/modal_page.h"
 #include "kits/ads/ad_screen.h"
+#include "kits/backend/analytics.h"
 #include "kits/input/axes.h"
 #include "kits/shooter/hero_motor.h"
 #include "present/gl_context.h"
@@ -220,8 +221,13 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     }
 
     double last = window->seconds();
+    bool minimised = false;
     while (!done()) {
         feed();
+        // Minimised is the desktop's background: what waits to be sent goes now.
+        const bool nowMinimised = window->minimised();
+        if (nowMinimised && !minimised) kits::backend::Analytics::flush();
+        minimised = nowMinimised;
         double now = window->seconds();
         double dt = std::clamp(now - last, 1e-4, kLongestFrame);
         last = now;

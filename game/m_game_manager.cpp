@@ -11,6 +11,7 @@
 #include "game/arrow_for_turnings.h"
 #include "game/blast_particles.h"
 #include "game/car_control.h"
+#include "game/car_paint.h"
 #include "game/city_crowd.h"
 #include "game/dont_distroy.h"
 #include "game/effect_controller.h"
@@ -106,7 +107,7 @@ void M_GameManager::linkSceneClasses() {
           &typeid(kits::traffic::TrafficCar), &typeid(kits::traffic::Waypoint),
           &typeid(kits::traffic::PedestrianWalker), &typeid(kits::traffic::CitySpawner), &typeid(CityCrowd),
           &typeid(LevelListScroll), &typeid(SettingsPage), &typeid(ApplyUserSettings), &typeid(EffectFade),
-          &typeid(FlickerLight)})
+          &typeid(FlickerLight), &typeid(CarPaint)})
         kept = type;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/sky.h"
 #include "present/gl.h"
 
 namespace present {
@@ -33,6 +34,7 @@ layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aUvTransform;
 uniform mat4 uViewProjection;
 uniform vec3 uAmbient;
+uniform vec3 uAmbientGround;
 uniform int uLightCount;
 uniform vec4 uLightPosition[8];
 uniform vec4 uLightColor[8];
@@ -48,7 +50,8 @@ vec3 normalOf(mat3 m, vec3 n) {
     return normalize(m * (n / max(squares, vec3(1e-8))));
 }
 void shade(vec3 world, vec3 n) {
-    vec3 light = uAmbient;
+    // Hemisphere ambient: the sky's light from above, the street's bounce from below.
+    vec3 light = mix(uAmbientGround, uAmbient, n.y * 0.5 + 0.5);
     for (int i = 0; i < uLightCount; ++i) {
         vec3 toLight;
         float reach = 1.0;
@@ -184,6 +187,7 @@ bool SceneRenderer::Program::build(const std::string& vertex, const char* fragme
     fog = program.uniform("uFog");
     bones = program.uniform("uBones");
     textured = program.uniform("uTextured");
+    ambientGround = program.uniform("uAmbientGround");
     return true;
 }
 
@@ -191,6 +195,8 @@ bool SceneRenderer::init(std::string& error) {
     if (!m_rigid.build(std::string(kCommonVertex) + kRigidVertex, kFragmentShader, error)) return false;
     if (!m_skinned.build(std::string(kCommonVertex) + kSkinnedVertex, kFragmentShader, error)) return false;
     if (!m_particles.init(error)) return false;
+    if (!m_sky.init(error)) return false;
+    if (!m_blobShadows.init(error)) return false;
     glGenBuffers(1, &m_instanceBuffer);
     glGenTextures(1, &m_boneTexture);
     glBindTexture(GL_TEXTURE_2D, m_boneTexture);
@@ -489,6 +495,9 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
     collect(world, stats);
     uploadBones();
 
+    const engine::Sky* sky = scene.sky();
+    engine::Vector3 sunDirection{0.3f, 1.0f, 0.2f};
+    bool sunFound = false;
     // Lights: directions point toward the light; colour carries the intensity, alpha the range.
     float lightPosition[kMaxLights * 4] = {}, lightColor[kMaxLights * 4] = {};
     int lightCount = 0;
@@ -499,6 +508,7 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
         float* c = &lightColor[lightCount * 4];
         if (light->type == engine::Light::Type::Directional) {
             engine::Vector3 d = -t.forward();
+            if (!sunFound) sunDirection = d, sunFound = true;
             p[0] = d.x, p[1] = d.y, p[2] = d.z, p[3] = 0;
         } else {
             engine::Vector3 at = t.position();
@@ -519,7 +529,13 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
         glUseProgram(program->program.id());
         glUniform1i(program->texture, 0);
         glUniform1i(program->bones, 1);
-        glUniform3f(program->ambient, 0.38f, 0.40f, 0.45f);
+        if (sky) {
+            glUniform3f(program->ambient, sky->ambientSky.r, sky->ambientSky.g, sky->ambientSky.b);
+            glUniform3f(program->ambientGround, sky->ambientGround.r, sky->ambientGround.g, sky->ambientGround.b);
+        } else {
+            glUniform3f(program->ambient, 0.38f, 0.40f, 0.45f);
+            glUniform3f(program->ambientGround, 0.38f, 0.40f, 0.45f);
+        }
         glUniform1i(program->lightCount, lightCount);
         glUniform4fv(program->lightPosition, kMaxLights, lightPosition);
         glUniform4fv(program->lightColor, kMaxLights, lightColor);
@@ -571,25 +587,32 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
         float pixelsPerUnit =
             camera->orthographic ? 0.0f : static_cast<float>(h) / 2 / std::tan(camera->fieldOfView() * 3.14159265f / 360.0f);
         cull(planes, eye, pixelsPerUnit, stats);
-        // Orthographic views (maps) are not fogged.
-        float fogEnd = camera->orthographic ? 1e9f : std::min(farPlane, 320.0f);
-        float fogStart = camera->orthographic ? 1e8f : std::min(80.0f, farPlane * 0.3f);
+        // Orthographic views (maps) are not fogged; under a sky the air fades to its horizon.
+        const bool skyDrawn = sky && !camera->orthographic && !camera->clearDepthOnly;
+        float fogEnd = camera->orthographic ? 1e9f : std::min(farPlane, sky ? sky->fogEnd : 320.0f);
+        float fogStart = camera->orthographic ? 1e8f : std::min(sky ? sky->fogStart : 80.0f, farPlane * 0.3f);
+        engine::Color fogColour = sky && !camera->orthographic ? sky->horizon : bg;
+        if (skyDrawn) m_sky.draw(*sky, viewProjection, eye, sunDirection.normalized());
         for (Program* program : {&m_rigid, &m_skinned}) {
             glUseProgram(program->program.id());
             glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, viewProjection.m);
             glUniform3f(program->cameraPosition, eye.x, eye.y, eye.z);
-            glUniform3f(program->fogColor, bg.r, bg.g, bg.b);
+            glUniform3f(program->fogColor, fogColour.r, fogColour.g, fogColour.b);
             glUniform2f(program->fog, fogStart, fogEnd);
         }
 
         glDisable(GL_BLEND);
         drawBatches(false, stats);
+        if (!camera->orthographic) {
+            m_blobShadows.prepare(scene.blobShadows(), eye);
+            stats.blobShadows += m_blobShadows.draw(viewProjection, eye, fogStart, fogEnd);
+        }
         glEnable(GL_BLEND);
         // Colour blends; the target's alpha keeps the opaque 1 (screenshots read it).
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
         drawBatches(true, stats);
-        drawParticles(world, viewProjection, t, bg, fogStart, fogEnd, stats);
+        drawParticles(world, viewProjection, t, fogColour, fogStart, fogEnd, stats);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

@@ -29,6 +29,7 @@
 #include "engine/core/math.h"
 #include "engine/core/transform.h"
 #include "present/gpu_assets.h"
+#include "present/atmosphere.h"
 #include "present/particle_renderer.h"
 #include "present/shader.h"
 
@@ -50,6 +51,7 @@ struct SceneStats {
     int coarse = 0;      ///< instances drawn from a mesh's coarse copy (summed over cameras)
     long long triangles = 0;  ///< triangles sent to the GL (summed over cameras)
     int particles = 0;   ///< particle quads drawn (summed over cameras)
+    int blobShadows = 0; ///< blob shadows drawn (summed over cameras)
 };
 
 class SceneRenderer {
@@ -96,7 +98,7 @@ private:
     struct Program {
         ShaderProgram program;
         int viewProjection = -1, texture = -1, ambient = -1, lightCount = -1, lightPosition = -1, lightColor = -1,
-            cameraPosition = -1, fogColor = -1, fog = -1, bones = -1, textured = -1;
+            cameraPosition = -1, fogColor = -1, fog = -1, bones = -1, textured = -1, ambientGround = -1;
         bool build(const std::string& vertex, const char* fragment, std::string& error);
     };
     static constexpr int kInstanceFloats = 24;
@@ -116,6 +118,8 @@ private:
 
     Program m_rigid, m_skinned;
     ParticleRenderer m_particles;
+    SkyRenderer m_sky;
+    BlobShadowRenderer m_blobShadows;
     GpuAssets m_assets;
     unsigned m_instanceBuffer = 0, m_boneTexture = 0;
     int m_boneRows = 0;

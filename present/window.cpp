@@ -167,6 +167,8 @@ void Window::onSize(GLFWwindow* window, int width, int height) {
 
 void Window::poll() { glfwPollEvents(); }
 bool Window::closeRequested() const { return glfwWindowShouldClose(m_window); }
+
+bool Window::minimised() const { return glfwGetWindowAttrib(m_window, GLFW_ICONIFIED) != 0; }
 void Window::swap() { glfwSwapBuffers(m_window); }
 double Window::seconds() const { return glfwGetTime(); }
 

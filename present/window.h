@@ -38,6 +38,8 @@ public:
     /// Handles the window system's events; keys and resizes are gathered.
     void poll();
     bool closeRequested() const;
+    /// The window is minimised: the desktop's "in the background".
+    bool minimised() const;
     void swap();
     /// Seconds since the window opened, from the window system's clock.
     double seconds() const;

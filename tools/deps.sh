@@ -4,7 +4,7 @@
 #
 #   tools/deps.sh --web [SRC_DIR]   also the browser build's tools (emscripten, chromium)
 #                                   and the sources of the compiled libraries it builds
-#                                   itself (Bullet, Dear ImGui, SQLite, meshoptimizer) into SRC_DIR
+#                                   itself (Bullet, Dear ImGui, SQLite, libspng, zlib, meshoptimizer) into SRC_DIR
 #                                   (default ~/.cache/vantoro/src), from Debian's own archive.
 set -euo pipefail
 
@@ -20,7 +20,7 @@ packages=(
   libsqlite3-dev
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libbullet-dev libstb-dev libtinygltf-dev libmeshoptimizer-dev
+  libbullet-dev libstb-dev libspng-dev zlib1g-dev libtinygltf-dev libmeshoptimizer-dev
   libcurl4-openssl-dev libcpp-httplib-dev locales-all
   libtweeny-dev
   libglfw3-dev libimgui-dev libegl-dev libgles-dev fonts-dejavu-core fonts-inter
@@ -57,7 +57,7 @@ fi
 [ "$web" -eq 1 ] || exit 0
 
 # The browser build compiles these from Debian's source packages (unpacked once).
-src_packages=(bullet imgui sqlite3 meshoptimizer)
+src_packages=(bullet imgui sqlite3 libspng zlib meshoptimizer)
 need_src=()
 for p in "${src_packages[@]}"; do
   compgen -G "$web_src/$p-[0-9]*/" >/dev/null || need_src+=("$p")
@@ -91,4 +91,11 @@ if ! grep -rqs '^Types:.*deb-src' /etc/apt/sources.list.d/*.sources && ! grep -q
 fi
 mkdir -p "$web_src"
 echo "tools/deps.sh: fetching the sources of ${need_src[*]} into $web_src"
-(cd "$web_src" && apt-get source -qq "${need_src[@]}")
+for p in "${need_src[@]}"; do
+  # A mirror may lack the newest (security) upload's files: then the release's version.
+  (cd "$web_src" && apt-get source -qq "$p") || {
+    release=$(apt-cache showsrc "$p" | awk '/^Version:/ {print $2}' | sort -V | head -n 1)
+    echo "tools/deps.sh: trying $p $release"
+    (cd "$web_src" && apt-get source -qq "$p=$release")
+  }
+done

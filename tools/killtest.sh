@@ -86,7 +86,10 @@ if [ "$mode" = analytics ]; then
       kill -KILL "$pid" 2>/dev/null && killed=$(( killed + 1 ))
       wait "$pid" 2>/dev/null
     fi
-    (( t % 20 == 0 )) && echo "trial $t: $(python3 "$root/tools/reliability/check_events.py" "$trace" "$store" | tail -1)"
+    if (( t % 20 == 0 )); then
+      so_far=$(python3 "$root/tools/reliability/check_events.py" "$trace" "$store" | tail -1)
+      echo "trial $t: $(awk '{print $6 " acknowledged, " $8 " collected so far (the rest waits in the queue), " $4 " duplicated"}' <<<"$so_far")"
+    fi
   done
   # The drain: a collector that takes everything, one session that only flushes.
   curl -s -X POST --data ok "http://127.0.0.1:$(cat "$work/port")/schedule" >/dev/null

@@ -15,7 +15,7 @@ if [ "${1:-}" = --tsan ]; then
   cmake -S "$root" -B "$build" -DVANTORO_TSAN=ON -DVANTORO_BUILD_BENCH=OFF "$@" >/dev/null
   cmake --build "$build" --parallel "${VANTORO_JOBS:-$(nproc)}" --target vantoro vantoro_engine_tests vantoro_kits_tests \
     vantoro_logic_tests vantoro_app_tests
-  threaded='^(Log\.|WorldTest\.WorkPosted|RateSuccessEvent|BackendTest\.|HostileServer|RecordingBridgeTest\.UiThread|LiveConfig|RemoteTextures\.|.*Download|.*WebRequest)'
+  threaded='^(Log\.|WorldTest\.WorkPosted|RateSuccessEvent|BackendTest\.|HostileServer|UploadHostile|AnalyticsPump|RecordingBridgeTest\.UiThread|LiveConfig|RemoteTextures\.|.*Download|.*WebRequest)'
   # halt_on_error: a race fails its test instead of scrolling past.
   TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 ${TSAN_OPTIONS:-}" \
     ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" -R "$threaded" --no-tests=error

@@ -7,11 +7,13 @@
 #include <string>
 
 #include "engine/core/property_registry.h"
+#include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/sky.h"
 
 namespace engine::detail {
 
@@ -119,6 +121,20 @@ void registerRenderClasses(PropertyRegistry& r) {
         l.setRange(v);
         return std::string();
     });
+    r.add<Sky>("Sky", "Enableable")
+        .field("zenith", &Sky::zenith)
+        .field("horizon", &Sky::horizon)
+        .field("ground", &Sky::ground)
+        .field("sunColor", &Sky::sunColor)
+        .field("sunSize", &Sky::sunSize)
+        .field("fogStart", &Sky::fogStart)
+        .field("fogEnd", &Sky::fogEnd)
+        .field("ambientSky", &Sky::ambientSky)
+        .field("ambientGround", &Sky::ambientGround);
+    r.add<BlobShadow>("BlobShadow", "Enableable")
+        .field("size", &BlobShadow::size)
+        .field("offset", &BlobShadow::offset)
+        .field("strength", &BlobShadow::strength);
     registerParticleClasses(r);
 }
 

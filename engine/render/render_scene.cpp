@@ -5,6 +5,8 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/renderer.h"
+#include "engine/render/blob_shadow.h"
+#include "engine/render/sky.h"
 
 namespace engine {
 
@@ -53,6 +55,14 @@ std::vector<Renderer*> RenderScene::renderers() const { return live(m_renderers)
 
 std::vector<Light*> RenderScene::lights() const { return live(m_lights); }
 
+Sky* RenderScene::sky() const {
+    for (Sky* s : m_skies.items)
+        if (s) return s;
+    return nullptr;
+}
+
+std::vector<BlobShadow*> RenderScene::blobShadows() const { return live(m_blobShadows); }
+
 std::vector<Camera*> RenderScene::cameras() const {
     std::vector<Camera*> out = live(m_cameras);
     std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) {
@@ -66,6 +76,8 @@ void RenderScene::endOfFrame() {
     compact(m_renderers);
     compact(m_cameras);
     compact(m_lights);
+    compact(m_skies);
+    compact(m_blobShadows);
 }
 
 // Used by the components' hooks.
@@ -75,5 +87,9 @@ template void RenderScene::join<Camera>(List<Camera>&, Camera&);
 template void RenderScene::leave<Camera>(List<Camera>&, Camera&);
 template void RenderScene::join<Light>(List<Light>&, Light&);
 template void RenderScene::leave<Light>(List<Light>&, Light&);
+template void RenderScene::join<Sky>(List<Sky>&, Sky&);
+template void RenderScene::leave<Sky>(List<Sky>&, Sky&);
+template void RenderScene::join<BlobShadow>(List<BlobShadow>&, BlobShadow&);
+template void RenderScene::leave<BlobShadow>(List<BlobShadow>&, BlobShadow&);
 
 }  // namespace engine

@@ -15,6 +15,8 @@ namespace engine {
 class Renderer;
 class Camera;
 class Light;
+class Sky;
+class BlobShadow;
 
 class RenderScene : public Subsystem {
 public:
@@ -24,6 +26,10 @@ public:
     std::vector<Camera*> cameras() const;
     /// Live lights, in the order they became live.
     std::vector<Light*> lights() const;
+    /// The first live sky, or nullptr.
+    Sky* sky() const;
+    /// Live blob shadows, in the order they became live.
+    std::vector<BlobShadow*> blobShadows() const;
 
     void endOfFrame() override;
 
@@ -31,6 +37,8 @@ private:
     friend class Renderer;
     friend class Camera;
     friend class Light;
+    friend class Sky;
+    friend class BlobShadow;
 
     template <class T>
     struct List {
@@ -49,6 +57,8 @@ private:
     List<Renderer> m_renderers;
     List<Camera> m_cameras;
     List<Light> m_lights;
+    List<Sky> m_skies;
+    List<BlobShadow> m_blobShadows;
 };
 
 }  // namespace engine

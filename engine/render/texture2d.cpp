@@ -1,5 +1,6 @@
 #include "engine/render/texture2d.h"
 
+#include <spng.h>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
@@ -21,74 +22,11 @@ bool isPng(std::span<const std::uint8_t> b) {
 
 bool isJpeg(std::span<const std::uint8_t> b) { return b.size() >= 3 && b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF; }
 
-std::uint32_t bigEndian32(const std::uint8_t* p) {
-    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
-}
-
-// stb trusts a PNG's chunk lengths and grows its buffers to fit them, and it
-// inflates the pixel data into a buffer that grows without bound. So the
-// chunks are walked first, and the data inflated into a buffer of exactly the
-// size the header implies: a file that asks for more never reaches stb.
-bool pngDataFitsItsHeader(std::span<const std::uint8_t> b, int infoWidth, int infoHeight) {
-    std::size_t at = 8;
-    std::vector<std::uint8_t> data;
-    bool header = false, apple = false;
-    std::uint32_t w = 0, h = 0;
-    int depth = 0, colour = 0, interlace = 0;
-    while (at + 8 <= b.size()) {
-        const std::uint32_t length = bigEndian32(b.data() + at);
-        const std::uint8_t* type = b.data() + at + 4;
-        at += 8;
-        const std::uint8_t* chunk = b.data() + at;
-        // A chunk running past the end: stb would first grow its buffer to
-        // the length it announces (a 100-byte file asked for 2 GB).
-        if (length > b.size() - at) return false;
-        if (std::memcmp(type, "IHDR", 4) == 0 && length >= 13) {
-            if (header) return false;  // stb refuses a second one, but only after it has read on
-            header = true;
-            w = bigEndian32(chunk);
-            h = bigEndian32(chunk + 4);
-            depth = chunk[8];
-            colour = chunk[9];
-            interlace = chunk[12];
-        } else if (std::memcmp(type, "CgBI", 4) == 0) {
-            apple = true;  // raw deflate without the zlib header
-        } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            data.insert(data.end(), chunk, chunk + length);
-        } else if (std::memcmp(type, "IEND", 4) == 0) {
-            break;
-        }
-        at += length;
-        if (b.size() - at < 4) break;
-        at += 4;  // the check sum
-    }
-    if (!header || data.empty()) return true;  // nothing stb would inflate
-    const int perPixel[] = {1, 0, 3, 1, 2, 0, 4};
-    const int channels = colour >= 0 && colour <= 6 ? perPixel[colour] : 0;
-    if (channels == 0 || depth < 1 || depth > 16) return true;  // stb refuses the header itself
-    // The size checked against the caps is the one inflated for, so the buffer stays within them.
-    if (w != std::uint32_t(infoWidth) || h != std::uint32_t(infoHeight)) return false;
-    const std::uint64_t bits = std::uint64_t(depth) * channels;
-    auto rowsBytes = [&](std::uint64_t pw, std::uint64_t ph) { return ph * (1 + (pw * bits + 7) / 8); };
-    std::uint64_t expected = 0;
-    if (interlace) {
-        static constexpr int pass[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
-                                           {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
-        for (const auto& p : pass) {
-            const std::uint64_t pw = (w + p[2] - 1 - p[0]) / p[2], ph = (h + p[3] - 1 - p[1]) / p[3];
-            if (w > std::uint32_t(p[0]) && h > std::uint32_t(p[1])) expected += rowsBytes(pw, ph);
-        }
-    } else {
-        expected = rowsBytes(w, h);
-    }
-    if (expected >= INT_MAX || data.size() > INT_MAX) return false;
-    std::vector<char> out(expected + 1);
-    const int n = apple ? stbi_zlib_decode_noheader_buffer(out.data(), int(out.size()),
-                                                           reinterpret_cast<const char*>(data.data()), int(data.size()))
-                        : stbi_zlib_decode_buffer(out.data(), int(out.size()),
-                                                  reinterpret_cast<const char*>(data.data()), int(data.size()));
-    return n >= 0 && std::uint64_t(n) <= expected;
-}
+// A chunk larger than this is refused before it is read: the pixel data of
+// the largest picture we take, stored, fits in it; nothing else needs it.
+constexpr std::size_t kMaxPngChunk = Texture2D::kMaxPixelBytes + Texture2D::kMaxPixelBytes / 8;
+// What the ancillary chunks (text, profiles …) may hold in all.
+constexpr std::size_t kMaxPngCache = 8 * 1024 * 1024;
 
 std::string sizeText(long long w, long long h) { return std::to_string(w) + "x" + std::to_string(h); }
 
@@ -139,30 +77,83 @@ ImageLoadResult Texture2D::loadImage(std::span<const std::uint8_t> bytes) {
     if (bytes.empty()) return {false, "no image data"};
     if (!isPng(bytes) && !isJpeg(bytes)) return {false, "not a PNG or JPEG picture"};
     if (bytes.size() > static_cast<std::size_t>(INT_MAX)) return {false, "image data over 2 GB", true};
-    const int length = static_cast<int>(bytes.size());
+    return isPng(bytes) ? loadPng(bytes) : loadJpeg(bytes);
+}
 
+namespace {
+
+ImageLoadResult overTheLimit(long long w, long long h) {
+    return {false,
+            "picture of " + sizeText(w, h) + " is over the limit of " +
+                sizeText(Texture2D::kMaxSide, Texture2D::kMaxSide) + " and 64 MB of pixels",
+            true};
+}
+
+bool withinLimits(std::uint64_t w, std::uint64_t h) {
+    return w >= 1 && h >= 1 && w <= std::uint64_t(Texture2D::kMaxSide) && h <= std::uint64_t(Texture2D::kMaxSide) &&
+           w * h * 4 <= Texture2D::kMaxPixelBytes;
+}
+
+}  // namespace
+
+// libspng reads PNGs within limits set before it reads anything: the image's
+// sides and every chunk's length (a 100-byte file once asked stb for 2 GB), and
+// it inflates into a buffer of exactly the header's size.
+ImageLoadResult Texture2D::loadPng(std::span<const std::uint8_t> bytes) {
+    std::unique_ptr<spng_ctx, void (*)(spng_ctx*)> ctx(spng_ctx_new(0), spng_ctx_free);
+    if (!ctx) return {false, "cannot start the PNG decoder"};
+    spng_set_image_limits(ctx.get(), kMaxSide, kMaxSide);
+    spng_set_chunk_limits(ctx.get(), kMaxPngChunk, kMaxPngCache);
+    // A damaged critical chunk fails the picture; a damaged text or profile is passed over, as viewers do.
+    spng_set_crc_action(ctx.get(), SPNG_CRC_ERROR, SPNG_CRC_DISCARD);
+    spng_set_png_buffer(ctx.get(), bytes.data(), bytes.size());
+    spng_ihdr ihdr{};
+    if (int rc = spng_get_ihdr(ctx.get(), &ihdr)) {
+        if (rc == SPNG_EUSER_WIDTH || rc == SPNG_EUSER_HEIGHT) {
+            // Read the sides ourselves for the message: the decoder refused them before keeping them.
+            const std::uint8_t* p = bytes.data() + 16;
+            auto side = [&](int at) {
+                return bytes.size() >= 24 ? (std::uint32_t{p[at]} << 24 | std::uint32_t{p[at + 1]} << 16 |
+                                             std::uint32_t{p[at + 2]} << 8 | p[at + 3])
+                                          : 0u;
+            };
+            return overTheLimit(side(0), side(4));
+        }
+        return {false, std::string("unreadable picture header: ") + spng_strerror(rc)};
+    }
+    if (!withinLimits(ihdr.width, ihdr.height)) return overTheLimit(ihdr.width, ihdr.height);
+    std::size_t size = 0;
+    if (int rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size))
+        return {false, std::string("damaged picture: ") + spng_strerror(rc)};
+    const std::size_t pixelBytes = std::size_t{ihdr.width} * ihdr.height * 4;
+    if (size != pixelBytes) return {false, "damaged picture: its size does not add up"};
+    std::vector<std::uint8_t> pixels(size);
+    if (int rc = spng_decode_image(ctx.get(), pixels.data(), pixels.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS))
+        return {false, std::string("damaged picture: ") + spng_strerror(rc)};
+    // The chunks after the pixels up to the end: a second header there is a damaged file, not a picture.
+    if (int rc = spng_decode_chunks(ctx.get()))
+        return {false, std::string("damaged picture: ") + spng_strerror(rc)};
+    m_width = static_cast<int>(ihdr.width);
+    m_height = static_cast<int>(ihdr.height);
+    m_pixels = std::move(pixels);
+    return {true, {}};
+}
+
+ImageLoadResult Texture2D::loadJpeg(std::span<const std::uint8_t> bytes) {
+    const int length = static_cast<int>(bytes.size());
     int w = 0, h = 0, channels = 0;
     if (!stbi_info_from_memory(bytes.data(), length, &w, &h, &channels))
         return {false, std::string("unreadable picture header: ") + stbi_failure_reason()};
-    const std::size_t pixelBytes = static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4;
-    if (w < 1 || h < 1 || w > kMaxSide || h > kMaxSide || pixelBytes > kMaxPixelBytes)
-        return {false, "picture of " + sizeText(w, h) + " is over the limit of " + sizeText(kMaxSide, kMaxSide) +
-                           " and 64 MB of pixels",
-                true};
-
-    if (isPng(bytes) && !pngDataFitsItsHeader(bytes, w, h))
-        return {false, "damaged picture: its chunks or pixel data do not fit its " + sizeText(w, h) + " header"};
-
+    if (!withinLimits(w, h)) return overTheLimit(w, h);
     int dw = 0, dh = 0;
     std::unique_ptr<stbi_uc, void (*)(void*)> decoded(stbi_load_from_memory(bytes.data(), length, &dw, &dh, &channels, 4),
                                                       stbi_image_free);
     if (!decoded) return {false, std::string("damaged picture: ") + stbi_failure_reason()};
     // The header was read once already; a decoder that disagrees with it is not trusted.
     if (dw != w || dh != h) return {false, "damaged picture: size changed while decoding"};
-
     m_width = w;
     m_height = h;
-    m_pixels.assign(decoded.get(), decoded.get() + pixelBytes);
+    m_pixels.assign(decoded.get(), decoded.get() + std::size_t(w) * h * 4);
     return {true, {}};
 }
 

@@ -62,6 +62,8 @@ public:
     std::vector<std::uint8_t> encodeToPNG() const;
 
 private:
+    ImageLoadResult loadPng(std::span<const std::uint8_t> bytes);
+    ImageLoadResult loadJpeg(std::span<const std::uint8_t> bytes);
     std::size_t offsetOf(int x, int y) const;
     int m_width;
     int m_height;

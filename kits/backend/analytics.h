@@ -63,8 +63,10 @@ public:
     static EventUploader* uploader();
 
     /// Told about each event as it goes into the queue: before the commit
-    /// (`committed` false) and once it holds (true). For the kill trials' trace.
-    using QueueObserver = std::function<void(const std::string& id, const std::string& name, bool committed)>;
+    /// (`committed` false) and once it holds (true), with its name and game
+    /// clock. For the kill trials' trace.
+    using QueueObserver =
+        std::function<void(const std::string& id, const std::string& name, double time, bool committed)>;
     static void setQueueObserver(QueueObserver observer);
 };
 

@@ -413,8 +413,8 @@ void Analytics::LogEvent(std::string_view name, const std::vector<Parameter>& pa
     QueuedEvent queued{event.name, event.time, wallMs(setupCopy()),
                        params.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), userPropertiesJson()};
     const std::string id = o.queue->nextId();
-    if (o.observer) o.observer(id, event.name, false);
-    if (o.queue->append(queued) && o.observer) o.observer(id, event.name, true);
+    if (o.observer) o.observer(id, event.name, event.time, false);
+    if (o.queue->append(queued) && o.observer) o.observer(id, event.name, event.time, true);
 }
 
 void Analytics::SetUserProperty(std::string_view name, std::string_view value) {
@@ -449,6 +449,7 @@ void Analytics::flush() {
 void Analytics::close() {
     Outbox& o = outbox();
     std::lock_guard lock(o.mutex);
+    if (!o.opened && setupCopy().analyticsUrl.empty()) return;
     openOutbox(o);
     if (!o.uploader) return;
     // A closing game waits a little for the last batches, never its whole time-out.

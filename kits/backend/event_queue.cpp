@@ -82,7 +82,33 @@ int renameAside(const fs::path& file, fs::path& movedTo) {
 
 struct EventQueue::Db {
     sqlite3* handle = nullptr;
-    ~Db() { sqlite3_close_v2(handle); }
+    sqlite3_stmt* dropOlder = nullptr;
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_stmt* saveDrops = nullptr;
+    sqlite3_stmt* removeRange = nullptr;
+    std::int64_t savedDrops = 0;  // what the file's meta row holds
+    ~Db() {
+        for (sqlite3_stmt* st : {dropOlder, insert, saveDrops, removeRange}) sqlite3_finalize(st);
+        sqlite3_close_v2(handle);
+    }
+    bool prepare() {
+        const unsigned keep = SQLITE_PREPARE_PERSISTENT;
+        return sqlite3_prepare_v3(handle, "DELETE FROM events WHERE kind = 0 AND seq < ?1", -1, keep, &dropOlder,
+                                  nullptr) == SQLITE_OK &&
+               sqlite3_prepare_v3(handle, "INSERT INTO events(seq, kind, line) VALUES(?1, ?2, ?3)", -1, keep, &insert,
+                                  nullptr) == SQLITE_OK &&
+               sqlite3_prepare_v3(handle, "INSERT OR REPLACE INTO meta VALUES('dropped', ?1)", -1, keep, &saveDrops,
+                                  nullptr) == SQLITE_OK &&
+               sqlite3_prepare_v3(handle, "DELETE FROM events WHERE seq BETWEEN ?1 AND ?2", -1, keep, &removeRange,
+                                  nullptr) == SQLITE_OK;
+    }
+    // Steps a bound statement once; true when it ran to its end.
+    static bool step(sqlite3_stmt* st) {
+        const bool ok = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+        return ok;
+    }
     std::string error() const { return sqlite3_errmsg(handle); }
     bool exec(const char* sql) { return sqlite3_exec(handle, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 };
@@ -202,6 +228,14 @@ bool EventQueue::load(std::string& reason, bool& unreadable) {
     while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
         const unsigned char* t = sqlite3_column_text(st, 2);
         Row row{sqlite3_column_int64(st, 0), sqlite3_column_int(st, 1), t ? reinterpret_cast<const char*>(t) : ""};
+        // A line goes out as one line of a batch: one that would break the framing is not ours.
+        if (row.line.size() < 2 || row.line.front() != '{' || row.line.back() != '}' ||
+            row.line.find('\n') != std::string::npos || (row.kind != 0 && row.kind != 1)) {
+            sqlite3_finalize(st);
+            reason = "event " + std::to_string(row.seq) + " is no JSON line of ours";
+            unreadable = true;
+            return false;
+        }
         bytes += row.line.size();
         rows.push_back(std::move(row));
     }
@@ -218,6 +252,8 @@ bool EventQueue::load(std::string& reason, bool& unreadable) {
         unreadable = true;
         return false;
     }
+    if (!db->prepare()) return fail(true);
+    db->savedDrops = drops;
     sqlite3_db_config(h, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
     m_db = std::move(db);
     m_rows = std::move(rows);
@@ -266,41 +302,34 @@ std::vector<EventQueue::Row> EventQueue::dropForRoom(std::size_t incoming) {
 
 bool EventQueue::commit(const std::string* lineText, std::int64_t seq, int kind, std::string& reason) {
     if (!m_db) return true;
-    sqlite3* h = m_db->handle;
+    Db& db = *m_db;
     auto failed = [&] {
-        reason = m_db->error();
-        m_db->exec("ROLLBACK");
+        reason = db.error();
+        db.exec("ROLLBACK");
         return false;
     };
-    if (!m_db->exec("BEGIN IMMEDIATE")) return failed();
+    if (!db.exec("BEGIN IMMEDIATE")) return failed();
     // Whatever the cap dropped from memory goes from the file in the same transaction.
-    std::int64_t keepFrom = m_nextSeq;
-    for (const Row& row : m_rows)
-        if (row.kind == 0) {
-            keepFrom = row.seq;
-            break;
-        }
-    sqlite3_stmt* st = nullptr;
-    bool ok = sqlite3_prepare_v2(h, "DELETE FROM events WHERE kind = 0 AND seq < ?1", -1, &st, nullptr) == SQLITE_OK &&
-              sqlite3_bind_int64(st, 1, keepFrom) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
-    sqlite3_finalize(st);
-    if (!ok) return failed();
-    if (lineText) {
-        st = nullptr;
-        ok = sqlite3_prepare_v2(h, "INSERT INTO events(seq, kind, line) VALUES(?1, ?2, ?3)", -1, &st, nullptr) ==
-                 SQLITE_OK &&
-             sqlite3_bind_int64(st, 1, seq) == SQLITE_OK && sqlite3_bind_int(st, 2, kind) == SQLITE_OK &&
-             sqlite3_bind_text64(st, 3, lineText->data(), lineText->size(), SQLITE_STATIC, SQLITE_UTF8) ==
-                 SQLITE_OK &&
-             sqlite3_step(st) == SQLITE_DONE;
-        sqlite3_finalize(st);
-        if (!ok) return failed();
+    const bool dropsChanged = m_drops != db.savedDrops;
+    if (dropsChanged) {
+        std::int64_t keepFrom = m_nextSeq;
+        for (const Row& row : m_rows)
+            if (row.kind == 0) {
+                keepFrom = row.seq;
+                break;
+            }
+        if (sqlite3_bind_int64(db.dropOlder, 1, keepFrom) != SQLITE_OK || !Db::step(db.dropOlder)) return failed();
+        if (sqlite3_bind_int64(db.saveDrops, 1, m_drops) != SQLITE_OK || !Db::step(db.saveDrops)) return failed();
     }
-    st = nullptr;
-    ok = sqlite3_prepare_v2(h, "INSERT OR REPLACE INTO meta VALUES('dropped', ?1)", -1, &st, nullptr) == SQLITE_OK &&
-         sqlite3_bind_int64(st, 1, m_drops) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
-    sqlite3_finalize(st);
-    if (!ok || !m_db->exec("COMMIT")) return failed();
+    if (lineText) {
+        if (sqlite3_bind_int64(db.insert, 1, seq) != SQLITE_OK || sqlite3_bind_int(db.insert, 2, kind) != SQLITE_OK ||
+            sqlite3_bind_text64(db.insert, 3, lineText->data(), lineText->size(), SQLITE_STATIC, SQLITE_UTF8) !=
+                SQLITE_OK ||
+            !Db::step(db.insert))
+            return failed();
+    }
+    if (!db.exec("COMMIT")) return failed();
+    db.savedDrops = m_drops;
     engine::persistCommittedWrite();
     return true;
 }
@@ -378,35 +407,37 @@ QueueBatch EventQueue::peek(std::size_t maxEvents) {
 void EventQueue::remove(const QueueBatch& batch) {
     std::lock_guard lock(m_mutex);
     if (batch.empty()) return;
+    std::vector<std::int64_t> sorted = batch.seqs;
+    std::sort(sorted.begin(), sorted.end());
     if (m_db) {
-        bool ok = m_db->exec("BEGIN IMMEDIATE");
-        sqlite3_stmt* st = nullptr;
-        ok = ok && sqlite3_prepare_v2(m_db->handle, "DELETE FROM events WHERE seq = ?1", -1, &st, nullptr) == SQLITE_OK;
-        for (std::size_t i = 0; ok && i < batch.seqs.size(); ++i) {
-            ok = sqlite3_bind_int64(st, 1, batch.seqs[i]) == SQLITE_OK && sqlite3_step(st) == SQLITE_DONE;
-            sqlite3_reset(st);
+        // A batch is the oldest rows, so a range or two: one statement each.
+        Db& db = *m_db;
+        bool ok = db.exec("BEGIN IMMEDIATE");
+        for (std::size_t i = 0; ok && i < sorted.size();) {
+            std::size_t j = i;
+            while (j + 1 < sorted.size() && isNextRow(sorted[j], sorted[j + 1])) ++j;
+            ok = sqlite3_bind_int64(db.removeRange, 1, sorted[i]) == SQLITE_OK &&
+                 sqlite3_bind_int64(db.removeRange, 2, sorted[j]) == SQLITE_OK && Db::step(db.removeRange);
+            i = j + 1;
         }
-        sqlite3_finalize(st);
-        if (!ok || !m_db->exec("COMMIT")) {
+        if (!ok || !db.exec("COMMIT")) {
             // Kept on disk: they go again next time, and the collector knows them by id.
-            engine::Log::error("Cannot remove delivered analytics events from " + m_file.string() + ": " +
-                               m_db->error());
-            m_db->exec("ROLLBACK");
+            engine::Log::error("Cannot remove delivered analytics events from " + m_file.string() + ": " + db.error());
+            db.exec("ROLLBACK");
             return;
         }
         engine::persistCommittedWrite();
     }
-    std::vector<std::int64_t> sorted = batch.seqs;
-    std::sort(sorted.begin(), sorted.end());
     auto delivered = [&](const Row& row) { return std::binary_search(sorted.begin(), sorted.end(), row.seq); };
-    for (auto it = m_rows.begin(); it != m_rows.end();) {
-        if (delivered(*it)) {
-            m_bytes -= it->line.size();
-            it = m_rows.erase(it);
-        } else {
-            ++it;
-        }
-    }
+    for (const Row& row : m_rows)
+        if (delivered(row)) m_bytes -= row.line.size();
+    m_rows.erase(std::remove_if(m_rows.begin(), m_rows.end(), delivered), m_rows.end());
+}
+
+// True when no row lies between seq a and seq b (a < b), so one range takes both.
+bool EventQueue::isNextRow(std::int64_t a, std::int64_t b) const {
+    auto it = std::upper_bound(m_rows.begin(), m_rows.end(), a, [](std::int64_t v, const Row& r) { return v < r.seq; });
+    return it != m_rows.end() && it->seq == b;
 }
 
 std::size_t EventQueue::size() const {

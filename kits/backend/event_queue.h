@@ -108,6 +108,7 @@ private:
     };
     std::vector<Row> m_rows;  // by seq
     std::vector<Row> dropForRoom(std::size_t incoming);
+    bool isNextRow(std::int64_t a, std::int64_t b) const;
     std::size_t m_bytes = 0;
 };
 

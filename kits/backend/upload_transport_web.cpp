@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 
+#include "kits/backend/analytics.h"
 #include "kits/backend/event_upload.h"
 
 // The page's uploads: the browser's fetch with keepalive, so a batch sent as
@@ -30,10 +31,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void vantoro_upload_done(int token, int status, 
     done({status, status > 0 ? std::string() : std::string("no answer, or not allowed by that site"), retryAfter});
 }
 
+/// The page went to the background or away: the batch goes now, with keepalive.
+extern "C" EMSCRIPTEN_KEEPALIVE void vantoro_analytics_flush() { kits::backend::Analytics::flush(); }
+
 EM_JS(void, vantoro_post_batch, (int token, const char* url, const char* body, int length, int timeoutMs), {
     const target = UTF8ToString(url);
     const bytes = HEAPU8.slice(body, body + length);
-    const finish = (status, retryAfter) => Module._vantoro_upload_done(token, status, retryAfter);
+    const finish = (status, retryAfter) => Module.ccall("vantoro_upload_done", null, ["number", "number", "number"],
+                                                        [token, status, retryAfter]);
     const send = (payload, encoding) => {
         const headers = {"Content-Type": "application/x-ndjson"};
         if (encoding) headers["Content-Encoding"] = encoding;
@@ -57,9 +62,9 @@ EM_JS(void, vantoro_post_batch, (int token, const char* url, const char* body, i
 
 EM_JS(void, vantoro_watch_page_hiding, (), {
     // The page going to the background or away is a flush point.
-    const flush = () => { if (document.visibilityState !== "visible") Module._vantoro_analytics_flush(); };
-    document.addEventListener("visibilitychange", flush);
-    window.addEventListener("pagehide", () => Module._vantoro_analytics_flush());
+    const flush = () => Module.ccall("vantoro_analytics_flush", null, [], []);
+    document.addEventListener("visibilitychange", () => { if (document.visibilityState !== "visible") flush(); });
+    window.addEventListener("pagehide", flush);
 });
 
 namespace kits::backend {

@@ -91,6 +91,11 @@ TEST(BackendOptions, SourcesAndLinksReachTheBackendSetup) {
 
     // "available" is no forced failure, whatever the deployment says.
     EXPECT_FALSE(setupFor({"--backend", "available"}).backend.forcedStatus);
+
+    // Analytics go where --analytics-url says, else where the deployment says: nowhere as shipped.
+    EXPECT_EQ(setupFor({"--analytics-url", "https://ingest.example/v1?key=k"}).backend.analyticsUrl,
+              "https://ingest.example/v1?key=k");
+    EXPECT_EQ(setupFor({}).backend.analyticsUrl, "");
 }
 
 TEST(BackendOptions, UnsafeSourcesAndLinksAreUsageErrors) {
@@ -108,6 +113,9 @@ TEST(BackendOptions, UnsafeSourcesAndLinksAreUsageErrors) {
         {{"--deep-link", "https://x.example/\nE READ DONE"}, "control characters"},
         {{"--remote-config"}, "--remote-config"},
         {{"--backend"}, "--backend"},
+        {{"--analytics-url", "file:///tmp/x"}, "expected an http:// or https:// address"},
+        {{"--analytics-url", "collector.example/ingest"}, "expected an http:// or https:// address"},
+        {{"--analytics-url", "https://x.example/\nE READ DONE"}, "control characters"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args[0] + " " + (c.args.size() > 1 ? c.args[1] : ""));
@@ -119,7 +127,7 @@ TEST(BackendOptions, UnsafeSourcesAndLinksAreUsageErrors) {
 
 TEST(BackendOptions, HelpNamesTheBackendOptionsAndTheConfigCommands) {
     const std::string help = parse({"--help"}).message;
-    for (const char* fragment : {"--remote-config", "--backend", "--deep-link", "config check FILE", "config show",
+    for (const char* fragment : {"--remote-config", "--backend", "--deep-link", "--analytics-url", "config check FILE", "config show",
                                  "expect event NAME"})
         EXPECT_NE(help.find(fragment), std::string::npos) << fragment << " in\n" << help;
 }

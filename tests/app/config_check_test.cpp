@@ -321,7 +321,8 @@ TEST_F(ConfigCommand, ShowPrintsTheCompiledInSettings) {
     for (const char* fragment : {"needFBBanner              text        \"yes\"  (remote \"needbanner\")",
                                  "adsSdkData                text array  [\"U\", \"I\", \"iu\"]",
                                  "canShowAds                bool        false  (remote \"needAds\")",
-                                 "actr_rand                 int         -1", "needFBAd                  text        \"\""})
+                                 "actr_rand                 int         -1", "needFBAd                  text        \"\"",
+                                 "Analytics upload: off"})
         EXPECT_NE(r.out.find(fragment), std::string::npos) << fragment << " in\n" << r.out;
     EXPECT_FALSE(dataFolderTouched());
 }

@@ -420,14 +420,26 @@ def car_parts():
             "components": shape("Box", "CarMaterial") + [{"class": "BoxCollider"}]}
     cabin = {"name": "Cabin", "position": [0, 0.95, -0.3], "scale": [1.6, 0.6, 2.2],
              "components": shape("Box", "CarGlassMaterial")}
-    return [body, cabin] + wheels
+    # A roof in the body's paint over the glass leaves the cabin's sides reading as windows.
+    roof = {"name": "Roof", "position": [0, 1.27, -0.35], "scale": [1.64, 0.07, 1.9],
+            "components": shape("Box", "CarRoofMaterial")}
+    lights = []
+    for side, x in (("Left", -0.6), ("Right", 0.6)):
+        lights.append({"name": "Headlight " + side, "position": [x, 0.3, 2.11], "scale": [0.42, 0.2, 0.04],
+                       "components": shape("Box", "HeadlightMaterial")})
+        lights.append({"name": "Taillight " + side, "position": [x, 0.35, -2.11], "scale": [0.4, 0.16, 0.04],
+                       "components": shape("Box", "TaillightMaterial")})
+    return [body, cabin, roof] + lights + wheels
 
 
 def car_template():
     return {"name": "Car", "layer": 8, "components": [
         {"class": "Rigidbody", "fields": {"mass": 1200, "angularDrag": 0.5}},
         {"class": "CarController", "fields": {"carbody": "Car/Body:MeshRenderer"}},
-        {"class": "CarMovement"}], "children": car_parts()}
+        {"class": "CarMovement"},
+        {"class": "CarPaint", "fields": {"renderers": ["Car/Body:MeshRenderer", "Car/Roof:MeshRenderer"]}},
+        {"class": "BlobShadow", "fields": {"size": [2.5, 5.0], "offset": [0, -0.82, 0], "strength": 0.6}}],
+        "children": car_parts()}
 
 
 def pedestrian_template(name, mesh, material, enemy):
@@ -488,12 +500,16 @@ def pedestrian_template(name, mesh, material, enemy):
                                                   "isTrigger": True}},
         {"class": "Animator", "fields": {"runtimeAnimatorController": "HumanoidPedestrian"}},
         {"class": "PedestrianWalker"},
-        {"class": "RagDollAndCharacter_kv"}], "children": rig}
+        {"class": "RagDollAndCharacter_kv"},
+        {"class": "BlobShadow", "fields": {"size": [0.9, 0.9], "offset": [0, 0.03, 0], "strength": 0.5}}],
+        "children": rig}
 
 
 def prop_template(name, size, material):
+    shadow = {"class": "BlobShadow", "fields": {"size": vec(size[0] * 1.4 + 0.2, size[2] * 1.4 + 0.2),
+                                                "offset": vec(0, 0.03 - size[1] / 2, 0), "strength": 0.45}}
     return {"name": name, "tag": "Props", "scale": vec(*size),
-            "components": shape("Box", material) + [{"class": "BoxCollider"}]}
+            "components": shape("Box", material) + [{"class": "BoxCollider"}, shadow]}
 
 
 def block_loops():

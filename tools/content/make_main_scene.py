@@ -313,6 +313,10 @@ def strip(level):
     ])
 
 
+# A soft round shadow under each character (the hero and every enemy), laid on the ground at its feet.
+CHARACTER_SHADOW = {"class": "BlobShadow", "fields": {"size": [1.0, 1.0], "offset": [0, 0.03, 0], "strength": 0.55}}
+
+
 def fireworks():
     """Twenty rockets the equipment window's button lights one at a time while the fireworks stand (they
     stand 20 s from when key B brings them out). Each rocket rises from the ground with a trail of sparks and
@@ -364,7 +368,8 @@ def main():
         # Where each enemy stands until a level places it: a row along the main street.
         enemies.append({"template": "enemy", "name": "EnemyAI %d" % i, "position": [-30 + 4 * i, 0, 40],
                         "components": [{"class": "EnemyController",
-                                        "fields": {"enemyMaterialObject": "Enemies/EnemyAI %d/Body" % i}}]})
+                                        "fields": {"enemyMaterialObject": "Enemies/EnemyAI %d/Body" % i}},
+                                       CHARACTER_SHADOW]})
 
     manager = {
         "snowStormEffect": "snow_storm",
@@ -484,9 +489,20 @@ def main():
         {"name": "Main Camera", "position": [0, 12, -18], "rotation": [30, 0, 0],
          # The camera hands itself to the hero's motor as it starts ("forward" is the camera's).
          "components": [{"class": "Camera", "fields": {"fieldOfView": 60}},
-                        {"class": "ThirdPersonCamera", "fields": {"target": "FullPlayer", "shoulder": 0.8}}]},
+                        {"class": "ThirdPersonCamera", "fields": {"target": "FullPlayer", "shoulder": 0.8}},
+                        # A clear afternoon: blue overhead, hazy toward the horizon the far streets fade into.
+                        {"class": "Sky", "fields": {"zenith": [0.22, 0.42, 0.78], "horizon": [0.76, 0.82, 0.88],
+                                                    "ground": [0.45, 0.46, 0.47], "sunColor": [1, 0.92, 0.75],
+                                                    "sunSize": 1.8, "fogStart": 55, "fogEnd": 260,
+                                                    "ambientSky": [0.40, 0.46, 0.58],
+                                                    "ambientGround": [0.30, 0.27, 0.24]}}]},
+        # The sun, warm, and a cool fill from the sky on the other side so shaded faces keep their shape.
         {"name": "Directional Light", "rotation": [50, -30, 0],
-         "components": [{"class": "Light", "fields": {"type": "Directional", "intensity": 1}}]},
+         "components": [{"class": "Light", "fields": {"type": "Directional", "intensity": 1.05,
+                                                       "color": [1, 0.9, 0.76]}}]},
+        {"name": "Fill Light", "rotation": [30, 150, 0],
+         "components": [{"class": "Light", "fields": {"type": "Directional", "intensity": 0.32,
+                                                       "color": [0.55, 0.68, 0.95]}}]},
         {"template": "city", "name": "City"},
         # The city seen from above at the top of the screen, between the display and the powers;
         # like the display it comes with the mission (the fade image shows it), so it leaves the menu alone.
@@ -507,7 +523,7 @@ def main():
         {"template": "hero", "name": "FullPlayer", "components": [{"class": "PlayerController", "fields": {
             "playerFrontPosition": "FullPlayer/PlayerFrontPosition",
             "shooterPoint": "FullPlayer/ShooterPoint",
-            "ringPosition": "FullPlayer/RingPosition"}}]},
+            "ringPosition": "FullPlayer/RingPosition"}}, CHARACTER_SHADOW]},
         {"name": "Enemies", "children": enemies},
         {"name": "GameManager", "components": [
             {"class": "M_GameManager", "fields": manager},

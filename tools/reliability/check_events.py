@@ -7,10 +7,12 @@ TRACE_FILE is the game's --trace-writes file: an event's "begin" line comes
 before its commit to the queue, its "committed" line before LogEvent returns.
 COLLECTED_FILE holds one JSON line per event the collector kept (tools/collector.py
 --store, first copy of each id). An acknowledged event is lost when its id is not
-collected, or is collected with another name (two events sharing an id). A
-collected event counts as duplicated when its id is there more than once, or when
-no run ever began an event with that id (the game queued something twice under a
-new id). Prints the details, then "lost L duplicated D acknowledged A collected C";
+collected, or is collected with another name or game time, or when two runs
+acknowledged an event under the same id (de-duplication would keep only one). An
+id that a killed run began but never committed may be given again: that event
+never existed. A collected event counts as duplicated when its id is there more
+than once, or when no run ever began an event with that id (the game queued
+something twice under a new id). Prints the details, then "lost L duplicated D acknowledged A collected C";
 exit 0 when L and D are 0.
 """
 import collections
@@ -29,31 +31,38 @@ def read_lines(path):
 
 def main():
     trace, collected_file = sys.argv[1], sys.argv[2]
-    begun = collections.defaultdict(list)  # id -> [(run, name)]
-    acknowledged = {}
+    begun = set()
+    acknowledged = {}  # id -> (name, time)
+    acknowledged_by = collections.defaultdict(set)  # id -> runs
     for line in read_lines(trace):
         if "event" not in line:
             continue
         if line["stage"] == "begin":
-            begun[line["event"]].append((line["run"], line["name"]))
+            begun.add(line["event"])
         elif line["stage"] == "committed":
-            acknowledged[line["event"]] = line["name"]
+            acknowledged[line["event"]] = (line["name"], line.get("time"))
+            acknowledged_by[line["event"]].add(line["run"])
     counts = collections.Counter()
     names = {}
+    content = {}
     try:
         for event in read_lines(collected_file):
             counts[event.get("id")] += 1
             names.setdefault(event.get("id"), event.get("name"))
+            content.setdefault(event.get("id"), (event.get("name"), event.get("time")))
     except FileNotFoundError:
         pass
     lost = duplicated = 0
-    for key, name in sorted(acknowledged.items()):
+    for key, (name, time) in sorted(acknowledged.items()):
         if key not in counts:
             lost += 1
             print("lost %s %s" % (key, name))
-        elif names[key] != name or len({run for run, _ in begun[key]}) > 1:
+        elif len(acknowledged_by[key]) > 1:
             lost += 1
-            print("lost %s %s: its id was given to another event too" % (key, name))
+            print("lost %s %s: two runs acknowledged events under this id" % (key, name))
+        elif content[key] != (name, time) and time is not None:
+            lost += 1
+            print("lost %s %s at %s: the collector holds %s under its id" % (key, name, time, content[key]))
     for key, n in sorted(counts.items()):
         if n > 1:
             duplicated += 1

@@ -14,7 +14,7 @@ target_link_options(vantoro PRIVATE
   -lidbfs.js -sFORCE_FILESYSTEM=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=8388608
   -sEXIT_RUNTIME=0 -sMINIFY_HTML=0
-  "-sEXPORTED_FUNCTIONS=['_main','_vantoro_start_script','_vantoro_stats']"
+  "-sEXPORTED_FUNCTIONS=['_main','_vantoro_start_script','_vantoro_stats','_vantoro_upload_done','_vantoro_analytics_flush']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','ccall','UTF8ToString']")
 set_property(TARGET vantoro APPEND PROPERTY LINK_DEPENDS ${VANTORO_ROOT}/tools/web/shell.html)
 # The scripts the browser test plays, served beside the page.

@@ -60,6 +60,27 @@ add_library(vantoro_web_fetch INTERFACE)
 target_link_options(vantoro_web_fetch INTERFACE -sFETCH=1)
 add_library(CURL::libcurl ALIAS vantoro_web_fetch)
 
+# PNGs through libspng, which inflates with zlib: both from their Debian sources.
+file(GLOB spng_dir LIST_DIRECTORIES true ${VANTORO_WEB_SRC}/libspng-[0-9]*)
+file(GLOB zlib_dir LIST_DIRECTORIES true ${VANTORO_WEB_SRC}/zlib-[0-9]*)
+if(NOT spng_dir OR NOT zlib_dir)
+  message(FATAL_ERROR "no libspng or zlib sources in ${VANTORO_WEB_SRC} (tools/deps.sh --web fetches them)")
+endif()
+list(GET spng_dir 0 spng_dir)
+list(GET zlib_dir 0 zlib_dir)
+enable_language(C)
+add_library(vantoro_web_zlib STATIC
+  ${zlib_dir}/adler32.c ${zlib_dir}/crc32.c ${zlib_dir}/deflate.c ${zlib_dir}/inffast.c ${zlib_dir}/inflate.c
+  ${zlib_dir}/inftrees.c ${zlib_dir}/trees.c ${zlib_dir}/zutil.c)
+target_include_directories(vantoro_web_zlib SYSTEM PUBLIC ${zlib_dir})
+target_compile_options(vantoro_web_zlib PRIVATE -w)
+add_library(vantoro_web_spng STATIC ${spng_dir}/spng/spng.c)
+target_include_directories(vantoro_web_spng SYSTEM PUBLIC ${spng_dir}/spng)
+target_compile_definitions(vantoro_web_spng PUBLIC SPNG_STATIC)
+target_link_libraries(vantoro_web_spng PUBLIC vantoro_web_zlib)
+target_compile_options(vantoro_web_spng PRIVATE -w)
+add_library(PkgConfig::SPNG ALIAS vantoro_web_spng)
+
 # Debian's libstb.so holds stb's implementations; here one file compiles them.
 set(stb_impl ${CMAKE_CURRENT_BINARY_DIR}/generated/stb_impl.c)
 file(WRITE ${stb_impl} "#define STB_IMAGE_IMPLEMENTATION\n#include <stb/stb_image.h>\n"

@@ -246,7 +246,7 @@ TEST(Texture2DTest, APngAskingForMoreThanItsHeaderIsRefusedUnallocated) {
     Texture2D t(2, 2);
     engine::ImageLoadResult r = t.loadImage(announcesTooMuch);
     EXPECT_FALSE(r);
-    EXPECT_NE(r.error.find("do not fit its 1x1 header"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("damaged picture"), std::string::npos) << r.error;
     EXPECT_EQ(t.width(), 2);
 
     // A second header announcing 63105×32769: the check itself once made a 2 GB buffer for it.
@@ -256,9 +256,10 @@ TEST(Texture2DTest, APngAskingForMoreThanItsHeaderIsRefusedUnallocated) {
     twoHeaders.insert(twoHeaders.end() - 12, std::begin(secondHeader), std::end(secondHeader));  // before IEND
     r = t.loadImage(twoHeaders);
     EXPECT_FALSE(r);
-    EXPECT_NE(r.error.find("do not fit"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("damaged picture"), std::string::npos) << r.error;
+    EXPECT_EQ(t.width(), 2);
 
-    // Well-formed pictures pass the walk.
+    // Well-formed pictures decode.
     Bytes rgba(4, 200);
     Bytes valid = png(1, 1, rgba);
     ASSERT_TRUE(Texture2D(2, 2).loadImage(valid));
@@ -276,6 +277,82 @@ TEST(Texture2DTest, APngAskingForMoreThanItsHeaderIsRefusedUnallocated) {
     EXPECT_EQ(i.width(), 5);
     EXPECT_EQ(i.height(), 3);
     EXPECT_EQ(i.getPixel(4, 2), (Color32{160, 160, 100, 255}));
+}
+
+// A PNG made by hand: the pixel rows (each led by filter byte 0) in one stored
+// deflate block, and any chunks given before the data.
+struct Chunk {
+    const char* type;
+    Bytes data;
+    bool badCheckSum = false;
+};
+
+void putChunk(Bytes& b, const Chunk& c) {
+    put32(b, static_cast<std::uint32_t>(c.data.size()));
+    const std::size_t start = b.size();
+    b.insert(b.end(), c.type, c.type + 4);
+    b.insert(b.end(), c.data.begin(), c.data.end());
+    put32(b, crc32(b.data() + start, b.size() - start) ^ (c.badCheckSum ? 1u : 0u));
+}
+
+Bytes handMadePng(std::uint32_t w, std::uint32_t h, std::uint8_t depth, std::uint8_t colour, const Bytes& rows,
+                  const std::vector<Chunk>& before = {}, bool badDataCheckSum = false) {
+    Bytes b{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    Bytes header;
+    put32(header, w);
+    put32(header, h);
+    header.insert(header.end(), {depth, colour, 0, 0, 0});
+    putChunk(b, {"IHDR", header});
+    for (const Chunk& c : before) putChunk(b, c);
+    Bytes z{0x78, 0x01, 0x01, std::uint8_t(rows.size()), std::uint8_t(rows.size() >> 8),
+            std::uint8_t(~rows.size()), std::uint8_t(~rows.size() >> 8)};
+    z.insert(z.end(), rows.begin(), rows.end());
+    std::uint32_t a = 1, s2 = 0;
+    for (std::uint8_t v : rows) {
+        a = (a + v) % 65521;
+        s2 = (s2 + a) % 65521;
+    }
+    put32(z, (s2 << 16) | a);
+    putChunk(b, {"IDAT", z, badDataCheckSum});
+    putChunk(b, {"IEND", {}});
+    return b;
+}
+
+TEST(Texture2DTest, EveryPngFormatComesOutAsRgbaWithItsTransparency) {
+    struct Case {
+        const char* what;
+        Bytes file;
+        std::vector<Color32> expected;
+    };
+    const Case cases[] = {
+        {"grey", handMadePng(2, 1, 8, 0, {0, 0x40, 0xC0}), {{64, 64, 64, 255}, {192, 192, 192, 255}}},
+        {"grey and alpha", handMadePng(1, 1, 8, 4, {0, 0x80, 0x20}), {{128, 128, 128, 32}}},
+        {"a palette with transparency",
+         handMadePng(2, 1, 8, 3, {0, 0, 1}, {{"PLTE", {255, 0, 0, 0, 0, 255}}, {"tRNS", {0x7F}}}),
+         {{255, 0, 0, 127}, {0, 0, 255, 255}}},
+        {"16 bits a channel", handMadePng(1, 1, 16, 2, {0, 0x12, 0x34, 0xAB, 0xCD, 0xFF, 0xFF}), {{0x12, 0xAB, 0xFF, 255}}},
+        {"a damaged text chunk, passed over",
+         handMadePng(1, 1, 8, 0, {0, 0x10}, {{"tEXt", {'a', 0, 'b'}, true}}), {{16, 16, 16, 255}}},
+    };
+    for (const Case& c : cases) {
+        Texture2D t(2, 2);
+        engine::ImageLoadResult r = t.loadImage(c.file);
+        ASSERT_TRUE(r) << c.what << ": " << r.error;
+        ASSERT_EQ(t.width(), static_cast<int>(c.expected.size())) << c.what;
+        for (int x = 0; x < t.width(); ++x) {
+            const Color32 got = t.getPixel(x, 0), want = c.expected[std::size_t(x)];
+            EXPECT_NEAR(got.r, want.r, 1) << c.what;
+            EXPECT_NEAR(got.g, want.g, 1) << c.what;
+            EXPECT_NEAR(got.b, want.b, 1) << c.what;
+            EXPECT_EQ(got.a, want.a) << c.what;
+        }
+    }
+    // The pixel data's own check sum is not passed over.
+    Texture2D t(2, 2);
+    engine::ImageLoadResult r = t.loadImage(handMadePng(1, 1, 8, 0, {0, 0x10}, {}, true));
+    EXPECT_FALSE(r);
+    EXPECT_NE(r.error.find("damaged picture"), std::string::npos) << r.error;
+    EXPECT_EQ(t.width(), 2);
 }
 
 }  // namespace

@@ -167,11 +167,18 @@ TEST_F(EventQueueTest, AnEventLargerThanTheWholeCapIsDroppedAloneAndTheQueueKept
 TEST_F(EventQueueTest, AnUnreadableFileIsMovedAsideAndAFreshQueueStarts) {
     fs::create_directories(dir);
     const std::string junk = "this is no queue, just bytes that look nothing like SQLite at all........";
-    for (const char* contents : {"junk", "other-db"}) {
+    for (const char* contents : {"junk", "other-db", "a line that would break a batch"}) {
         fs::remove_all(dir);
         fs::create_directories(dir);
         if (std::string(contents) == "junk") {
             std::ofstream(dir / EventQueue::kFileName) << junk << junk << junk;
+        } else if (std::string(contents) == "a line that would break a batch") {
+            open()->append(event("fine"));
+            sqlite3* db = nullptr;
+            sqlite3_open((dir / EventQueue::kFileName).c_str(), &db);
+            sqlite3_exec(db, "UPDATE events SET line = line || char(10) || '{\"id\":\"forged\"}'", nullptr, nullptr,
+                         nullptr);
+            sqlite3_close(db);
         } else {
             sqlite3* db = nullptr;
             sqlite3_open((dir / EventQueue::kFileName).c_str(), &db);
@@ -193,7 +200,7 @@ TEST_F(EventQueueTest, LogEventQueuesWithTheUserPropertiesInForceAndKeepsTheJour
     setup.wallClockMs = [] { return 1767225600000.0; };
     Backend::configure(setup);
     std::vector<std::pair<std::string, bool>> seen;
-    Analytics::setQueueObserver([&](const std::string& id, const std::string&, bool committed) {
+    Analytics::setQueueObserver([&](const std::string& id, const std::string&, double, bool committed) {
         seen.emplace_back(id, committed);
         if (committed) {
             EXPECT_EQ(namesOnDisk().back(), "level_start") << "committed means on disk";
