@@ -225,7 +225,8 @@ float largestScale(const engine::Matrix4x4& m) {
 
 namespace {
 
-constexpr float kCoarseBelowPixels = 24;  // a sphere this small on screen is drawn coarse
+// A sphere this small on screen is drawn from the coarse copy: a figure beyond about 23 m.
+constexpr float kCoarseBelowPixels = 40;
 
 }  // namespace
 
