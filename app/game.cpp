@@ -46,10 +46,13 @@ Game::Game(const GameSetup& setup) : m_frameSeconds(setup.frameSeconds), m_waitF
     content::registerStaticOperations();
     m_world->scenes().setBuildList(content::buildList());
     m_world->scenes().loadSceneNow(0);
+    m_quality = std::make_unique<QualityChoice>(setup.quality, setup.measureQuality);
+    m_quality->start(*m_world);
 }
 
 void Game::frame() {
     m_world->frame(m_frameSeconds);
+    m_quality->update(*m_world);
     kits::android::pumpUiThread();
     engine::Log::refreshClock();
     if (m_waitForBackend) kits::backend::waitIdle();

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/game_setup.h"
+#include "app/quality_choice.h"
 #include "app/run_probes.h"
 #include "engine/store/data_folder_lock.h"
 #include "engine/store/settings_store.h"
@@ -34,6 +35,7 @@ public:
     void setFrameSeconds(double seconds) { m_frameSeconds = seconds; }
     engine::World& world() { return *m_world; }
     engine::SettingsStore& store() { return *m_store; }
+    QualityChoice& quality() { return *m_quality; }
 
 private:
     std::string m_error;
@@ -43,6 +45,7 @@ private:
     std::unique_ptr<WriteTrace> m_trace;  // outlives the store it watches
     std::unique_ptr<engine::SettingsStore> m_store;
     std::unique_ptr<engine::World> m_world;
+    std::unique_ptr<QualityChoice> m_quality;
 };
 
 }  // namespace app

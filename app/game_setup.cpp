@@ -113,6 +113,7 @@ GameSetup setupFromOptions(const Options& options) {
     setup.dataDir = options.dataDir ? *options.dataDir : defaultDataDir();
     if (options.contentDir) setup.contentDir = *options.contentDir;
     setup.frameSeconds = 1.0 / options.fps;
+    setup.quality = options.quality;
     setup.backend.defaults = contentRemoteDefaults(setup.contentDir);
     setup.adSimulation = contentAdSimulation(setup.contentDir);
     if (options.remoteConfig) setup.backend.remoteSource = *options.remoteConfig;
@@ -130,6 +131,7 @@ GameSetup playerSetupFromOptions(const Options& options) {
     GameSetup setup = setupFromOptions(options);
     setup.wallClock = engine::LocalClock::systemNow;
     setup.waitForBackend = false;  // a slow fetch must not freeze the picture
+    setup.measureQuality = true;
     return setup;
 }
 

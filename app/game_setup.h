@@ -12,6 +12,7 @@
 
 #include "engine/device/application.h"
 #include "engine/device/local_clock.h"
+#include "engine/render/render_quality.h"
 #include "kits/ads/simulation.h"
 #include "kits/backend/backend.h"
 
@@ -53,6 +54,10 @@ struct GameSetup {
     /// Folder of the content files to read; nullopt leaves the content folder
     /// as it is (in a fresh process, the compiled-in one).
     std::optional<std::filesystem::path> contentDir;
+    /// The drawing quality the command line asked for (else the stored one, or a pick).
+    std::optional<engine::Quality> quality;
+    /// The host draws and reports its frames' times, so a level can be picked from them.
+    bool measureQuality = false;
     /// Game time of one frame (the headless runner's fixed step).
     double frameSeconds = 1.0 / 60.0;
     /// The backend's sources and answers; its data folder is `dataDir`.

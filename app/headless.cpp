@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "app/game.h"
+#include "app/log_sink.h"
 #include "app/run_probes.h"
 #include "app/screenshot.h"
 #include "app/scenario.h"
@@ -41,13 +42,7 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
         }
     }
 
-    // Flushed per line: a run that is stopped or killed keeps every line it wrote.
-    int sink = engine::Log::addSink(
-        [&out](const engine::LogLine& line) { out << engine::Log::format(line) << '\n' << std::flush; });
-    struct SinkGuard {
-        int id;
-        ~SinkGuard() { engine::Log::removeSink(id); }
-    } guard{sink};
+    StreamLogSink sink(out);
 
     GameSetup setup = setupFromOptions(options);
     setup.openUrls = false;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/game.h"
+#include "app/log_sink.h"
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/scenario.h"
@@ -29,6 +30,7 @@
 #include "engine/device/screen.h"
 #include "kits/input/axes.h"
 #include "kits/shooter/hero_motor.h"
+#include "present/gamepad.h"
 #include "present/presenter.h"
 #include "present/window.h"
 
@@ -64,6 +66,9 @@ void feed(Page& page) {
     engine::World& world = page.game->world();
     window.poll();
     for (auto [key, down] : window.takeKeys()) down ? world.input().press(key) : world.input().release(key);
+    // A pad in the browser, through GLFW's joysticks (the page's frames are about a sixtieth of a second).
+    static present::Gamepad gamepad;
+    gamepad.feed(present::Gamepad::read(), world, 1.0 / 60);
     present::PointerState p = window.pointer();
     bool mission = inMission();
     bool inside = p.x >= 0 && p.y >= 0 && p.x < window.width() && p.y < window.height();
@@ -200,7 +205,7 @@ int main(int argc, char** argv) {
         std::cerr << "vantoro: cannot draw in the canvas: " << error << "\n";
         return app::kExitFailed;
     }
-    engine::Log::addSink([](const engine::LogLine& line) { std::cout << engine::Log::format(line) << std::endl; });
+    static app::StreamLogSink sink(std::cout);  // for the page's whole life
 
     // A hidden page runs no frames: its local clock follows the system's.
     app::GameSetup setup = app::playerSetupFromOptions(page.options);

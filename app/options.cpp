@@ -323,6 +323,11 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
                          ->type_name("S");
     cli.add_flag("--overlay", o.overlay,
                  "Show the developer overlay from the start (in the window F1 or ` toggles it); screenshots show it too");
+    std::string quality;
+    auto* qualityOpt = cli.add_option("--quality", quality,
+                                      "Drawing quality low|medium|high, kept as the setting (default: the stored one, "
+                                      "else picked from the window's first frames)")
+                           ->check(CLI::IsMember({"low", "medium", "high"}));
     cli.add_option("--fps", fps, "Frames per second of game time when headless, 1 to 1000 (default 60)")
         ->check(decimalOrNan())
         ->check(CLI::Range(1.0, 1000.0));
@@ -358,6 +363,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     if (*linkOpt) o.deepLink = deepLink;
     if (*analyticsOpt) o.analyticsUrl = analyticsUrl;
     if (*screenshotOpt) o.screenshot = screenshot;
+    if (*qualityOpt) o.quality = engine::parseQuality(quality);
     if (*windowOpt) {
         auto size = parseWindowSize(window);
         o.windowWidth = size->first;

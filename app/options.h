@@ -9,6 +9,7 @@
 
 #include "engine/device/application.h"
 #include "engine/device/local_clock.h"
+#include "engine/render/render_quality.h"
 #include "kits/backend/dependencies.h"
 
 namespace app {
@@ -52,6 +53,8 @@ struct Options {
     std::optional<std::string> traceWrites;
     /// Print the engine's counts every S seconds of frame time (the soak).
     std::optional<double> statsEvery;
+    /// `--quality low|medium|high`: drawn at that level, and stored as the setting.
+    std::optional<engine::Quality> quality;
 };
 
 /// "WxH" with both sides 1..16384; nullopt for anything else.

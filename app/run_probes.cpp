@@ -59,18 +59,11 @@ void WriteTrace::record(const engine::SettingsStore::Entry& entry, engine::Setti
         line["key"] = entry.key;
         if (entry.removed) {
             line["type"] = "removed";
-        } else if (entry.type == Type::Int) {
-            line["type"] = "int";
-            line["value"] = entry.i;
-        } else if (entry.type == Type::Float) {
-            line["type"] = "float";
-            // As text: a float's exact value, NaN and infinities included.
-            char text[32];
-            std::snprintf(text, sizeof text, "%.9g", static_cast<double>(entry.f));
-            line["value"] = text;
         } else {
-            line["type"] = "string";
-            line["value"] = entry.s;
+            line["type"] = engine::SettingsStore::typeName(entry.type);
+            // A float as text: its exact value, NaN and infinities included.
+            if (entry.type == Type::Int) line["value"] = entry.i;
+            else line["value"] = engine::SettingsStore::valueText(entry, true);
         }
     } else {
         line["seq"] = m_seq;

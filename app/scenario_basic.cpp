@@ -71,16 +71,7 @@ bool callStatic(const engine::StaticOperations::Fn& fn, const std::optional<std:
 }  // namespace
 
 std::string describe(const engine::SettingsStore::Entry& e) {
-    switch (e.type) {
-        case engine::SettingsStore::Type::Int: return "int " + std::to_string(e.i);
-        case engine::SettingsStore::Type::Float: {
-            std::ostringstream s;
-            s << e.f;
-            return "float " + s.str();
-        }
-        case engine::SettingsStore::Type::String: return "string " + e.s;
-    }
-    return "";
+    return std::string(engine::SettingsStore::typeName(e.type)) + " " + engine::SettingsStore::valueText(e);
 }
 
 long long RunContext::framesFor(double seconds) const {

@@ -8,6 +8,8 @@
 
 #include "app/scenario_commands.h"
 
+#include "engine/core/text.h"
+
 namespace app {
 
 namespace scenario {
@@ -44,11 +46,7 @@ bool parseCount(const std::string& text, long long& out) {
     return ec == std::errc() && end == text.data() + text.size() && out >= 0;
 }
 
-std::string trimmed(std::string_view text) {
-    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
-    return std::string(text);
-}
+std::string trimmed(std::string_view text) { return std::string(engine::trimmed(text)); }
 
 bool takeWord(std::string_view& rest, std::string& word, bool& quoted, std::string& error) {
     while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);

@@ -12,6 +12,7 @@
 
 #include "app/game.h"
 #include "app/headless.h"
+#include "app/log_sink.h"
 #include "app/scenario.h"
 #include "app/screenshot.h"
 #include "engine/core/log.h"
@@ -23,6 +24,7 @@
 #include "kits/backend/analytics.h"
 #include "kits/input/axes.h"
 #include "kits/shooter/hero_motor.h"
+#include "present/gamepad.h"
 #include "present/gl_context.h"
 #include "present/presenter.h"
 #include "present/touch_router.h"
@@ -91,12 +93,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
 
     presenter->devOverlay().setVisible(options.overlay);
 
-    int sink = engine::Log::addSink(
-        [&out](const engine::LogLine& line) { out << engine::Log::format(line) << '\n' << std::flush; });
-    struct SinkGuard {
-        int id;
-        ~SinkGuard() { engine::Log::removeSink(id); }
-    } guard{sink};
+    StreamLogSink sink(out);
 
     GameSetup setup = playerSetupFromOptions(options);
     Game game(setup);
@@ -126,6 +123,8 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     // shows the developer overlay, which then has the pointer over its
     // windows and the keyboard while a field is being typed in.
     present::TouchRouter touches;
+    present::Gamepad gamepad;
+    double frameSeconds = 1.0 / 60;  // the frame the pad's look is measured over
     present::PointerState lastPointer = window->pointer();
     bool firing = false, wasCaptured = false;
     auto feed = [&] {
@@ -149,6 +148,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
             if (!down) world.input().release(key);
             else if (!typing) world.input().press(key);
         }
+        gamepad.feed(present::Gamepad::read(), world, frameSeconds);
 
         present::PointerState p = window->pointer();
         bool captured = window->cursorCaptured();
@@ -200,12 +200,14 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
 
     if (options.script) {
         game.setFrameSeconds(1.0 / options.fps);
+        frameSeconds = 1.0 / options.fps;
         feed();
         ScenarioDriver driver(game, out);
         driver.onFrame = [&] {
             ++framesRun;
             draw();
             presenter->devOverlay().recordFrame(game.world().unscaledDeltaTime(), presenter->lastDrawSeconds());
+            game.quality().reportFrame(game.world(), presenter->lastDrawSeconds());
             window->swap();
             feed();
         };
@@ -232,12 +234,14 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         double dt = std::clamp(now - last, 1e-4, kLongestFrame);
         last = now;
         game.setFrameSeconds(dt);
+        frameSeconds = dt;
         game.frame();
         ++framesRun;
         played += dt;
         frameTimes.push_back(dt);
         draw();
         presenter->devOverlay().recordFrame(dt, presenter->lastDrawSeconds());
+        game.quality().reportFrame(game.world(), presenter->lastDrawSeconds());
         if (options.screenshot && done()) {
             // The last frame: read it before it is shown.
             int w = window->framebufferWidth(), h = window->framebufferHeight();

@@ -10,8 +10,11 @@
 #include "engine/core/game_object.h"
 #include "engine/core/property_registry.h"
 #include "engine/core/world.h"
+#include "engine/render/particle_system.h"
+#include "engine/render/render_quality.h"
 #include "engine/store/settings_store.h"
 #include "present/scene_renderer.h"
+#include "progression/user_settings.h"
 
 namespace present {
 
@@ -123,7 +126,11 @@ void DevOverlay::draw(engine::World& world, const SceneStats& stats) {
     const float w = display.x, h = display.y;
     ImGui::SetNextWindowPos(ImVec2(8, 8), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(std::min(420.0f, w * 0.45f), std::min(190.0f, h * 0.3f)), ImGuiCond_FirstUseEver);
-    if (ImGui::Begin("Frames")) drawFrames(stats);
+    m_lastParticles = stats.particles;
+    if (ImGui::Begin("Frames")) {
+        drawFrames(stats);
+        drawQuality(world);
+    }
     ImGui::End();
 
     ImGui::SetNextWindowPos(ImVec2(8, std::min(206.0f, h * 0.3f + 16)), ImGuiCond_FirstUseEver);
@@ -399,6 +406,22 @@ void DevOverlay::drawLog() {
         m_followLog = true;
     if (m_followLog && (grew || ImGui::GetScrollY() < ImGui::GetScrollMaxY())) ImGui::SetScrollHereY(1.0f);
     ImGui::EndChild();
+}
+
+// The level in force and a switch for it: the switch writes the stored setting, which the game
+// follows in its next frame (the settings page writes the same key).
+void DevOverlay::drawQuality(engine::World& world) {
+    const auto* quality = world.findSubsystem<engine::RenderQuality>();
+    const engine::Quality now = quality ? quality->level() : engine::Quality::High;
+    ImGui::Text("Quality: %s", std::string(engine::qualityName(now)).c_str());
+    for (engine::Quality q : {engine::Quality::Low, engine::Quality::Medium, engine::Quality::High}) {
+        ImGui::SameLine();
+        const std::string name(engine::qualityName(q));
+        if (ImGui::RadioButton(name.c_str(), q == now)) engine::Settings::setString(user_settings::kQuality, name);
+    }
+    if (const auto* particles = world.findSubsystem<engine::ParticleSystem>())
+        ImGui::Text("%zu particles live (cap %zu), %d drawn", particles->liveParticles(), particles->worldCap(),
+                    m_lastParticles);
 }
 
 }  // namespace present

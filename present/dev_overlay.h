@@ -74,6 +74,8 @@ public:
 
 private:
     void drawFrames(const SceneStats& stats);
+    void drawQuality(engine::World& world);
+    int m_lastParticles = 0;
     void drawTree(engine::World& world);
     void drawNode(engine::GameObject& object);
     void drawInspector();

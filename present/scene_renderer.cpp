@@ -8,6 +8,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/render_scene.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/sky.h"
@@ -22,34 +23,15 @@ constexpr int kMaxLights = 8;
 // Lighting and fog are worked out per vertex: the city is boxes and low
 // rigs, whose faces light evenly, and under a software rasteriser (llvmpipe)
 // the per-pixel loop over the lights was three quarters of the frame.
-const char* kCommonVertex = R"(
-layout(location = 0) in vec3 aPosition;
-layout(location = 1) in vec3 aNormal;
-layout(location = 2) in vec2 aUv;
-layout(location = 3) in vec4 aModel0;
-layout(location = 4) in vec4 aModel1;
-layout(location = 5) in vec4 aModel2;
-layout(location = 6) in vec4 aModel3;
-layout(location = 7) in vec4 aColor;
-layout(location = 8) in vec4 aUvTransform;
-uniform mat4 uViewProjection;
+// The lights, summed: shared by the per-vertex shading (every level) and the
+// per-pixel one (high), which runs it in the fragment shader instead.
+const char* kLighting = R"(
 uniform vec3 uAmbient;
 uniform vec3 uAmbientGround;
 uniform int uLightCount;
 uniform vec4 uLightPosition[8];
 uniform vec4 uLightColor[8];
-uniform vec3 uCameraPosition;
-uniform vec2 uFog;
-out vec2 vUv;
-out vec4 vColor;
-out vec3 vLight;
-out float vFog;
-vec3 normalOf(mat3 m, vec3 n) {
-    // For translation-rotation-scale matrices M * S^-2 is the inverse transpose.
-    vec3 squares = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
-    return normalize(m * (n / max(squares, vec3(1e-8))));
-}
-void shade(vec3 world, vec3 n) {
+vec3 lightAt(vec3 world, vec3 n) {
     // Hemisphere ambient: the sky's light from above, the street's bounce from below.
     vec3 light = mix(uAmbientGround, uAmbient, n.y * 0.5 + 0.5);
     for (int i = 0; i < uLightCount; ++i) {
@@ -66,7 +48,42 @@ void shade(vec3 world, vec3 n) {
         }
         light += uLightColor[i].rgb * max(dot(n, toLight), 0.0) * reach;
     }
-    vLight = light;
+    return light;
+}
+)";
+
+const char* kCommonVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aModel0;
+layout(location = 4) in vec4 aModel1;
+layout(location = 5) in vec4 aModel2;
+layout(location = 6) in vec4 aModel3;
+layout(location = 7) in vec4 aColor;
+layout(location = 8) in vec4 aUvTransform;
+uniform mat4 uViewProjection;
+uniform vec3 uCameraPosition;
+uniform vec2 uFog;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vLight;
+out float vFog;
+out vec3 vWorld;
+out vec3 vNormal;
+vec3 normalOf(mat3 m, vec3 n) {
+    // For translation-rotation-scale matrices M * S^-2 is the inverse transpose.
+    vec3 squares = vec3(dot(m[0], m[0]), dot(m[1], m[1]), dot(m[2], m[2]));
+    return normalize(m * (n / max(squares, vec3(1e-8))));
+}
+void shade(vec3 world, vec3 n) {
+#ifdef PER_PIXEL
+    vLight = vec3(1.0);
+#else
+    vLight = lightAt(world, n);
+#endif
+    vWorld = world;
+    vNormal = n;
     vFog = clamp((distance(world, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     vUv = aUv * aUvTransform.zw + aUvTransform.xy;
     vColor = aColor;
@@ -106,16 +123,31 @@ in vec2 vUv;
 in vec4 vColor;
 in vec3 vLight;
 in float vFog;
+in vec3 vWorld;
+in vec3 vNormal;
 uniform sampler2D uTexture;
 uniform bool uTextured;
 uniform vec3 uFogColor;
+#ifdef PER_PIXEL
+uniform vec3 uCameraPosition;
+#endif
 out vec4 fragColor;
 void main() {
     // Texture rows are stored top row first; uv v runs up from the bottom. Most of
     // the city is untextured, and a software rasteriser pays for every sample.
     vec4 base = vColor;
     if (uTextured) base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
-    fragColor = vec4(mix(base.rgb * vLight, uFogColor, vFog), base.a);
+    vec3 lit = base.rgb * vLight;
+#ifdef PER_PIXEL
+    vec3 n = normalize(vNormal);
+    lit = base.rgb * lightAt(vWorld, n);
+    // A soft sheen from the sun (the first light), which only per-pixel light can place.
+    if (uLightCount > 0 && uLightPosition[0].w == 0.0) {
+        vec3 h = normalize(uLightPosition[0].xyz + normalize(uCameraPosition - vWorld));
+        lit += uLightColor[0].rgb * pow(max(dot(n, h), 0.0), 40.0) * 0.18;
+    }
+#endif
+    fragColor = vec4(mix(lit, uFogColor, vFog), base.a);
 }
 )";
 
@@ -192,8 +224,14 @@ bool SceneRenderer::Program::build(const std::string& vertex, const char* fragme
 }
 
 bool SceneRenderer::init(std::string& error) {
-    if (!m_rigid.build(std::string(kCommonVertex) + kRigidVertex, kFragmentShader, error)) return false;
-    if (!m_skinned.build(std::string(kCommonVertex) + kSkinnedVertex, kFragmentShader, error)) return false;
+    const std::string vertex = std::string(kLighting) + kCommonVertex;
+    const std::string fragment = kFragmentShader;
+    const std::string pixel = "#define PER_PIXEL 1\n";
+    if (!m_rigid.build(vertex + kRigidVertex, fragment.c_str(), error)) return false;
+    if (!m_skinned.build(vertex + kSkinnedVertex, fragment.c_str(), error)) return false;
+    const std::string pixelFragment = pixel + kLighting + fragment;
+    if (!m_rigidPixel.build(pixel + vertex + kRigidVertex, pixelFragment.c_str(), error)) return false;
+    if (!m_skinnedPixel.build(pixel + vertex + kSkinnedVertex, pixelFragment.c_str(), error)) return false;
     if (!m_particles.init(error)) return false;
     if (!m_sky.init(error)) return false;
     if (!m_blobShadows.init(error)) return false;
@@ -445,7 +483,7 @@ void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
             const Batch& batch = m_batches[index];
             if (batch.transparent != transparent || batch.skinned != skinned) continue;
             if (batch.visible == 0 && batch.farVisible == 0) continue;
-            Program& program = skinned ? m_skinned : m_rigid;
+            Program& program = skinned ? *m_activeSkinned : *m_activeRigid;
             if (!bound) {
                 glUseProgram(program.program.id());
                 bound = true;
@@ -526,7 +564,12 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
         lightColor[0] = lightColor[1] = lightColor[2] = 0.7f;
         lightCount = 1;
     }
-    for (Program* program : {&m_rigid, &m_skinned}) {
+    // High quality lights every pixel; the lower levels every vertex.
+    const auto* quality = world.findSubsystem<engine::RenderQuality>();
+    const bool perPixel = quality && quality->traits().perPixelLight;
+    m_activeRigid = perPixel ? &m_rigidPixel : &m_rigid;
+    m_activeSkinned = perPixel ? &m_skinnedPixel : &m_skinned;
+    for (Program* program : {m_activeRigid, m_activeSkinned}) {
         glUseProgram(program->program.id());
         glUniform1i(program->texture, 0);
         glUniform1i(program->bones, 1);
@@ -594,7 +637,7 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
         float fogStart = camera->orthographic ? 1e8f : std::min(sky ? sky->fogStart : 80.0f, farPlane * 0.3f);
         engine::Color fogColour = sky && !camera->orthographic ? sky->horizon : bg;
         if (skyDrawn) m_sky.draw(*sky, viewProjection, eye, sunDirection.normalized());
-        for (Program* program : {&m_rigid, &m_skinned}) {
+        for (Program* program : {m_activeRigid, m_activeSkinned}) {
             glUseProgram(program->program.id());
             glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, viewProjection.m);
             glUniform3f(program->cameraPosition, eye.x, eye.y, eye.z);

@@ -117,6 +117,9 @@ private:
                        engine::Color fog, float fogStart, float fogEnd, SceneStats& stats);
 
     Program m_rigid, m_skinned;
+    Program m_rigidPixel, m_skinnedPixel;  // the same, lit per pixel (high quality)
+    Program* m_activeRigid = &m_rigid;
+    Program* m_activeSkinned = &m_skinned;
     ParticleRenderer m_particles;
     SkyRenderer m_sky;
     BlobShadowRenderer m_blobShadows;

@@ -152,22 +152,34 @@ void UiRenderer::drawToast(const std::string& toast) {
     const float wrap = width * 0.8f;
     ImVec2 text = m_font->CalcTextSizeA(size, wrap, wrap, toast.c_str());
     const float w = text.x + 2 * pad, h = text.y + 2 * pad;
-    auto covers = [&](engine::Rect t) {
+    auto meets = [](engine::Rect a, engine::Rect b) {
+        const engine::Rect i = engine::intersect(a, b);
+        return i.width > 0 && i.height > 0;
+    };
+    // Never over a control the player can press; and, where there is room, not over the top page's words.
+    auto covers = [&](engine::Rect t, bool texts) {
         for (const Hit& hit : m_hits)
-            if (hit.order >= m_floor && engine::intersect(t, hit.rect).width > 0 && engine::intersect(t, hit.rect).height > 0)
-                return true;
+            if (hit.order >= m_floor && meets(t, hit.rect)) return true;
+        if (texts)
+            for (const DrawnText& d : m_texts)
+                if (d.order >= m_floor && meets(t, d.drawn)) return true;
         return false;
     };
     engine::Rect at{(width - w) / 2, m_height * 0.88f - h, w, h};
-    // From the usual place upward, then from the top down: the first spot clear of every control.
+    // From the usual place upward: the first spot clear of everything, else the first clear of every control.
     std::vector<float> tops;
     for (float y = m_height * 0.88f - h; y >= 0; y -= h * 0.5f) tops.push_back(y);
-    for (float top : tops) {
-        engine::Rect candidate{(width - w) / 2, top, w, h};
-        if (!covers(candidate)) {
-            at = candidate;
-            break;
+    bool placed = false;
+    for (bool texts : {true, false}) {
+        for (float top : tops) {
+            engine::Rect candidate{(width - w) / 2, top, w, h};
+            if (!covers(candidate, texts)) {
+                at = candidate;
+                placed = true;
+                break;
+            }
         }
+        if (placed) break;
     }
     m_toastRect = at;
     m_list->AddRectFilled(ImVec2(at.x, at.y), ImVec2(at.x + w, at.y + h), IM_COL32(40, 40, 40, 235), h / 2);
@@ -376,7 +388,7 @@ void UiRenderer::drawText(engine::GameObject& object, engine::Rect r, float alph
     float faded = alpha;
     if (auto* button = object.getComponent<engine::Button>(); button && !button->interactable) faded *= 0.55f;
     drawFittedText(*m_list, *m_font, fit, box, colourOf(text->color, faded));
-    m_texts.push_back({engine::Ref<engine::GameObject>(&object), text->text, box, fit.drawn, fit.size});
+    m_texts.push_back({engine::Ref<engine::GameObject>(&object), text->text, box, fit.drawn, fit.size, m_order});
 }
 
 bool UiRenderer::drawAds(const PointerState& pointer, double now) {

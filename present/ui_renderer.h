@@ -62,6 +62,7 @@ struct DrawnText {
     engine::Rect box;
     engine::Rect drawn;
     float size = 0;
+    int order = 0;  ///< the visit order it was drawn at (higher over lower)
 };
 
 /// The pointer in screen units, origin top-left.
@@ -85,6 +86,14 @@ public:
     /// Whether the pointer, as of the last build, is over something that takes
     /// it (an interactable button, an ad view): a press there is not a shot.
     bool pointerOverInterface() const { return m_overInterface; }
+    /// The buttons the pointer could press as of the last build (the topmost page's, or all with no
+    /// page up), with what shows of them (target pixels, origin top-left).
+    std::vector<std::pair<engine::Ref<engine::Button>, engine::Rect>> reachableButtons() const {
+        std::vector<std::pair<engine::Ref<engine::Button>, engine::Rect>> out;
+        for (const Hit& h : m_hits)
+            if (h.order >= m_floor) out.emplace_back(h.button, h.rect);
+        return out;
+    }
     /// Every interface text of the last build, in drawing order.
     const std::vector<DrawnText>& texts() const { return m_texts; }
     /// Where the last build put the toast (target pixels, origin top-left); zero size when none shows.

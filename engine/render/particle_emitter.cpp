@@ -16,6 +16,12 @@ constexpr int kHardCap = 100000;  // per emitter, whatever content asks
 
 float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback; }
 
+// A burst at a lower emission keeps at least one particle, so nothing authored disappears.
+int scaled(int count, float scale) {
+    if (count <= 0 || scale >= 1) return count;
+    return std::max(1, static_cast<int>(std::lround(static_cast<float>(count) * scale)));
+}
+
 // Two unit vectors square to `axis` and to each other.
 void basisOf(Vector3 axis, Vector3& a, Vector3& b) {
     Vector3 helper = std::fabs(axis.y) < 0.9f ? Vector3{0, 1, 0} : Vector3{1, 0, 0};
@@ -162,7 +168,7 @@ void ParticleEmitter::advance(float dt) {
     }
 }
 
-int ParticleEmitter::emitOver(float dt, std::size_t& room) {
+int ParticleEmitter::emitOver(float dt, std::size_t& room, float scale) {
     int emitted = 0;
     if (!m_playing) return 0;
     if (m_restart) {
@@ -186,15 +192,15 @@ int ParticleEmitter::emitOver(float dt, std::size_t& room) {
     for (int guard = 0; guard < 1000; ++guard) {
         if (m_burstPending) {
             for (const ParticleBurst& b : bursts)
-                if (b.time <= 0) spawn(b.count, room, emitted);
+                if (b.time <= 0) spawn(scaled(b.count, scale), room, emitted);
             m_burstPending = false;
         }
         if (!(dt > 0)) break;
         float to = std::min(from + dt, cycle);
         float span = to - from;
         for (const ParticleBurst& b : bursts)
-            if (b.time > from && b.time <= to) spawn(b.count, room, emitted);
-        m_rateCarry += perSecond * span;
+            if (b.time > from && b.time <= to) spawn(scaled(b.count, scale), room, emitted);
+        m_rateCarry += perSecond * scale * span;
         if (m_rateCarry >= 1) {
             int n = static_cast<int>(m_rateCarry);
             m_rateCarry -= static_cast<float>(n);

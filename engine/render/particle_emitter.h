@@ -175,7 +175,7 @@ private:
     friend class ParticleSystem;
     void seedIfNeeded();
     void advance(float dt);
-    int emitOver(float dt, std::size_t& room);
+    int emitOver(float dt, std::size_t& room, float scale = 1);
     void spawn(int count, std::size_t& room, int& emitted);
     float random01();
     float randomSigned() { return random01() * 2 - 1; }

@@ -26,7 +26,7 @@ void ParticleSystem::animate(float deltaTime) {
         // Paused: nothing ages, but a cycle that just started still fires its opening burst.
         std::size_t left = room();
         for (std::size_t i = 0; i < m_emitters.size(); ++i)
-            if (ParticleEmitter* e = m_emitters[i]) e->emitOver(0, left);
+            if (ParticleEmitter* e = m_emitters[i]) e->emitOver(0, left, m_emissionScale);
         return;
     }
     std::size_t live = 0;
@@ -38,7 +38,7 @@ void ParticleSystem::animate(float deltaTime) {
     std::size_t left = live < m_worldCap ? m_worldCap - live : 0;
     // Emitters that join while this runs (none should: emission starts no behaviour) are indexed, not iterated.
     for (std::size_t i = 0; i < m_emitters.size(); ++i)
-        if (ParticleEmitter* e = m_emitters[i]) e->emitOver(deltaTime, left);
+        if (ParticleEmitter* e = m_emitters[i]) e->emitOver(deltaTime, left, m_emissionScale);
 }
 
 void ParticleSystem::endOfFrame() {

@@ -33,6 +33,9 @@ public:
     std::size_t worldCap() const { return m_worldCap; }
     /// A lower cap takes effect for new particles; live ones are not removed.
     void setWorldCap(std::size_t cap) { m_worldCap = cap; }
+    /// Scales every emitter's rate and bursts (1 as authored; the quality levels lower it).
+    float emissionScale() const { return m_emissionScale; }
+    void setEmissionScale(float scale) { m_emissionScale = scale >= 0 && scale <= 1 ? scale : 1; }
 
 private:
     friend class ParticleEmitter;
@@ -42,6 +45,7 @@ private:
     std::vector<ParticleEmitter*> m_emitters;  // null where one left this frame
     std::size_t m_holes = 0;
     std::size_t m_worldCap = kDefaultWorldCap;
+    float m_emissionScale = 1;
 };
 
 }  // namespace engine

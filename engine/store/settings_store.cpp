@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -587,11 +588,7 @@ bool SettingsStore::put(std::string_view key, const T& value) {
     if (!m_db) return true;
     Entry watched;
     if (m_observer) {
-        watched.key = std::string(key);
-        watched.type = static_cast<Type>(slot.value.index());
-        if (auto* i = std::get_if<std::int32_t>(&slot.value)) watched.i = *i;
-        else if (auto* f = std::get_if<float>(&slot.value)) watched.f = *f;
-        else watched.s = std::get<std::string>(slot.value);
+        watched = entryOf(key, slot);
         m_observer(watched, WriteStage::Begin);
     }
     std::string why = m_db->save(key, slot.value);
@@ -632,6 +629,44 @@ bool SettingsStore::remove(std::string_view key) {
     return true;
 }
 
+SettingsStore::Entry SettingsStore::entryOf(std::string_view key, const Slot& slot) {
+    Entry e;
+    e.key = std::string(key);
+    e.type = static_cast<Type>(slot.value.index());
+    if (auto* i = std::get_if<std::int32_t>(&slot.value)) e.i = *i;
+    else if (auto* f = std::get_if<float>(&slot.value)) e.f = *f;
+    else e.s = std::get<std::string>(slot.value);
+    return e;
+}
+
+const char* SettingsStore::typeName(Type type) {
+    switch (type) {
+        case Type::Int: return "int";
+        case Type::Float: return "float";
+        case Type::String: return "string";
+    }
+    return "";
+}
+
+std::string SettingsStore::valueText(const Entry& entry, bool nineDigits) {
+    switch (entry.type) {
+        case Type::Int: return std::to_string(entry.i);
+        case Type::Float: {
+            if (std::isnan(entry.f)) return "nan";
+            if (std::isinf(entry.f)) return entry.f < 0 ? "-inf" : "inf";
+            char text[32];
+            if (nineDigits) {
+                std::snprintf(text, sizeof text, "%.9g", static_cast<double>(entry.f));
+                return text;
+            }
+            auto [end, ec] = std::to_chars(text, text + sizeof text, entry.f);
+            return ec == std::errc() ? std::string(text, end) : std::string();
+        }
+        case Type::String: return entry.s;
+    }
+    return {};
+}
+
 const SettingsStore::Slot* SettingsStore::find(std::string_view key) const {
     auto it = m_values.find(key);
     return it == m_values.end() ? nullptr : &it->second;
@@ -668,15 +703,7 @@ std::vector<SettingsStore::Entry> SettingsStore::entries() const {
     static_assert(std::is_same_v<std::variant_alternative_t<int(Type::String), Value>, std::string>);
     std::vector<Entry> out;
     out.reserve(m_values.size());
-    for (const auto& [key, slot] : m_values) {
-        Entry e;
-        e.key = key;
-        e.type = static_cast<Type>(slot.value.index());
-        if (auto* i = std::get_if<std::int32_t>(&slot.value)) e.i = *i;
-        else if (auto* f = std::get_if<float>(&slot.value)) e.f = *f;
-        else e.s = std::get<std::string>(slot.value);
-        out.push_back(std::move(e));
-    }
+    for (const auto& [key, slot] : m_values) out.push_back(entryOf(key, slot));
     std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     return out;
 }

@@ -97,6 +97,13 @@ public:
     /// Every setting, sorted by key (byte order).
     std::vector<Entry> entries() const;
 
+    /// "int", "float" or "string": how scripts, traces and tools name a type.
+    static const char* typeName(Type type);
+    /// The entry's value as text: an int in decimal, a float in the shortest
+    /// form that reads back to the same float ("0.1", "nan", "inf") or, with
+    /// `nineDigits`, to 9 significant digits ("0.100000001"), a string as it is.
+    static std::string valueText(const Entry& entry, bool nineDigits = false);
+
     /// Replaces the write observer (empty: none). In-memory stores never call it.
     void setWriteObserver(WriteObserver observer) { m_observer = std::move(observer); }
 
@@ -123,6 +130,7 @@ private:
     template <class T>
     bool put(std::string_view key, const T& value);
     const Slot* find(std::string_view key) const;
+    static Entry entryOf(std::string_view key, const Slot& slot);
 
     Map m_values;
     std::unique_ptr<Db> m_db;  // null for an in-memory store

@@ -8,6 +8,7 @@
 #include "engine/core/world.h"
 #include "engine/device/screen.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/portrait_rect.h"
 
 namespace engine {
 
@@ -36,7 +37,8 @@ Rect RectTransform::screenRectFor(Vector2 screen) const {
     const auto* scaler = chain.back()->gameObject().getComponent<CanvasScaler>();
     const float f = scaler && scaler->enabled() ? scaler->scaleFactor(screen) : 1.0f;
     Rect r{0, 0, screen.x / f, screen.y / f};
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) r = (*it)->layoutIn(r);
+    const bool portrait = screen.y > screen.x;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) r = (*it)->layoutIn(r, portrait);
     return {r.x * f, r.y * f, r.width * f, r.height * f};
 }
 
@@ -48,6 +50,9 @@ float CanvasScaler::scaleFactor(Vector2 screen) const {
     switch (screenMatchMode) {
         case ScreenMatchMode::Expand: f = std::min(wide, high); break;
         case ScreenMatchMode::Shrink: f = std::max(wide, high); break;
+        case ScreenMatchMode::ByOrientation:
+            f = screen.y > screen.x && portraitWidth > 0 ? screen.x / portraitWidth : std::min(wide, high);
+            break;
         case ScreenMatchMode::MatchWidthOrHeight: {
             const float t = std::clamp(matchWidthOrHeight, 0.0f, 1.0f);
             f = std::exp2(std::log2(wide) * (1 - t) + std::log2(high) * t);
@@ -65,13 +70,23 @@ float canvasScaleOf(const Transform& t, Vector2 screen) {
     return scaler && scaler->enabled() ? scaler->scaleFactor(screen) : 1.0f;
 }
 
-Rect RectTransform::layoutIn(Rect parent) const {
-    const float left = parent.x + parent.width * m_anchorMin.x, right = parent.x + parent.width * m_anchorMax.x;
-    const float bottom = parent.y + parent.height * m_anchorMin.y, top = parent.y + parent.height * m_anchorMax.y;
-    const float width = right - left + m_sizeDelta.x, height = top - bottom + m_sizeDelta.y;
-    const float pivotX = left + (right - left) * m_pivot.x + m_anchoredPosition.x;
-    const float pivotY = bottom + (top - bottom) * m_pivot.y + m_anchoredPosition.y;
-    return {pivotX - width * m_pivot.x, pivotY - height * m_pivot.y, width, height};
+Rect RectTransform::layoutIn(Rect parent, bool portrait) const {
+    Vector2 anchorMin = m_anchorMin, anchorMax = m_anchorMax, size = m_sizeDelta, pivot = m_pivot,
+            position = m_anchoredPosition;
+    if (portrait)
+        if (const auto* p = gameObject().getComponent<PortraitRect>(); p && p->enabled()) {
+            anchorMin = p->anchorMin;
+            anchorMax = p->anchorMax;
+            size = p->sizeDelta;
+            pivot = p->pivot;
+            if (p->usePosition) position = p->anchoredPosition;
+        }
+    const float left = parent.x + parent.width * anchorMin.x, right = parent.x + parent.width * anchorMax.x;
+    const float bottom = parent.y + parent.height * anchorMin.y, top = parent.y + parent.height * anchorMax.y;
+    const float width = right - left + size.x, height = top - bottom + size.y;
+    const float pivotX = left + (right - left) * pivot.x + position.x;
+    const float pivotY = bottom + (top - bottom) * pivot.y + position.y;
+    return {pivotX - width * pivot.x, pivotY - height * pivot.y, width, height};
 }
 
 Rect RectTransform::rectFor(Vector2 screen) const {

@@ -10,6 +10,9 @@
 // (the point between the anchors at the pivot's fractions). Rotation and
 // scale do not enter the layout.
 //
+// While the screen is taller than wide, an object's PortraitRect
+// (engine/ui/portrait_rect.h) gives its layout instead.
+//
 // With both anchors at one point the rectangle keeps its sizeDelta whatever
 // the screen does; stretched anchors follow the screen. Only behaviours on
 // objects whose rectangle changed hear OnRectTransformDimensionsChange when
@@ -54,8 +57,8 @@ public:
 
 private:
     static Vector2 screenSize();
-    /// This rectangle inside a parent rectangle given in screen pixels.
-    Rect layoutIn(Rect parent) const;
+    /// This rectangle inside a parent rectangle given in screen pixels; in portrait a PortraitRect's values.
+    Rect layoutIn(Rect parent, bool portrait) const;
     Vector2 m_anchoredPosition;
     Vector2 m_sizeDelta{100, 100};
     Vector2 m_anchorMin{0.5f, 0.5f};

@@ -41,7 +41,19 @@ RectTransform* ScrollRect::viewportRect() const {
 
 Rect ScrollRect::viewportScreenRect() const {
     const RectTransform* v = viewportRect();
-    return v ? v->screenRect() : Rect{};
+    if (!v) return {};
+    Rect r = v->screenRect();
+    const float row = step * scale();
+    if (step > 0 && row > 0 && std::isfinite(row) && r.height > row) {
+        const float whole = std::floor(r.height / row + 1e-3f) * row;
+        r.y += r.height - whole;
+        r.height = whole;
+    }
+    return r;
+}
+
+void ScrollRect::settle() {
+    if (step > 0) setVerticalOffset(std::round(verticalOffset() / step) * step);
 }
 
 float ScrollRect::scale() const { return canvasScaleOf(gameObject().transform(), screenSize()); }
@@ -59,7 +71,7 @@ float ScrollRect::maxOffset() const {
     const RectTransform* c = contentRect();
     const RectTransform* v = viewportRect();
     if (!c || !v || c == v) return 0;
-    const float beyond = (c->screenRect().height - v->screenRect().height) / scale();
+    const float beyond = (c->screenRect().height - viewportScreenRect().height) / scale();
     return std::isfinite(beyond) && beyond > 0 ? beyond : 0;
 }
 
@@ -75,7 +87,10 @@ void ScrollRect::setVerticalOffset(float offset) {
 
 void ScrollRect::scrollBy(float dy) { setVerticalOffset(verticalOffset() + dy); }
 
-void ScrollRect::wheel(float steps) { scrollBy(-steps * scrollSensitivity); }
+void ScrollRect::wheel(float steps) {
+    scrollBy(-steps * scrollSensitivity);
+    settle();
+}
 
 void ScrollRect::scrollToShow(const RectTransform& child) {
     const RectTransform* v = viewportRect();
@@ -88,6 +103,7 @@ void ScrollRect::scrollToShow(const RectTransform& child) {
         scrollBy(-(top - viewTop) / f);
     else if (r.y < view.y)
         scrollBy((view.y - r.y) / f);
+    settle();
 }
 
 void ScrollRect::centreOn(const RectTransform& child) {
@@ -95,6 +111,7 @@ void ScrollRect::centreOn(const RectTransform& child) {
     if (!v || !contentRect()) return;
     const Rect view = v->screenRect(), r = child.screenRect();
     scrollBy(((view.y + view.height / 2) - (r.y + r.height / 2)) / scale());
+    settle();
 }
 
 bool ScrollRect::pointerDown(Vector2 point) {
@@ -124,6 +141,7 @@ bool ScrollRect::pointerUp() {
     const bool was = m_dragging;
     m_press.reset();
     m_dragging = false;
+    if (was) settle();
     return was;
 }
 

@@ -36,6 +36,9 @@ public:
     float scrollSensitivity = 60;
     /// Reference units a press must travel before it is a drag.
     float dragThreshold = 8;
+    /// Rows of this many reference units (0: none): the window shows whole rows only (its height is
+    /// trimmed to a multiple of the step, from its top) and a scroll comes to rest on a whole row.
+    float step = 0;
 
     float verticalOffset() const;
     /// Clamped to 0 … maxOffset().
@@ -62,8 +65,10 @@ public:
 
     void Start() override;
 
-    /// The viewport's rectangle in screen units, origin bottom-left.
+    /// The window's rectangle in screen units, origin bottom-left (trimmed to whole rows with a step).
     Rect viewportScreenRect() const;
+    /// With a step: to the nearest whole row.
+    void settle();
 
 private:
     RectTransform* contentRect() const;

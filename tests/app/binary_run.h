@@ -53,12 +53,18 @@ inline Result run(const fs::path& scratch, std::vector<std::string> args,
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
 
+    // A run without --data-dir keeps its settings in the scratch folder, not
+    // the real ~/.local/share/vantoro, where parallel tests would meet each
+    // other's data (and its one-game-a-folder lock).
+    std::map<std::string, std::string> overrides = env;
+    if (!overrides.count("HOME") && !overrides.count("XDG_DATA_HOME"))
+        overrides["XDG_DATA_HOME"] = (scratch / "xdg-data").string();
     std::vector<std::string> environment;
     for (char** e = environ; *e; ++e) {
         std::string entry = *e;
-        if (!env.count(entry.substr(0, entry.find('=')))) environment.push_back(entry);
+        if (!overrides.count(entry.substr(0, entry.find('=')))) environment.push_back(entry);
     }
-    for (const auto& [name, value] : env) environment.push_back(name + "=" + value);
+    for (const auto& [name, value] : overrides) environment.push_back(name + "=" + value);
     std::vector<char*> envp;
     for (auto& e : environment) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -165,7 +165,8 @@ TEST_F(MissionScript, AFreshStoreUnlocksTheFirstStripAndTheFirstDailyOneLockedOn
 }
 
 TEST_F(MissionScript, TheListScrollsToALaterStripWhoseVideoUnlocksItAndOpensThereAfterAReload) {
-    // The window shows 490 units of the 13,500-unit list; strip 20 hangs 1,800 units down it.
+    // The window shows five whole strips (450 units: its 490 trimmed to whole rows) of the 13,500-unit
+    // list; strip 20 hangs 1,800 units down it.
     const std::string offset = "expect field Canvas/MenuPage/Levels ScrollRect.verticalOffset ";
     Run r = play(offset + "0\n"
                  "scroll Canvas/MenuPage/Levels 1800\n" +
@@ -175,14 +176,14 @@ TEST_F(MissionScript, TheListScrollsToALaterStripWhoseVideoUnlocksItAndOpensTher
                  "expect active " + strip(20, "WatchVideo") + " false\n"
                  // Through anything inside the list; either end stops it.
                  "scroll \"" + strip(7, "Title") + "\" 100000\n" +
-                 offset + "13010\n"
+                 offset + "13050\n"
                  "scroll " + strip(7, "Title") + " -100000\n" +
                  offset + "0\n"
                  // Back from a mission, the menu opens with the furthest unlocked level in the window's middle:
-                 // strip 20's middle is 1,845 units down, the window's 245.
+                 // strip 20's middle is 1,845 units down, the window's 225.
                  "call MenuPage mainmenuInPausePage\n"
                  "wait 0.5\n" +
-                 offset + "1600\n");
+                 offset + "1620\n");
     EXPECT_EQ(r.exitCode, 0) << describe(r);
 
     struct Case {

@@ -1,6 +1,8 @@
 // Every text of every page of the real scenes, landscape and portrait, is drawn
 // inside the rectangle it was given: wrapped or made smaller, never spilling
-// over its button or its neighbours.
+// over its button or its neighbours. Upright (a 720 x 1280 window, a 412 x 915
+// phone page) every text stays readable and every button the finger can reach
+// big enough to hit.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +12,7 @@
 
 #include "content/scenes.h"
 #include "engine/ui/button.h"
+#include "engine/ui/rect_transform.h"
 #include "progression/game_over.h"
 #include "progression/rate_page.h"
 #include "tests/present/picture.h"
@@ -45,6 +48,25 @@ protected:
         }
         return n;
     }
+    /// On a phone-sized screen (screen units are CSS pixels on the page): no text under 14 units and
+    /// no button the pointer can reach under 44 units high.
+    void checkReadable(const std::string& where) {
+        const float perUnit = static_cast<float>(kPixelsPerUnit);
+        for (const present::DrawnText& t : presenter().ui().texts()) {
+            const engine::GameObject* o = t.object.get();
+            if (t.drawn.y + t.drawn.height <= 0 || t.drawn.y >= engine::Screen::height() * perUnit) continue;
+            EXPECT_GE(t.size / perUnit, 14 - 0.01f) << (o ? pathOf(*o) : "?") << " \"" << t.text << "\" on " << where;
+        }
+        for (const auto& [button, rect] : presenter().ui().reachableButtons()) {
+            // A row half scrolled out of the level list is judged when it scrolls in.
+            if (button && rect.height < static_cast<engine::RectTransform&>(button->transform()).screenRect().height *
+                                            perUnit - 0.5f)
+                continue;
+            EXPECT_GE(rect.height / perUnit, 44 - 0.01f)
+                << (button ? pathOf(button->gameObject()) : "?") << " on " << where;
+        }
+    }
+    static constexpr int kPixelsPerUnit = 1;
 };
 
 TEST_F(LabelFitTest, EveryTextOfEveryPageStaysInsideItsRectangleLandscapeAndPortrait) {
@@ -86,11 +108,12 @@ TEST_F(LabelFitTest, EveryTextOfEveryPageStaysInsideItsRectangleLandscapeAndPort
     for (const Page& page : pages) {
         page.show();
         step();
-        for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}}) {
+        for (auto [w, h] : {std::pair{1280, 720}, std::pair{720, 1280}, std::pair{412, 915}}) {
             engine::Screen::setSize(w, h);
             step();
             const std::string where = std::string(page.name) + " at " + std::to_string(w) + "x" + std::to_string(h);
             EXPECT_GT(checkTexts(where), 2) << where;
+            if (h > w) checkReadable(where);
         }
     }
 }

@@ -97,6 +97,32 @@ def ui(name, *, components=None, children=None, active=True, at=None, size=None,
     return o
 
 
+def portrait(o, *, at=None, size=None, anchor=None, stretch=None, pivot=None, keep_position=False):
+    """How `o` is laid out on a portrait screen (engine/ui/portrait_rect.h): what is not given
+    stays as the landscape layout has it. The portrait canvas is PORTRAIT_WIDTH units across."""
+    rect = o["components"][0]["fields"]
+    fields = {"anchorMin": rect.get("anchorMin", [0.5, 0.5]), "anchorMax": rect.get("anchorMax", [0.5, 0.5]),
+              "anchoredPosition": rect.get("anchoredPosition", [0, 0]), "sizeDelta": rect.get("sizeDelta", [100, 100]),
+              "pivot": rect.get("pivot", [0.5, 0.5])}
+    if anchor is not None:
+        fields["anchorMin"] = fields["anchorMax"] = anchor
+    if stretch is not None:
+        fields["anchorMin"], fields["anchorMax"] = stretch
+    if pivot is not None:
+        fields["pivot"] = pivot
+    if at is not None:
+        fields["anchoredPosition"] = at
+    if size is not None:
+        fields["sizeDelta"] = size
+    if keep_position:
+        fields["usePosition"] = False
+    o["components"].append({"class": "PortraitRect", "fields": fields})
+    return o
+
+
+PORTRAIT_WIDTH = 450
+
+
 def label(name, text, *, at=None, size=None, font=18, active=True, anchor=None, align="Center"):
     return ui(name, at=at, size=size, active=active, anchor=anchor,
               components=[{"class": "Text", "fields": {"text": text, "fontSize": font, "alignment": align}}])
@@ -249,21 +275,26 @@ def settings_page():
         y = 210 - 62 * i
         path = "Canvas/SettingsPage/Panel/%s" % name
         fields[field] = path + "/Value:Text"
-        rows.append(ui(name, at=[0, y], size=[660, 56], children=[
-            label("Label", text, at=[-180, 0], size=[300, 52], font=22, align="Left"),
-            button("Lower", "\u2013", SETTINGS, "Lower", at=[70, 0], size=(64, 52), font=28),
-            dict(label("Value", "", at=[180, 0], size=[140, 52], font=22)),
-            button("Raise", "+", SETTINGS, "Raise", at=[290, 0], size=(64, 52), font=28),
-        ]))
+        py = 270 - 66 * i
+        rows.append(portrait(ui(name, at=[0, y], size=[660, 56], children=[
+            portrait(label("Label", text, at=[-180, 0], size=[300, 52], font=22, align="Left"),
+                     at=[-117, 0], size=[190, 56]),
+            portrait(button("Lower", "\u2013", SETTINGS, "Lower", at=[70, 0], size=(64, 52), font=28),
+                     at=[3, 0], size=[56, 52]),
+            portrait(label("Value", "", at=[180, 0], size=[140, 52], font=22), at=[92, 0], size=[110, 52]),
+            portrait(button("Raise", "+", SETTINGS, "Raise", at=[290, 0], size=(64, 52), font=28),
+                     at=[180, 0], size=[56, 52]),
+        ]), at=[0, py], size=[430, 60]))
         for b in rows[-1]["children"]:
             if b["name"] in ("Lower", "Raise"):
                 b["components"][2]["fields"]["onClick"][0]["argument"] = setting
-    panel = ui("Panel", size=[740, 680], components=[
+    panel = portrait(ui("Panel", size=[740, 680], components=[
         {"class": "Image", "fields": {"color": [0.09, 0.11, 0.17, 0.98]}}], children=[
-        label("Title", "Settings", at=[0, 290], size=[400, 60], font=34),
-        dict(button("Close", "", SETTINGS, "Close", at=[320, 290], size=(60, 60)),
-             children=[icon("Icon", "Close", size=(30, 30))]),
-    ] + rows + [label("Bindings", BINDINGS, at=[0, -270], size=[680, 100], font=16)])
+        portrait(label("Title", "Settings", at=[0, 290], size=[400, 60], font=34), at=[-40, 350], size=[300, 60]),
+        portrait(dict(button("Close", "", SETTINGS, "Close", at=[320, 290], size=(60, 60)),
+                      children=[icon("Icon", "Close", size=(30, 30))]), at=[180, 350]),
+    ] + rows + [portrait(label("Bindings", BINDINGS, at=[0, -270], size=[680, 100], font=16),
+                         at=[0, -280], size=[420, 180])]), size=[446, 790])
     return ui("SettingsPage", active=False, stretch=[[0, 0], [1, 1]], size=[0, 0], components=[
         dict({"class": "SettingsPage", "fields": fields}),
         modal(SETTINGS_RANK, back="Canvas/SettingsPage/Panel/Close:Button")], children=[panel])
@@ -288,7 +319,7 @@ def strip(level):
     name = "Strip %d" % level
     path = LEVELS + "/" + name
     # Hung from the top of the list, one pitch apart.
-    return ui(name, anchor=TOP, at=[0, -STRIP_PITCH * level - STRIP_PITCH / 2], size=[640, 80], components=[
+    return portrait(ui(name, anchor=TOP, at=[0, -STRIP_PITCH * level - STRIP_PITCH / 2], size=[640, 80], components=[
         {"class": "Image", "fields": {"color": [0.14, 0.16, 0.21, 1]}},
         {"class": "CanvasGroup", "fields": {"alpha": 0.5}},
         {"class": "MissionStrip", "fields": {
@@ -297,9 +328,10 @@ def strip(level):
             "forAlpha": path + ":CanvasGroup",
             "watchVideoButton": path + "/WatchVideo"}},
     ], children=[
-        label("Title", strip_title(level), at=[-150, 0], size=[300, 64], font=20, align="Left"),
+        portrait(label("Title", strip_title(level), at=[-150, 0], size=[300, 64], font=20, align="Left"),
+                 at=[-118, 0], size=[180, 76]),
         # Locked strips' play buttons are authored off, so only a level that starts hides the list.
-        button("Play", "Play", path + ":MissionStrip", "PlayButtonClick", at=[120, 0], size=(120, 56),
+        portrait(button("Play", "Play", path + ":MissionStrip", "PlayButtonClick", at=[120, 0], size=(120, 56),
                interactable=False, also=[{"target": "Canvas/MenuPage/Levels:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/LevelView:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/Heading:ActiveSwitch", "operation": "Hide"},
@@ -307,10 +339,13 @@ def strip(level):
                                           {"target": "Canvas/MenuPage/Settings:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/HouseAdLeft:ActiveSwitch", "operation": "Hide"},
                                           {"target": "Canvas/MenuPage/HouseAdRight:ActiveSwitch", "operation": "Hide"}]),
-        dict(button("WatchVideo", "Watch video to unlock", path + ":MissionStrip", "watchVideo", at=[250, 0],
-                    size=(140, 64), font=16), children=[icon("Lock", "Lock", at=[-82, 0], size=(28, 28),
-                                                              colour=(1, 0.85, 0.3, 1))]),
-    ])
+                 at=[22, 0], size=(96, 60)),
+        portrait(dict(button("WatchVideo", "Watch video to unlock", path + ":MissionStrip", "watchVideo",
+                             at=[250, 0], size=(140, 64), font=16),
+                      children=[portrait(icon("Lock", "Lock", at=[-82, 0], size=(28, 28), colour=(1, 0.85, 0.3, 1)),
+                                         at=[-52, 24], size=(20, 20))]),
+                 at=[143, 0], size=(134, 72)),
+    ]), size=[430, 80], keep_position=True)
 
 
 # A soft round shadow under each character (the hero and every enemy), laid on the ground at its feet.
@@ -391,31 +426,39 @@ def main():
 
     # The canvas spans the screen, so children anchored to its corners sit at the screen's;
     # it is laid out at 1280 x 720 and scaled to fit any window, portrait ones too.
-    canvas = ui("Canvas", components=[{"class": "CanvasScaler", "fields": {"referenceResolution": [1280, 720]}}],
+    # Landscape as 1280 x 720 fits; an upright phone by its width, PORTRAIT_WIDTH units across.
+    canvas = ui("Canvas", components=[{"class": "CanvasScaler", "fields": {
+        "referenceResolution": [1280, 720], "screenMatchMode": "ByOrientation", "portraitWidth": PORTRAIT_WIDTH}}],
                 children=[
         ui("MenuPage", stretch=[[0, 0], [1, 1]], size=[0, 0], components=[{"class": "MenuPage", "fields": {
             "fadeImage": "Canvas/FadeImage",
             "AllLevels": [LEVELS + "/Strip %d:MissionStrip" % i for i in range(strips)],
             "pausePage": "Canvas/PausePage"}}],
-           children=[switchable(label("Heading", "Choose a mission", anchor=TOP, at=[0, -60], size=[600, 60],
-                                      font=32)),
+           children=[switchable(portrait(label("Heading", "Choose a mission", anchor=TOP, at=[0, -60],
+                                               size=[600, 60], font=32), size=[420, 60])),
                      # Top right, clear of the heading and the house ads; the mission's stats take the top left.
-                     switchable(button("RateUs", "Rate us", RATE, "Open", anchor=TOP_RIGHT, at=[-100, -50],
-                                       size=(140, 56))),
-                     switchable(dict(button("Settings", "", SETTINGS, "Open", anchor=TOP_RIGHT, at=[-222, -50],
-                                            size=(64, 56)), children=[icon("Icon", "Gear", size=(36, 36))])),
+                     # Upright, the two go to the bottom corners, under the list.
+                     switchable(portrait(button("RateUs", "Rate us", RATE, "Open", anchor=TOP_RIGHT, at=[-100, -50],
+                                                size=(140, 56)), anchor=[1, 0], at=[-85, 40])),
+                     switchable(portrait(dict(button("Settings", "", SETTINGS, "Open", anchor=TOP_RIGHT,
+                                                     at=[-222, -50], size=(64, 56)),
+                                              children=[icon("Icon", "Gear", size=(36, 36))]),
+                                         anchor=[0, 0], at=[50, 40])),
                      # The list scrolls behind a window from under the heading to above the training hint
                      # (taller on a portrait screen); the strips hang from the top of `Levels`, which
                      # scrolls and clips itself to the window.
-                     switchable(ui("LevelView", stretch=[BOTTOM, TOP], at=[0, LIST_BOTTOM / 2 - LIST_TOP / 2],
+                     switchable(portrait(ui("LevelView", stretch=[BOTTOM, TOP], at=[0, LIST_BOTTOM / 2 - LIST_TOP / 2],
                                    size=[660, -LIST_TOP - LIST_BOTTOM],
-                                   components=[{"class": "Image", "fields": {"color": [0.07, 0.08, 0.11, 1]}}])),
-                     switchable(ui("Levels", anchor=TOP, pivot=TOP, at=[0, -LIST_TOP],
+                                   components=[{"class": "Image", "fields": {"color": [0.07, 0.08, 0.11, 1]}}]),
+                                         size=[440, -LIST_TOP - LIST_BOTTOM])),
+                     switchable(portrait(ui("Levels", anchor=TOP, pivot=TOP, at=[0, -LIST_TOP],
                                    size=[660, STRIP_PITCH * strips], components=[
                                        {"class": "ScrollRect", "fields": {"viewport": "Canvas/MenuPage/LevelView",
-                                                                          "scrollSensitivity": STRIP_PITCH}},
+                                                                          "scrollSensitivity": STRIP_PITCH,
+                                                                          "step": STRIP_PITCH}},
                                        {"class": "LevelListScroll"}],
-                                   children=[strip(i) for i in range(strips)])),
+                                   children=[strip(i) for i in range(strips)]),
+                                         size=[440, STRIP_PITCH * strips], keep_position=True)),
                      # Beside the level list: image 1 on the left, image 2 on the right.
                      house_ad("HouseAdLeft", "Canvas/MenuPage", "Left", at=[-500, 40], refresh=True),
                      house_ad("HouseAdRight", "Canvas/MenuPage", "Right", at=[500, 40], refresh=True)]),
@@ -428,8 +471,8 @@ def main():
             # The menu's dialogs do not stay over a mission.
             {"class": "HideWhenShown", "fields": {"targets": ["Canvas/DailyMissionsPopup", "Canvas/RatePage"]}}]),
         # Under the level list.
-        label("TrainingPage", "Move with W A S D or the joystick, aim with the mouse, tap to shoot.",
-              anchor=BOTTOM, at=[0, 70], size=[700, 40]),
+        portrait(label("TrainingPage", "Move with W A S D or the joystick, aim with the mouse, tap to shoot.",
+                       anchor=BOTTOM, at=[0, 70], size=[700, 40]), at=[0, 100], size=[420, 50]),
         # The crosshair; with the mission, not over the menu's strips.
         aim_canvas(),
         # Hidden in the menu: it comes with the fade image as a mission starts.
@@ -440,19 +483,21 @@ def main():
             button("HealthBoost", "Health", MANAGER, "HealthIncrease", anchor=RIGHT, at=[-80, 120], size=(150, 64)),
         ] + [power_button(i, *power) for i, power in enumerate(POWERS)]},
         # Bottom middle, between the joystick and the power column.
-        ui("EquipmentWindow", active=False, anchor=BOTTOM, at=[0, 70], size=[260, 120], children=[
-            label("Title", "Equipment", at=[0, 40], size=[240, 30]),
+        # Upright, above the stick and left of the powers.
+        portrait(ui("EquipmentWindow", active=False, anchor=BOTTOM, at=[0, 70], size=[260, 120], children=[
+            portrait(label("Title", "Equipment", at=[0, 40], size=[240, 30]), size=[170, 30]),
             # Lights one spark of the city's fireworks while they stand (key B brings them out).
-            button("Fireworks", "Fireworks", "Fireworks:SelfDestroy", "blast", at=[0, -20], size=(160, 44))]),
-        ui("PausePage", active=False, size=[500, 400], components=[
-            {"class": "Image", "fields": {"color": [0, 0, 0, 0.8]}},
+            portrait(button("Fireworks", "Fireworks", "Fireworks:SelfDestroy", "blast", at=[0, -20],
+                            size=(160, 48)), size=(160, 52))]), at=[-40, 330], size=[180, 120]),
+        portrait(ui("PausePage", active=False, size=[500, 400], components=[
+            {"class": "Image", "fields": {"color": [0.08, 0.09, 0.13, 0.97]}},
             modal(PAUSE_RANK, back="Canvas/PausePage/Resume:Button")], children=[
             label("Title", "Paused", at=[0, 120], size=[400, 60], font=32),
             button("Resume", "Resume", MENU, "ResumeButtonClick", at=[0, 20]),
             button("MainMenu", "Main menu", MENU, "mainmenuInPausePage", at=[0, -60]),
-            button("Settings", "Settings", SETTINGS, "Open", at=[0, -140])]),
-        ui("GameOverPage", active=False, size=[600, 420], components=[
-            {"class": "Image", "fields": {"color": [0, 0, 0, 0.85]}},
+            button("Settings", "Settings", SETTINGS, "Open", at=[0, -140])]), size=[430, 400]),
+        portrait(ui("GameOverPage", active=False, size=[600, 420], components=[
+            {"class": "Image", "fields": {"color": [0.08, 0.09, 0.13, 0.97]}},
             {"class": "GameOver", "fields": {
                 "TitleText": "Canvas/GameOverPage/Title",
                 "rewards": "Canvas/GameOverPage/Rewards",
@@ -462,19 +507,24 @@ def main():
             {"class": "RatePrompt", "fields": {"title": "Canvas/GameOverPage/Title"}},
             # No way back into the mission: the back key leaves the page as it is.
             modal(GAME_OVER_RANK)], children=[
-            label("Title", "", at=[0, 140], size=[500, 60], font=36),
+            portrait(label("Title", "", at=[0, 140], size=[500, 60], font=36), size=[410, 60]),
             # Each number with what it counts.
-            icon("CoinsIcon", "Coins", at=[-230, 60], size=(32, 32), colour=(1, 0.8, 0.2, 1)),
-            label("RewardsCaption", "Coins earned", at=[-70, 60], size=[260, 40], font=24, align="Left"),
-            label("Rewards", "0", at=[170, 60], size=[140, 40], font=24, align="Right"),
-            icon("KillsIcon", "Skull", at=[-230, 10], size=(32, 32), colour=(0.9, 0.9, 0.9, 1)),
-            label("KilledCaption", "Enemies defeated", at=[-70, 10], size=[260, 40], font=24, align="Left"),
-            label("KilledCount", "0", at=[170, 10], size=[140, 40], font=24, align="Right"),
+            portrait(icon("CoinsIcon", "Coins", at=[-230, 60], size=(32, 32), colour=(1, 0.8, 0.2, 1)), at=[-185, 60]),
+            portrait(label("RewardsCaption", "Coins earned", at=[-70, 60], size=[260, 40], font=24, align="Left"),
+                     at=[-45, 60], size=[240, 40]),
+            portrait(label("Rewards", "0", at=[170, 60], size=[140, 40], font=24, align="Right"), at=[145, 60],
+                     size=[110, 40]),
+            portrait(icon("KillsIcon", "Skull", at=[-230, 10], size=(32, 32), colour=(0.9, 0.9, 0.9, 1)), at=[-185, 10]),
+            portrait(label("KilledCaption", "Enemies defeated", at=[-70, 10], size=[260, 40], font=24, align="Left"),
+                     at=[-45, 10], size=[240, 40]),
+            portrait(label("KilledCount", "0", at=[170, 10], size=[140, 40], font=24, align="Right"), at=[145, 10],
+                     size=[110, 40]),
             # One button for both outcomes: it goes back to the level list.
             button("Next", "Continue", PAGE, "NextButtonClick", at=[0, -120]),
-            button("RateUs", "Rate us", RATE, "Open", at=[0, -190], size=(160, 48)),
+            button("RateUs", "Rate us", RATE, "Open", at=[0, -186], size=(160, 52)),
             # Beside the panel; a new draw of the two pictures at every opening.
-            house_ad("HouseAd", "Canvas/GameOverPage", "Random", at=[-420, 0], size=(160, 160))]),
+            portrait(house_ad("HouseAd", "Canvas/GameOverPage", "Random", at=[-420, 0], size=(160, 160)),
+                     at=[0, -320])]), size=[440, 420]),
         # Both start active: the popup checks the day as it is created, the rate page hides itself then.
         {"template": "daily_popup", "name": "DailyMissionsPopup"},
         {"template": "rate_page", "name": "RatePage"},

@@ -9,6 +9,7 @@
 #include "engine/core/property_registry.h"
 #include "engine/device/screen.h"
 #include "engine/ui/canvas_scaler.h"
+#include "engine/ui/portrait_rect.h"
 #include "engine/ui/rect_transform.h"
 #include "tests/support/engine_test.h"
 
@@ -37,6 +38,10 @@ TEST_F(CanvasScalerTest, EachModePicksItsRatio) {
         {Mode::MatchWidthOrHeight, 0, 640, 720, 0.5f}, {Mode::MatchWidthOrHeight, 1, 640, 720, 1},
         {Mode::MatchWidthOrHeight, 0.5f, 640, 720, std::sqrt(0.5f)},
         {Mode::MatchWidthOrHeight, 7, 640, 720, 1},  // clamped to the height's
+        // By orientation: landscape as Expand, portrait 450 units across (a 720 window, a 412 phone page).
+        {Mode::ByOrientation, 0, 1280, 720, 1},     {Mode::ByOrientation, 0, 1280, 1024, 1},
+        {Mode::ByOrientation, 0, 915, 412, 0.5722f}, {Mode::ByOrientation, 0, 720, 1280, 1.6f},
+        {Mode::ByOrientation, 0, 412, 915, 0.9156f},
     };
     for (const Case& c : cases) {
         CanvasScaler scaler;
@@ -88,4 +93,25 @@ TEST_F(CanvasScalerTest, ContentNamesItsFields) {
     EXPECT_EQ(scaler->referenceResolution.x, 800);
 }
 
+// A portrait screen lays an object out by its PortraitRect; a scrolled list keeps its own position.
+TEST_F(CanvasScalerTest, APortraitScreenUsesThePortraitLayout) {
+    auto& root = engine::createUIObject("Root");
+    rect(root).stretchToParent();
+    auto& panel = engine::createUIObject("Panel", &root.transform());
+    rect(panel).setSizeDelta({600, 400});
+    auto& portrait = panel.addComponent<engine::PortraitRect>();
+    portrait.sizeDelta = {400, 500};
+    portrait.anchoredPosition = {0, 50};
+    engine::Screen::setSize(1280, 720);
+    EXPECT_EQ(rect(panel).screenRect(), (engine::Rect{340, 160, 600, 400})) << "landscape: its own layout";
+    engine::Screen::setSize(720, 1280);
+    EXPECT_EQ(rect(panel).screenRect(), (engine::Rect{160, 440, 400, 500}));
+    portrait.usePosition = false;
+    rect(panel).setAnchoredPosition({0, -30});
+    EXPECT_EQ(rect(panel).screenRect(), (engine::Rect{160, 360, 400, 500})) << "the transform's own position";
+    portrait.setEnabled(false);
+    EXPECT_EQ(rect(panel).screenRect(), (engine::Rect{60, 410, 600, 400})) << "switched off: the own layout";
+}
+
 }  // namespace
+

@@ -173,3 +173,37 @@ TEST_F(ScrollRectTest, ContentCanHoldItsOwnViewFromASiblingViewport) {
 }
 
 }  // namespace
+
+namespace {
+
+// A list of whole rows: the window is trimmed to whole rows and every scroll rests on one.
+TEST_F(ScrollRectTest, WithAStepTheWindowShowsWholeRowsAndScrollsRestOnOne) {
+    rect(view->gameObject()).setSizeDelta({400, 350});  // three and a half rows tall
+    view->step = 100;
+    const engine::Rect window = view->viewportScreenRect();
+    EXPECT_FLOAT_EQ(window.height, 300) << "trimmed to three rows";
+    EXPECT_FLOAT_EQ(window.y + window.height, 360 + 175) << "from its top";
+    EXPECT_FLOAT_EQ(view->maxOffset(), 700);
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        float offset;
+    };
+    const Case cases[] = {
+        {"a wheel step", [&] { view->wheel(-1); }, 100},
+        {"a drag of 130 rests on the nearest row", [&] {
+             view->pointerDown({640, 400});
+             view->pointerDrag({640, 530});
+             view->pointerUp();
+         }, 200},
+        {"centred on row 6", [&] { view->centreOn(*rows[6]); }, 500},
+        {"brought into view: row 9", [&] { view->scrollToShow(*rows[9]); }, 700},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.act();
+        EXPECT_FLOAT_EQ(view->verticalOffset(), c.offset);
+    }
+}
+
+}  // namespace

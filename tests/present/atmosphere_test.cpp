@@ -1,0 +1,172 @@
+// The city's depth in pictures, judged by pixel statistics: the sky is a
+// gradient with its sun, blob shadows darken the ground under a character,
+// and each power shows in its own hue against the same scene without it.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+#include "content/library.h"
+#include "engine/core/game_object.h"
+#include "engine/core/template.h"
+#include "engine/render/blob_shadow.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/primitive_meshes.h"
+#include "engine/render/sky.h"
+#include "tests/present/picture.h"
+
+namespace {
+
+using engine::Color;
+using engine::Color32;
+using engine::GameObject;
+using engine::Vector3;
+using picture_support::Picture;
+
+class AtmosphereTest : public picture_support::PictureTest {
+protected:
+    engine::Camera& camera(Vector3 at, Vector3 lookAt) {
+        auto& object = GameObject::create("Main Camera");
+        object.transform().setPosition(at);
+        object.transform().setRotation(engine::Quaternion::lookRotation(lookAt - at));
+        auto& cam = object.addComponent<engine::Camera>();
+        cam.backgroundColor = {0, 0, 0, 1};
+        return cam;
+    }
+    GameObject& box(const char* name, Vector3 at, Vector3 size, Color colour) {
+        auto& o = GameObject::create(name);
+        o.transform().setPosition(at);
+        o.addComponent<engine::MeshFilter>(engine::primitives::box(size));
+        o.addComponent<engine::MeshRenderer>().setSharedMaterial(std::make_shared<const engine::Material>(name, colour));
+        return o;
+    }
+    void sun(Vector3 towardSun = {0.3f, 0.8f, 0.5f}) {
+        auto& o = GameObject::create("Sun");
+        o.transform().setRotation(engine::Quaternion::lookRotation(-towardSun));
+        o.addComponent<engine::Light>();
+    }
+    static double luminance(Color32 p) { return 0.2126 * p.r + 0.7152 * p.g + 0.0722 * p.b; }
+    static double meanLuminance(const Picture& p, int x0, int y0, int x1, int y1) {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) sum += luminance(p.at(x, y));
+        return sum / ((x1 - x0) * (y1 - y0));
+    }
+};
+
+TEST_F(AtmosphereTest, TheSkyIsAGradientFromHazeToBlueWithTheSunInIt) {
+    camera({0, 2, 0}, {0, 9, 10});  // looking 35 degrees up: sky from 5 to 65 degrees over the horizon
+    sun({0, 0.64f, 0.77f});         // the sun ahead, 40 degrees up
+    auto& sky = GameObject::create("Sky").addComponent<engine::Sky>();
+    Picture p = render();
+    const int w = p.width, h = p.height;
+    // Rows from the top down get lighter and less blue toward the horizon.
+    Color32 top = p.at(w / 8, 2), middle = p.at(w / 8, h / 2), low = p.at(w / 8, h - 3);
+    EXPECT_GT(top.b, top.r + 40) << "deep blue overhead";
+    EXPECT_LT(luminance(top), luminance(middle));
+    EXPECT_LT(luminance(middle), luminance(low) + 1);
+    EXPECT_GT(low.r, top.r + 40) << "haze toward the horizon";
+    // No two far-apart rows the same: a gradient, not a flat fill.
+    int distinct = 0;
+    for (int y = 0; y + 20 < h; y += 20) distinct += p.at(w / 8, y) == p.at(w / 8, y + 20) ? 0 : 1;
+    EXPECT_GE(distinct, (h / 20) * 3 / 4);
+    // The sun: the brightest spot, where the light comes from.
+    int brightest = 0, bx = 0, by = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (int l = static_cast<int>(luminance(p.at(x, y))); l > brightest) brightest = l, bx = x, by = y;
+    EXPECT_GT(brightest, 240);
+    EXPECT_NEAR(bx, w / 2, w / 10) << "straight ahead";
+    EXPECT_LT(by, h / 2) << "above the horizon";
+
+    sky.setEnabled(false);
+    Picture plain = render();
+    EXPECT_EQ(plain.count(picture_support::near({0, 0, 0, 255}, 1)), w * h) << "no sky: the background colour";
+}
+
+TEST_F(AtmosphereTest, BlobShadowsDarkenTheGroundUnderACharacter) {
+    camera({0, 6, -8}, {0, 0, 0});
+    sun();
+    box("Ground", {0, -0.5f, 0}, {40, 1, 40}, {0.6f, 0.6f, 0.6f, 1});
+    auto& walker = GameObject::create("Walker");
+    walker.transform().setPosition({0, 0, 0});
+    Picture bare = render();
+    auto& shadow = walker.addComponent<engine::BlobShadow>();
+    shadow.size = {1.2f, 1.2f};
+    Picture shaded = render();
+    const int cx = shaded.width / 2, cy = shaded.height / 2;
+    const double before = meanLuminance(bare, cx - 8, cy - 4, cx + 8, cy + 4);
+    const double under = meanLuminance(shaded, cx - 8, cy - 4, cx + 8, cy + 4);
+    EXPECT_LT(under, before * 0.7) << "darker under the character";
+    EXPECT_NEAR(meanLuminance(shaded, 0, 0, 40, 40), meanLuminance(bare, 0, 0, 40, 40), 0.5) << "and nowhere else";
+    // Soft: the edge is between the middle and the open ground.
+    const double edge = meanLuminance(shaded, cx + 30, cy - 2, cx + 34, cy + 2);
+    EXPECT_GT(edge, under);
+    EXPECT_LE(edge, before + 0.5);
+    EXPECT_EQ(lastStats.blobShadows, 1);
+    walker.setActive(false);
+    render();
+    EXPECT_EQ(lastStats.blobShadows, 0);
+}
+
+// Hue in degrees, saturation 0..1.
+void hueOf(Color32 p, double& hue, double& saturation) {
+    double r = p.r / 255.0, g = p.g / 255.0, b = p.b / 255.0;
+    double hi = std::max({r, g, b}), lo = std::min({r, g, b}), d = hi - lo;
+    saturation = hi > 0 ? d / hi : 0;
+    if (d < 1e-6) {
+        hue = 0;
+        return;
+    }
+    if (hi == r) hue = 60 * std::fmod((g - b) / d + 6, 6.0);
+    else if (hi == g) hue = 60 * ((b - r) / d + 2);
+    else hue = 60 * ((r - g) / d + 4);
+}
+
+TEST_F(AtmosphereTest, EachPowerShowsInItsOwnHue) {
+    struct Case {
+        const char* templ;
+        double hue;       // the power's colour
+        double tolerance;  // degrees either way
+        double seconds;    // when it is at its height
+        double saturation; // at least this saturated to count (snow and dust are pale)
+    } cases[] = {{"fire_storm", 30, 25, 1.5, 0.3}, {"snow_storm", 200, 30, 2.0, 0.1}, {"spikes", 275, 30, 1.0, 0.25},
+                 {"hurricane", 35, 30, 2.0, 0.06}, {"blast", 30, 30, 0.4, 0.2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.templ);
+        for (GameObject* root : world().roots()) root->destroy();
+        step();
+        camera({0, 4, -10}, {0, 1.5f, 0});
+        sun();
+        box("Ground", {0, -0.5f, 0}, {60, 1, 60}, {0.35f, 0.36f, 0.38f, 1});
+        Picture bare = render();
+        std::string error;
+        auto templ = content::loadTemplate(c.templ, error);
+        ASSERT_TRUE(templ) << error;
+        engine::instantiate(*templ);
+        advance(c.seconds);
+        Picture lit = render();
+        int changed = 0, inHue = 0;
+        for (int y = 0; y < lit.height; ++y)
+            for (int x = 0; x < lit.width; ++x) {
+                Color32 a = bare.at(x, y), b = lit.at(x, y);
+                if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) < 30) continue;
+                ++changed;
+                double hue = 0, sat = 0;
+                hueOf(b, hue, sat);
+                double off = std::fabs(std::fmod(hue - c.hue + 540, 360.0) - 180);
+                if (sat >= c.saturation && off <= c.tolerance) ++inHue;
+            }
+        const int pixels = lit.width * lit.height;
+        EXPECT_GT(changed, pixels / 50) << "the power changes a good part of the picture";
+        EXPECT_GT(inHue, changed / 5) << "in its own colour (" << inHue << " of " << changed << ")";
+    }
+}
+
+}  // namespace
