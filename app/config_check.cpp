@@ -352,7 +352,10 @@ void printWhatAStoppedWalkServes(std::ostream& out) {
         out << "  player videos: the watch-video button of a locked level plays network B's videos in the rotation "
                "adsSdkData = "
             << codes->shown() << " and unlocks the level"
-            << (flagSet("firstLevelAlsoAd") ? "" : ", from level 1 on (level 0 only with \"firstLAlsoAd\")") << "\n";
+            << (flagSet("firstLevelAlsoAd") ? ""
+                                             : ", once a level above 0 has been played in the run (the video gate "
+                                               "reads the level last played; at 0 only \"firstLAlsoAd\" opens it)")
+            << "\n";
     else
         out << "  player videos: none, since no entry of adsSdkData = " << codes->shown() << " names a network B placement\n";
     const Setting* pages = live_settings::find("needFBAd");

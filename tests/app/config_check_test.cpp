@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <map>
 #include <sstream>
 #include <string>
@@ -276,7 +277,7 @@ TEST_F(ConfigCommand, AStopSaysWhatTheRunStillServes) {
              "no banner and no ad network A video is shown",
              "Video ads are on (\"needAds\" came before the stop), and ad network B still serves:",
              "player videos: the watch-video button of a locked level plays network B's videos in the rotation "
-             "adsSdkData = [\"U\", \"I\", \"iu\"] and unlocks the level, from level 1 on",
+             "adsSdkData = [\"U\", \"I\", \"iu\"] and unlocks the level, once a level above 0 has been played",
              "page videos: none (no page token in needFBAd)",
          })
         EXPECT_NE(r.out.find(fragment), std::string::npos) << fragment << " in\n" << r.out;
@@ -286,6 +287,29 @@ TEST_F(ConfigCommand, AStopSaysWhatTheRunStillServes) {
     auto big = run({"check", file("many.json", "{\"adsSdks\": \"" + huge + "\"}").string()});
     EXPECT_EQ(big.exitCode, 0) << binary_run::describe(big);
     EXPECT_LT(big.out.size(), 20'000u) << "one line a kind of finding, values cut";
+}
+
+// The device's number format comes from the environment: "2,5" reads 2.5 on
+// a German device and stops the walk in the C format, where "2.5" reads.
+TEST_F(ConfigCommand, DecimalsFollowTheDevicesLocaleFromTheEnvironment) {
+    const fs::path comma = file("comma.json", R"({"phcloud": "2,5"})");
+    const fs::path point = file("point.json", R"({"phcloud": "2.5"})");
+    auto check = [&](const fs::path& f, const char* locale) {
+        return binary_run::run(scratch.path(), {"config", "check", f.string()},
+                               {{"LC_ALL", locale}, {"HOME", (scratch.path() / "home").string()}});
+    };
+    auto inC = check(comma, "C");
+    EXPECT_EQ(inC.exitCode, 1) << binary_run::describe(inC);
+    EXPECT_NE(inC.out.find("The walk stops at row 3"), std::string::npos) << inC.out;
+    auto pointInC = check(point, "C");
+    EXPECT_EQ(pointInC.exitCode, 0) << binary_run::describe(pointInC);
+    EXPECT_NE(pointInC.out.find("stored \"phcloud\" = 2.5 (float)"), std::string::npos) << pointInC.out;
+
+    if (!std::setlocale(LC_NUMERIC, "de_DE.UTF-8")) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here";
+    std::setlocale(LC_NUMERIC, "C");
+    auto inGerman = check(comma, "de_DE.UTF-8");
+    EXPECT_EQ(inGerman.exitCode, 0) << binary_run::describe(inGerman);
+    EXPECT_NE(inGerman.out.find("stored \"phcloud\" = 2.5 (float)"), std::string::npos) << inGerman.out;
 }
 
 TEST_F(ConfigCommand, ACompleteWalkShowsEveryRowAndTheActivation) {

@@ -88,4 +88,24 @@ TEST_F(HeadlessOutput, APlainRunPrintsEachLogLineAsItComesThenItsSummary) {
     EXPECT_EQ(buffer.flushed.back(), text) << "the summary is flushed too";
 }
 
+// Lines written while the game closes (the ad holders' farewells) keep the
+// game clock where it stopped, not 0.000 after the last frame's time.
+TEST_F(HeadlessOutput, ShutdownLinesCarryTheLastGameTime) {
+    app::Options options;
+    options.headless = true;
+    options.frames = 60;
+    options.dataDir = (m_dir / "data").string();
+    std::ostringstream out, err;
+    ASSERT_EQ(app::runHeadless(options, out, err), app::kExitOk) << err.str();
+    const std::string text = out.str();
+    const auto summary = text.find("vantoro: ran 60 frames, 1.000 s of game time");
+    ASSERT_NE(summary, std::string::npos) << text;
+    std::istringstream after(text.substr(summary));
+    std::string line;
+    std::getline(after, line);  // the summary itself
+    int closing = 0;
+    for (; std::getline(after, line); ++closing) EXPECT_TRUE(line.starts_with("[   1.000] ")) << line;
+    EXPECT_GT(closing, 0) << "the ad holders say goodbye as the world closes:\n" << text;
+}
+
 }  // namespace
