@@ -7,6 +7,11 @@
 // (`--script`, from the page's `?script=` or its `vantoroScript(text)`) plays
 // one command step a frame at the `--fps` step; its result goes to the page's
 // `Module.vantoroScriptDone(exitCode, failure)`.
+//
+// A phone's habits come in through the page as well: its touches (every finger
+// its own pointer, app/player_input.h), its back button (the game's back key),
+// a hidden page (the loop stops; a mission goes to its pause page), and the
+// page's phone behind the Android bridge (kits/android/page_phone.h).
 
 #include <emscripten.h>
 
@@ -23,14 +28,18 @@
 #include "app/log_sink.h"
 #include "app/headless.h"
 #include "app/options.h"
+#include "app/player_input.h"
 #include "app/scenario.h"
+#include "engine/core/game_object.h"
 #include "engine/core/log.h"
-#include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/device/application.h"
 #include "engine/device/screen.h"
-#include "kits/input/axes.h"
+#include "engine/ui/rect_transform.h"
+#include "kits/android/page_phone.h"
+#include "kits/shooter/health.h"
 #include "kits/shooter/hero_motor.h"
-#include "present/gamepad.h"
+#include "progression/menu_page.h"
 #include "present/presenter.h"
 #include "present/window.h"
 
@@ -44,8 +53,10 @@ struct Page {
     std::unique_ptr<present::Presenter> presenter;
     std::unique_ptr<app::Game> game;
     std::unique_ptr<app::ScenarioDriver> driver;
-    present::PointerState lastPointer;
+    std::unique_ptr<app::PlayerInput> input;
     double last = 0;
+    bool hidden = false;
+    float heroHealth = -1;  // last frame's, to feel the hits
     // Per-frame costs, for the page's `vantoroStats()`.
     std::vector<double> logicMs, drawMs, frameMs;
     std::string statsJson;
@@ -53,31 +64,20 @@ struct Page {
 
 Page* s_page = nullptr;
 
-bool inMission() {
+// The hero took a hit since the last frame: the phone buzzes, where it can.
+void feelHits(Page& page) {
     kits::shooter::HeroMotor* motor = kits::shooter::HeroMotor::instance->get();
-    engine::Transform* marker = motor ? motor->aimMarker.get() : nullptr;
-    return marker && marker->gameObject().activeInHierarchy();
+    kits::shooter::Health* health = motor ? motor->gameObject().getComponent<kits::shooter::Health>() : nullptr;
+    float now = health && app::inMission() ? health->current() : -1;
+    if (now >= 0 && page.heroHealth >= 0 && now < page.heroHealth)
+        EM_ASM({ if (Module.vantoroHit) Module.vantoroHit(); });
+    page.heroHealth = now;
 }
 
-// As the window: input and size go in before a frame; in a mission the
-// pointer turns the camera and its button (or a touch) fires.
-void feed(Page& page) {
-    present::Window& window = *page.window;
-    engine::World& world = page.game->world();
-    window.poll();
-    for (auto [key, down] : window.takeKeys()) down ? world.input().press(key) : world.input().release(key);
-    // A pad in the browser, through GLFW's joysticks (the page's frames are about a sixtieth of a second).
-    static present::Gamepad gamepad;
-    gamepad.feed(present::Gamepad::read(), world, 1.0 / 60);
-    present::PointerState p = window.pointer();
-    bool mission = inMission();
-    bool inside = p.x >= 0 && p.y >= 0 && p.x < window.width() && p.y < window.height();
-    bool wasInside = page.lastPointer.x >= 0 && page.lastPointer.y >= 0;
-    if (mission && inside && wasInside) kits::input::Pointer::move(p.x - page.lastPointer.x, p.y - page.lastPointer.y);
-    kits::input::Buttons::setVirtual("window", "Fire", mission && p.down);
-    page.lastPointer = inside ? p : present::PointerState{};
-    if (window.width() != engine::Screen::width() || window.height() != engine::Screen::height())
-        engine::Screen::setSize(window.width(), window.height());
+// The pause page of a mission in progress, as its pause button gives it.
+void pauseMission(Page& page) {
+    MenuPage* menu = MenuPage::mee->get();
+    if (menu && app::inMission() && page.game->world().timeScale() != 0) menu->PauseButtonClick();
 }
 
 void report(const app::ScenarioResult& result) {
@@ -90,7 +90,7 @@ void report(const app::ScenarioResult& result) {
 
 void frame() {
     Page& page = *s_page;
-    feed(page);
+    page.input->feed();
     double now = emscripten_get_now() / 1000.0;
     double start = emscripten_get_now();
     if (page.driver && page.driver->running()) {
@@ -103,9 +103,12 @@ void frame() {
     }
     page.frameMs.push_back((now - page.last) * 1000);
     page.last = now;
+    feelHits(page);
     double logicEnd = emscripten_get_now();
     present::Window& window = *page.window;
-    page.presenter->draw(page.game->world(), window.framebufferWidth(), window.framebufferHeight(), window.pointer());
+    page.presenter->draw(page.game->world(), window.framebufferWidth(), window.framebufferHeight(),
+                         page.input->pointerForPicture(), page.input->takeOverlayInput());
+    page.input->pictureDrawn();
     page.logicMs.push_back(logicEnd - start);
     page.drawMs.push_back(emscripten_get_now() - logicEnd);
 }
@@ -146,6 +149,52 @@ EMSCRIPTEN_KEEPALIVE int vantoro_start_script(const char* text) {
     if (!s_page || !s_page->game) return app::kExitUsage;
     if (s_page->driver && s_page->driver->running()) return 3;
     return startScript("script", text ? text : "");
+}
+
+/// The phone's back button (the page's history going back): the game's back key, escape.
+EMSCRIPTEN_KEEPALIVE void vantoro_back() {
+    if (s_page && s_page->input) s_page->input->tapKey(engine::KeyCode::Escape);
+}
+
+/// The page was hidden (1) or shown again (0). Hidden, the loop stops (the browser would
+/// throttle it anyway), fingers and triggers let go, and a mission in progress goes to its
+/// pause page, where it is found when the page shows again.
+EMSCRIPTEN_KEEPALIVE void vantoro_set_hidden(int hidden) {
+    if (!s_page || !s_page->game || s_page->hidden == (hidden != 0)) return;
+    Page& page = *s_page;
+    page.hidden = hidden != 0;
+    if (page.hidden) {
+        page.input->releaseAll();
+        pauseMission(page);
+        emscripten_pause_main_loop();
+    } else {
+        page.last = emscripten_get_now() / 1000.0;  // the time away is not a frame
+        emscripten_resume_main_loop();
+    }
+}
+
+/// A mission in progress goes to its pause page (the page's "rotate your phone" card came up).
+EMSCRIPTEN_KEEPALIVE void vantoro_pause_mission() {
+    if (s_page && s_page->game) pauseMission(*s_page);
+}
+
+/// Where an active interface object lies, in the page's CSS pixels from the canvas's top-left,
+/// as JSON {"x", "y", "width", "height"}; "" when there is no such active object. The browser
+/// test aims its fingers with it, whatever the layout.
+EMSCRIPTEN_KEEPALIVE const char* vantoro_screen_rect(const char* path) {
+    static std::string json;
+    json.clear();
+    if (!s_page || !s_page->game || !path) return "";
+    engine::GameObject* object = s_page->game->world().find(path);
+    auto* rect = object && object->activeInHierarchy() ? dynamic_cast<engine::RectTransform*>(&object->transform())
+                                                      : nullptr;
+    if (!rect) return "";
+    engine::Rect r = rect->screenRect();
+    char text[160];
+    std::snprintf(text, sizeof text, "{\"x\":%.2f,\"y\":%.2f,\"width\":%.2f,\"height\":%.2f}", r.x,
+                  engine::Screen::height() - (r.y + r.height), r.width, r.height);
+    json = text;
+    return json.c_str();
 }
 
 /// The median (and mean) logic, the median drawing and whole-frame (animation frame to animation
@@ -214,6 +263,13 @@ int main(int argc, char** argv) {
         std::cerr << "vantoro: " << page.game->error() << "\n";
         return app::kExitFailed;
     }
+    // A phone's page: the simulated phone, with what a page can do for it.
+    if (engine::Application::platform() == engine::RuntimePlatform::Android)
+        kits::android::installPagePhone({[](const std::string& message, const std::string& title) {
+            EM_ASM({ if (Module.vantoroShare) Module.vantoroShare(UTF8ToString($0), UTF8ToString($1)); },
+                   message.c_str(), title.c_str());
+        }});
+    page.input = std::make_unique<app::PlayerInput>(*page.window, *page.presenter, page.game->world());
     engine::Screen::setSize(page.window->width(), page.window->height());
     if (page.options.script && startScript(*page.options.script, scriptText) != app::kExitOk) return app::kExitUsage;
     page.last = emscripten_get_now() / 1000.0;

@@ -13,21 +13,15 @@
 #include "app/game.h"
 #include "app/headless.h"
 #include "app/log_sink.h"
+#include "app/player_input.h"
 #include "app/scenario.h"
 #include "app/screenshot.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
-#include "engine/core/transform.h"
 #include "engine/device/screen.h"
-#include "engine/ui/modal_page.h"
-#include "kits/ads/ad_screen.h"
 #include "kits/backend/analytics.h"
-#include "kits/input/axes.h"
-#include "kits/shooter/hero_motor.h"
-#include "present/gamepad.h"
 #include "present/gl_context.h"
 #include "present/presenter.h"
-#include "present/touch_router.h"
 #include "present/window.h"
 
 namespace app {
@@ -35,13 +29,6 @@ namespace app {
 namespace {
 
 constexpr double kLongestFrame = 0.1;
-
-// A mission runs while the hero's aiming point shows.
-bool inMission() {
-    kits::shooter::HeroMotor* motor = kits::shooter::HeroMotor::instance->get();
-    engine::Transform* marker = motor ? motor->aimMarker.get() : nullptr;
-    return marker && marker->gameObject().activeInHierarchy();
-}
 
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
@@ -105,81 +92,15 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     engine::Screen::setSize(window->width(), window->height());
 
     std::vector<double> frameTimes, drawTimes;
-    present::OverlayInput overlayInput;
-    present::PointerState uiPointer;
-    float wheel = 0;  // steps since the last picture, for the interface's scroll views
+    // Input and size go in before a frame, so its snapshot sees them (app/player_input.h).
+    PlayerInput input(*window, *presenter, world);
     auto draw = [&] {
-        uiPointer.wheel = wheel;
-        presenter->draw(world, window->framebufferWidth(), window->framebufferHeight(), uiPointer, overlayInput);
-        overlayInput = {};
-        wheel = 0;
+        presenter->draw(world, window->framebufferWidth(), window->framebufferHeight(), input.pointerForPicture(),
+                        input.takeOverlayInput());
+        input.pictureDrawn();
         drawTimes.push_back(presenter->lastDrawSeconds());
     };
-    // Input and size go in before a frame, so its snapshot sees them.
-    // The mouse: the left button clicks the interface, drags an on-screen
-    // stick (as a finger would: the touch router), and in a mission fires
-    // when the press lands on nothing of the interface; the right button
-    // held, or a cursor captured with F2, turns the camera. F1 or backquote
-    // shows the developer overlay, which then has the pointer over its
-    // windows and the keyboard while a field is being typed in.
-    present::TouchRouter touches;
-    present::Gamepad gamepad;
-    double frameSeconds = 1.0 / 60;  // the frame the pad's look is measured over
-    present::PointerState lastPointer = window->pointer();
-    bool firing = false, wasCaptured = false;
-    auto feed = [&] {
-        window->poll();
-        for (int n = window->takeOverlayToggles(); n > 0; --n) presenter->devOverlay().toggle();
-        bool mission = inMission();
-        // The cursor comes back whenever a page needs it: off the mission, paused, under any page or ad.
-        bool pageUp = world.timeScale() == 0 || engine::ModalPage::modalOpen();
-        for (int n = window->takeCaptureToggles(); n > 0; --n)
-            window->setCursorCaptured(!window->cursorCaptured() && mission && !pageUp);
-        if ((!mission || pageUp) && window->cursorCaptured()) window->setCursorCaptured(false);
-        present::OverlayInput typed = window->takeOverlayInput();
-        overlayInput.characters.insert(overlayInput.characters.end(), typed.characters.begin(), typed.characters.end());
-        overlayInput.keys.insert(overlayInput.keys.end(), typed.keys.begin(), typed.keys.end());
-        overlayInput.wheel += typed.wheel;
-        wheel += typed.wheel;
-        overlayInput.ctrl = typed.ctrl;
-        overlayInput.shift = typed.shift;
-        bool typing = presenter->overlayHasKeyboard();
-        for (auto [key, down] : window->takeKeys()) {
-            if (!down) world.input().release(key);
-            else if (!typing) world.input().press(key);
-        }
-        gamepad.feed(present::Gamepad::read(), world, frameSeconds);
-
-        present::PointerState p = window->pointer();
-        bool captured = window->cursorCaptured();
-        bool inside = p.x >= 0 && p.y >= 0 && p.x < window->width() && p.y < window->height();
-        bool overlay = presenter->overlayHasPointer();
-        bool pressed = p.down && !lastPointer.down, released = !p.down && lastPointer.down;
-        using Phase = present::TouchEvent::Phase;
-        if (captured) {
-            touches.releaseAll();
-        } else if (pressed && inside && !overlay && !presenter->ui().pointerOverInterface()) {
-            // A button or an ad view over the stick keeps the press.
-            touches.feed(world, {0, Phase::Began, p.x, p.y});
-        } else if (touches.holds(0)) {
-            touches.feed(world, {0, released ? Phase::Ended : Phase::Moved, p.x, p.y});
-        }
-        // The first frame after a capture or a release jumps the cursor: not a look.
-        bool looking = mission && !overlay && captured == wasCaptured && (captured || (p.right && lastPointer.right));
-        wasCaptured = captured;
-        if (looking) kits::input::Pointer::move(p.x - lastPointer.x, p.y - lastPointer.y);
-        if (pressed)
-            firing = mission && (captured || (inside && !overlay && !touches.holds(0) &&
-                                              !presenter->ui().pointerOverInterface()));
-        if (!p.down || !mission) firing = false;
-        kits::input::Buttons::setVirtual("window", "Fire", firing);
-        // A captured cursor points at nothing of the interface; a stick's drag is not a click.
-        uiPointer = captured || !inside ? present::PointerState{} : p;
-        if (touches.holds(0)) uiPointer.down = false;
-        lastPointer = p;
-        if (window->width() != engine::Screen::width() || window->height() != engine::Screen::height())
-            engine::Screen::setSize(window->width(), window->height());
-    };
+    auto feed = [&] { input.feed(); };
     auto capture = [&](const std::string& file) -> std::optional<std::string> {
         if (auto problem = screenshotPathProblem(file)) return problem;
         int w = window->framebufferWidth(), h = window->framebufferHeight();
@@ -200,7 +121,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
 
     if (options.script) {
         game.setFrameSeconds(1.0 / options.fps);
-        frameSeconds = 1.0 / options.fps;
+        input.setFrameSeconds(1.0 / options.fps);
         feed();
         ScenarioDriver driver(game, out);
         driver.onFrame = [&] {
@@ -234,7 +155,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         double dt = std::clamp(now - last, 1e-4, kLongestFrame);
         last = now;
         game.setFrameSeconds(dt);
-        frameSeconds = dt;
+        input.setFrameSeconds(dt);
         game.frame();
         ++framesRun;
         played += dt;

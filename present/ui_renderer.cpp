@@ -98,24 +98,12 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     PointerState forButtons = adsHavePointer ? PointerState{} : pointer;
 
     // Pointer: the press picks the topmost button under it; the release over the same one clicks it.
-    engine::Button* under = nullptr;
-    if (forButtons.x >= 0)
-        for (auto it = m_hits.rbegin(); it != m_hits.rend() && it->order >= m_floor; ++it)
-            if (inside(it->rect, m_pointer)) {
-                bool covered = false;
-                for (const auto& [rect, order] : m_covers)
-                    if (order > it->subtreeEnd && inside(rect, m_pointer)) covered = true;
-                if (!covered) under = it->button.get();
-                break;
-            }
+    const Hit* underHit = forButtons.x >= 0 ? buttonAt(m_pointer) : nullptr;
+    engine::Button* under = underHit ? underHit->button.get() : nullptr;
     m_overInterface = adsHavePointer || under || !m_pages.empty();
-    const Hit* underHit = nullptr;
-    if (under)
-        for (const Hit& h : m_hits)
-            if (h.button.get() == under) underHit = &h;
     // Scroll views hear the pointer in screen units from the bottom-left.
     const engine::Vector2 at{forButtons.x, static_cast<float>(engine::Screen::height()) - forButtons.y};
-    const int scroll = forButtons.x >= 0 ? scrollUnder(underHit) : -1;
+    const int scroll = forButtons.x >= 0 ? scrollUnder(underHit, m_pointer) : -1;
     if (scroll >= 0) m_overInterface = true;
     if (forButtons.wheel != 0 && scroll >= 0)
         if (engine::ScrollRect* view = m_scrolls[static_cast<size_t>(scroll)].view.get()) view->wheel(forButtons.wheel);
@@ -281,17 +269,37 @@ engine::Rect UiRenderer::toTarget(engine::Rect s) const {
     return {s.x * m_scale.x, m_height - (s.y + s.height) * m_scale.y, s.width * m_scale.x, s.height * m_scale.y};
 }
 
-int UiRenderer::scrollUnder(const Hit* button) const {
+const UiRenderer::Hit* UiRenderer::buttonAt(engine::Vector2 at) const {
+    for (auto it = m_hits.rbegin(); it != m_hits.rend() && it->order >= m_floor; ++it)
+        if (inside(it->rect, at)) {
+            for (const auto& [rect, order] : m_covers)
+                if (order > it->subtreeEnd && inside(rect, at)) return nullptr;
+            return it->button.get() ? &*it : nullptr;
+        }
+    return nullptr;
+}
+
+int UiRenderer::scrollUnder(const Hit* button, engine::Vector2 at) const {
     int cover = -1;
     for (const auto& [rect, order] : m_panels)
-        if (inside(rect, m_pointer)) cover = std::max(cover, order);
+        if (inside(rect, at)) cover = std::max(cover, order);
     if (button && button->scroll >= 0) return button->order > cover ? button->scroll : -1;
     for (int i = static_cast<int>(m_scrolls.size()) - 1; i >= 0; --i) {
         const ScrollHit& s = m_scrolls[static_cast<size_t>(i)];
         if (s.order < m_floor) break;  // beneath the topmost page
-        if (inside(s.rect, m_pointer) && s.order > cover && (!button || s.order > button->order)) return i;
+        if (inside(s.rect, at) && s.order > cover && (!button || s.order > button->order)) return i;
     }
     return -1;
+}
+
+bool UiRenderer::takesPointerAt(engine::Vector2 screen) const {
+    // A page that takes the screen has every press, on its buttons or not.
+    if (kits::ads::AdScreen::fullScreen() || !m_pages.empty()) return true;
+    for (const kits::ads::BannerDrawing& banner : kits::ads::AdScreen::banners())
+        if (inside(banner.rect, screen)) return true;
+    const engine::Vector2 at{screen.x * m_scale.x, screen.y * m_scale.y};
+    const Hit* button = buttonAt(at);
+    return button || scrollUnder(button, at) >= 0;
 }
 
 void UiRenderer::drawImage(engine::GameObject& object, engine::Rect r, float alpha) {

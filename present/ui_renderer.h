@@ -86,6 +86,10 @@ public:
     /// Whether the pointer, as of the last build, is over something that takes
     /// it (an interactable button, an ad view): a press there is not a shot.
     bool pointerOverInterface() const { return m_overInterface; }
+    /// Whether a press at `screen` (screen units, origin top-left) would go to the
+    /// interface, as of the last build: a button, a scroll view or an ad view there,
+    /// or anywhere while a page takes the screen.
+    bool takesPointerAt(engine::Vector2 screen) const;
     /// The buttons the pointer could press as of the last build (the topmost page's, or all with no
     /// page up), with what shows of them (target pixels, origin top-left).
     std::vector<std::pair<engine::Ref<engine::Button>, engine::Rect>> reachableButtons() const {
@@ -113,10 +117,12 @@ private:
         int order = 0;
         int parent = -1;  // the scroll view around this one
     };
-    /// The scroll view a press at the pointer belongs to, -1 none: the innermost one
+    /// The scroll view a press at `at` belongs to, -1 none: the innermost one
     /// around the button under it, else the topmost under it drawn over that button;
     /// none when an image outside every scroll view (a popup's panel) covers it there.
-    int scrollUnder(const Hit* button) const;
+    int scrollUnder(const Hit* button, engine::Vector2 at) const;
+    /// The topmost interactable button at `at` (target pixels) that nothing drawn later covers.
+    const Hit* buttonAt(engine::Vector2 at) const;
     /// Screen units from the bottom-left to target pixels from the top-left.
     engine::Rect toTarget(engine::Rect screen) const;
     void visit(engine::GameObject& object, float alpha);

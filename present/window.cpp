@@ -2,11 +2,17 @@
 
 #include <GLFW/glfw3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <utility>
 
 #include "present/gl.h"
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 namespace present {
 
@@ -118,8 +124,9 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
     glfwSetWindowSizeCallback(window, onSize);
     glfwSetCharCallback(window, onChar);
     glfwSetScrollCallback(window, onScroll);
-    // A click shorter than a frame still reads as pressed once, so a quick tap is not lost between polls.
-    glfwSetInputMode(window, GLFW_STICKY_MOUSE_BUTTONS, GLFW_TRUE);
+    // A click shorter than a frame still reads as pressed once (takePointer), so a quick tap is
+    // not lost between polls; the browser's GLFW has no sticky buttons, so the press is kept here.
+    glfwSetMouseButtonCallback(window, onButton);
     glfwGetWindowSize(window, &made->m_width, &made->m_height);
     return made;
 }
@@ -165,7 +172,31 @@ void Window::onSize(GLFWwindow* window, int width, int height) {
     if (self && width > 0 && height > 0) self->m_width = width, self->m_height = height;
 }
 
-void Window::poll() { glfwPollEvents(); }
+void Window::onButton(GLFWwindow* window, int button, int action, int) {
+    if (auto* self = static_cast<Window*>(glfwGetWindowUserPointer(window));
+        self && button == GLFW_MOUSE_BUTTON_LEFT && action == GLFW_PRESS)
+        self->m_leftPressed = true;
+}
+
+void Window::poll() {
+    glfwPollEvents();
+#ifdef __EMSCRIPTEN__
+    // The page sizes the canvas's pixels at the device's pixel ratio (tools/web/shell.html) while
+    // the game lays out in CSS pixels, as a desktop window on a high-density display does.
+    m_pixelRatio = static_cast<float>(EM_ASM_DOUBLE({
+        var canvas = Module["canvas"];
+        var width = canvas ? canvas.getBoundingClientRect().width : 0;
+        return width > 0 ? canvas.width / width : 1;
+    }));
+    if (!(m_pixelRatio > 0.25f && m_pixelRatio < 8)) m_pixelRatio = 1;
+    int w = 0, h = 0;
+    glfwGetFramebufferSize(m_window, &w, &h);
+    if (w > 0 && h > 0) {
+        m_width = std::max(1, static_cast<int>(std::lround(w / m_pixelRatio)));
+        m_height = std::max(1, static_cast<int>(std::lround(h / m_pixelRatio)));
+    }
+#endif
+}
 bool Window::closeRequested() const { return glfwWindowShouldClose(m_window); }
 
 bool Window::minimised() const { return glfwGetWindowAttrib(m_window, GLFW_ICONIFIED) != 0; }
@@ -188,10 +219,17 @@ PointerState Window::pointer() const {
     PointerState p;
     double x = -1, y = -1;
     glfwGetCursorPos(m_window, &x, &y);
-    p.x = static_cast<float>(x);
-    p.y = static_cast<float>(y);
+    p.x = static_cast<float>(x) / m_pixelRatio;
+    p.y = static_cast<float>(y) / m_pixelRatio;
     p.down = glfwGetMouseButton(m_window, GLFW_MOUSE_BUTTON_LEFT) == GLFW_PRESS;
     p.right = glfwGetMouseButton(m_window, GLFW_MOUSE_BUTTON_RIGHT) == GLFW_PRESS;
+    return p;
+}
+
+PointerState Window::takePointer() {
+    PointerState p = pointer();
+    p.down = p.down || m_leftPressed;
+    m_leftPressed = false;
     return p;
 }
 

@@ -50,6 +50,10 @@ public:
     int framebufferWidth() const;
     int framebufferHeight() const;
     PointerState pointer() const;
+    /// The pointer for the next frame: as pointer(), but a left press since the last
+    /// call reads as down once even when it was released again before this poll (a
+    /// click shorter than a frame is not lost).
+    PointerState takePointer();
     /// Presses (true) and releases (false) since the last call, in order.
     std::vector<std::pair<engine::KeyCode, bool>> takeKeys();
     /// Typed characters, editing keys and the wheel since the last call, for the developer overlay
@@ -70,6 +74,7 @@ private:
     static void onSize(GLFWwindow* window, int width, int height);
     static void onChar(GLFWwindow* window, unsigned codepoint);
     static void onScroll(GLFWwindow* window, double x, double y);
+    static void onButton(GLFWwindow* window, int button, int action, int mods);
 
     GLFWwindow* m_window = nullptr;
     int m_width = 0, m_height = 0;
@@ -77,6 +82,8 @@ private:
     OverlayInput m_overlayInput;
     int m_overlayToggles = 0, m_captureToggles = 0;
     bool m_captured = false;
+    bool m_leftPressed = false;  // a left press since the last takePointer
+    float m_pixelRatio = 1;      // framebuffer pixels per screen unit where GLFW does not scale (the page)
 };
 
 /// The engine's key for a GLFW key, KeyCode::None for keys the game does not read.

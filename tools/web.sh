@@ -3,19 +3,23 @@
 #   bash tools/web.sh            installs what is missing, builds into build-web/, serves it on 127.0.0.1
 #   bash tools/web.sh --test     the same build, then the browser test (headless Chromium)
 #   bash tools/web.sh --build    only builds
-#   bash tools/web.sh --measure  the browser test, then the busiest mission's frame times
+#   bash tools/web.sh --measure  the browser test, then the busiest mission's frame times beside the native ones
+#   bash tools/web.sh --lan [--cert FILE --key FILE]
+#                                serves on every address, for a phone on the same network (HTTPS with the PEM files)
 # VANTORO_WEB_PORT picks the port (default: a free one); VANTORO_WEB_BUILD_DIR the folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VANTORO_WEB_BUILD_DIR:-$root/build-web}
 cache=${VANTORO_WEB_CACHE:-${HOME}/.cache/vantoro}
 mode=serve
+serve_args=()
 case "${1:-}" in
   "") ;;
   --test) mode=test ;;
   --build) mode=build ;;
   --measure) mode=measure ;;
-  *) echo "usage: bash tools/web.sh [--test | --build | --measure]" >&2; exit 2 ;;
+  --lan) serve_args=("$@") ;;
+  *) echo "usage: bash tools/web.sh [--test | --build | --measure | --lan [--cert FILE --key FILE]]" >&2; exit 2 ;;
 esac
 
 bash "$root/tools/deps.sh" --web "$cache/src"
@@ -59,7 +63,7 @@ case "$mode" in
   build) echo "tools/web.sh: built $site/index.html" ;;
   serve)
     echo "tools/web.sh: serving $site (Ctrl-C stops)"
-    exec python3 "$root/tools/web/serve.py" "$site" "${VANTORO_WEB_PORT:-0}"
+    exec python3 "$root/tools/web/serve.py" "$site" "${VANTORO_WEB_PORT:-0}" "${serve_args[@]}"
     ;;
   test | measure)
     node_dir="$cache/node"
@@ -72,5 +76,16 @@ case "$mode" in
     [ "$mode" = measure ] && extra=(--measure)
     NODE_PATH="$node_dir/node_modules" node "$root/tools/web/browser_test.cjs" "$site" "$root/tools/web/serve.py" \
       "${extra[@]}"
+    # The same mission's logic natively, in the same run, for the ratio.
+    if [ "$mode" = measure ]; then
+      bench="${VANTORO_BUILD_DIR:-$root/build}/vantoro_bench"
+      if [ -x "$bench" ]; then
+        echo "tools/web.sh: the busiest mission natively ($bench):"
+        "$bench" --benchmark_filter='BM_BusiestMissionFrame$' --benchmark_repetitions=5 \
+          --benchmark_report_aggregates_only=true 2>/dev/null | grep -E 'BusiestMissionFrame_(mean|median)'
+      else
+        echo "tools/web.sh: no $bench to measure natively beside it (bash tools/test.sh builds it)"
+      fi
+    fi
     ;;
 esac

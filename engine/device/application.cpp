@@ -39,7 +39,12 @@ bool Application::openURL(const std::string& url) {
 #ifdef __EMSCRIPTEN__
     // In a page: a new tab, which gets no handle back on the game's page
     // (so the browser tells us nothing about whether it opened).
-    EM_ASM({ window.open(UTF8ToString($0), "_blank", "noopener"); }, url.c_str());
+    // The page may turn it into a link its phone opens (a store page); else a plain new tab.
+    EM_ASM({
+        var url = UTF8ToString($0);
+        if (Module["vantoroOpenUrl"]) Module["vantoroOpenUrl"](url);
+        else window.open(url, "_blank", "noopener");
+    }, url.c_str());
     return true;
 #else
     // The URL is one argument of xdg-open; no shell ever sees it.

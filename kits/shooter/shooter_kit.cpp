@@ -13,6 +13,7 @@
 #include "engine/render/primitive_meshes.h"
 #include "kits/shooter/autoplay_bot.h"
 #include "kits/shooter/enemy_ai.h"
+#include "kits/shooter/fire_button.h"
 #include "kits/shooter/health.h"
 #include "kits/shooter/hero_motor.h"
 #include "kits/shooter/power_button.h"
@@ -147,6 +148,10 @@ void registerClasses() {
         .field("deadZone", &VirtualJoystick::deadZone)
         .custom("value", engine::scalarType(ValueKind::Vector2),
                 [](const VirtualJoystick& j) { return engine::Value(j.value()); }, rejects("value"));
+
+    r.add<FireButton>("FireButton", "Behaviour")
+        .custom("held", engine::scalarType(ValueKind::Bool),
+                [](const FireButton& f) { return engine::Value(f.held()); }, rejects("held"));
 
     // Keys by name ("1", "T", "space"), as the scene files write them.
     r.add<PowerButton>("PowerButton", "Behaviour")

@@ -72,6 +72,7 @@ TOP = [0.5, 1]
 BOTTOM = [0.5, 0]
 TOP_RIGHT = [1, 1]
 RIGHT = [1, 0.5]
+BOTTOM_RIGHT = [1, 0]
 
 
 def ui(name, *, components=None, children=None, active=True, at=None, size=None, anchor=None, pivot=None,
@@ -481,6 +482,12 @@ def main():
             dict(back_button(button("Pause", "", MENU, "PauseButtonClick", anchor=TOP_RIGHT, at=[-80, -60],
                                     size=(64, 64))), children=[icon("Icon", "Pause", size=(40, 40))]),
             button("HealthBoost", "Health", MANAGER, "HealthIncrease", anchor=RIGHT, at=[-80, 120], size=(150, 64)),
+            # The thumb's trigger, left of the power column: held, it shoots as the left control key does.
+            # Upright, in the bottom-right corner under the power column.
+            portrait(ui("Fire", anchor=BOTTOM_RIGHT, at=[-270, 130], size=[150, 150], components=[
+                {"class": "Image", "fields": {"color": [0.75, 0.16, 0.12, 0.55]}},
+                {"class": "FireButton"},
+                {"class": "Text", "fields": {"text": "FIRE", "fontSize": 26}}]), at=[-90, 100], size=[140, 140]),
         ] + [power_button(i, *power) for i, power in enumerate(POWERS)]},
         # Bottom middle, between the joystick and the power column.
         # Upright, above the stick and left of the powers.

@@ -5,6 +5,20 @@
 # VANTORO_WEB_INCLUDE, a folder of links to their Debian headers. Each gets the
 # target name the native build finds, so the layers link the same way.
 
+# The game throws and catches (content, scripts, remote values): with the
+# browser's own exception instructions (-fwasm-exceptions; Debian's emscripten
+# ships its C++ library built for them as the "-except" variant), not the
+# JavaScript-based ones, which route every call that may unwind through
+# JavaScript. Every library and the game are optimised together at link time
+# (-O3, LTO); VANTORO_WEB_LTO=OFF links faster while working on the page.
+option(VANTORO_WEB_LTO "optimise the page's whole program at link time" ON)
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions -O3)
+if(VANTORO_WEB_LTO)
+  add_compile_options(-flto)
+  add_link_options(-flto)
+endif()
+
 foreach(var VANTORO_WEB_SRC VANTORO_WEB_SQLITE VANTORO_WEB_INCLUDE)
   if(NOT ${var})
     message(FATAL_ERROR "the browser build needs ${var} (run tools/web.sh)")
@@ -105,8 +119,3 @@ add_library(PkgConfig::PRESENT_DEPS ALIAS vantoro_web_present)
 # C++20 names its C++ library keeps elsewhere (tools/web/compat).
 include_directories(BEFORE SYSTEM ${VANTORO_ROOT}/tools/web/compat)
 
-# The game throws and catches (content, scripts, remote values). Debian's
-# emscripten ships its C++ library built for JavaScript-based exceptions only.
-# (Building only the files that catch with them measured no faster here.)
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)

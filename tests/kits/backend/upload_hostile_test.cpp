@@ -27,7 +27,9 @@ protected:
         for (int i = 0; i < 20; ++i) queue->append({"e" + std::to_string(i), i * 0.5, 0, R"({"n":1})", "{}"});
         UploadSettings settings;
         settings.url = collector.url();
-        settings.timeoutSeconds = 0.5;  // short, so a server that stalls costs the test little
+        // Short, so a server that stalls costs the test little; long enough that a loaded machine still
+        // gets the answers that do come.
+        settings.timeoutSeconds = 1.5;
         uploader = std::make_unique<EventUploader>(*queue, settings, defaultUploadTransport(), [] { return 0.0; });
     }
     /// Sends once and waits for the answer (the clock stands still meanwhile, so no retry goes).

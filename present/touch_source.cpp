@@ -1,0 +1,8 @@
+#include "present/touch_source.h"
+
+namespace present {
+
+void startTouches() {}
+std::vector<TouchEvent> takeTouches() { return {}; }
+
+}  // namespace present
