@@ -636,7 +636,6 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
         float fogEnd = camera->orthographic ? 1e9f : std::min(farPlane, sky ? sky->fogEnd : 320.0f);
         float fogStart = camera->orthographic ? 1e8f : std::min(sky ? sky->fogStart : 80.0f, farPlane * 0.3f);
         engine::Color fogColour = sky && !camera->orthographic ? sky->horizon : bg;
-        if (skyDrawn) m_sky.draw(*sky, viewProjection, eye, sunDirection.normalized());
         for (Program* program : {m_activeRigid, m_activeSkinned}) {
             glUseProgram(program->program.id());
             glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, viewProjection.m);
@@ -647,8 +646,15 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
 
         glDisable(GL_BLEND);
         drawBatches(false, stats);
+        if (skyDrawn) m_sky.draw(*sky, viewProjection, eye, sunDirection.normalized());
         if (!camera->orthographic) {
-            m_blobShadows.prepare(scene.blobShadows(), eye);
+            // Far shadows are a few pixels each and cost a software rasteriser the most: the lower
+            // levels draw only the near ones.
+            const float reach = !quality ? BlobShadowRenderer::kReach
+                                : quality->level() == engine::Quality::Low    ? 40.0f
+                                : quality->level() == engine::Quality::Medium ? 70.0f
+                                                                              : BlobShadowRenderer::kReach;
+            m_blobShadows.prepare(scene.blobShadows(), eye, reach);
             stats.blobShadows += m_blobShadows.draw(viewProjection, eye, fogStart, fogEnd);
         }
         glEnable(GL_BLEND);
