@@ -85,7 +85,15 @@ void shade(vec3 world, vec3 n) {
     vWorld = world;
     vNormal = n;
     vFog = clamp((distance(world, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    vUv = aUv * aUvTransform.zw + aUvTransform.xy;
+    if (aUvTransform.z < 0.0) {
+        // A negative scale is world metres per picture: mapped by world position on
+        // the plane the face lies in, so a wall of any size shows its storeys at their size.
+        vec3 a = abs(n);
+        vec2 plane = a.y > 0.5 ? world.xz : (a.x > a.z ? vec2(world.z, world.y) : vec2(world.x, world.y));
+        vUv = plane / -aUvTransform.zw + aUvTransform.xy;
+    } else {
+        vUv = aUv * aUvTransform.zw + aUvTransform.xy;
+    }
     vColor = aColor;
     gl_Position = uViewProjection * vec4(world, 1.0);
 }
