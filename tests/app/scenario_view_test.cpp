@@ -32,16 +32,16 @@ protected:
 };
 
 TEST_F(ScenarioView, TheHeroIsDrawnMidScreenAndASoldierOffToTheSideIsNot) {
-    // Level 0: the hero at the central crossing looking up the street, the camera over his right
-    // shoulder (so he stands left of the centre); soldier 0 waits ahead, soldier 5 off to his right.
+    // Level 0: the hero at the central crossing looking up the street, the camera over his left
+    // shoulder (so he stands right of the centre); soldier 0 waits ahead, soldier 5 off to his right.
     auto r = play("expect drawn FullPlayer on\n"
                   "expect drawn \"Enemies/EnemyAI 0\" on\n"
                   "expect drawn \"Enemies/EnemyAI 5\" off\n"
-                  "expect screen FullPlayer/Hips/Spine/Chest/Head 530 418 12\n"
-                  "expect screen FullPlayer 534 623 12\n"
+                  "expect screen FullPlayer/Hips/Spine/Chest/Head 749 418 12\n"
+                  "expect screen FullPlayer 746 623 12\n"
                   "screen 640 360\n"
                   "frames 1\n"
-                  "expect screen FullPlayer/Hips/Spine/Chest/Head 530 418 12\n");
+                  "expect screen FullPlayer/Hips/Spine/Chest/Head 749 418 12\n");
     EXPECT_EQ(r.exitCode, 0) << binary_run::describe(r);
 }
 
@@ -56,7 +56,7 @@ TEST_F(ScenarioView, FailuresSayWhatTheCameraShows) {
         {"expect drawn \"Enemies/EnemyAI 5\" on\n", 1, "renderers is in view"},
         {"expect drawn Nobody on\n", 1, "expect drawn Nobody on: no object or class of that name"},
         {"expect drawn GameManager on\n", 1, "it has no live renderer"},
-        {"expect screen FullPlayer/Hips/Spine/Chest/Head 100 100 5\n", 1, "Head is at 530.5"},
+        {"expect screen FullPlayer/Hips/Spine/Chest/Head 100 100 5\n", 1, "Head is at 749.4"},
         {"expect drawn FullPlayer maybe\n", 2, "expected 'expect drawn TARGET on|off'"},
         {"expect screen FullPlayer 1 2\n", 2, "expected 'expect screen TARGET X Y TOL'"},
         {"expect screen FullPlayer 1 2 -3\n", 2, "is not a tolerance"},

@@ -546,7 +546,7 @@ def main():
         {"name": "Main Camera", "position": [0, 12, -18], "rotation": [30, 0, 0],
          # The camera hands itself to the hero's motor as it starts ("forward" is the camera's).
          "components": [{"class": "Camera", "fields": {"fieldOfView": 60}},
-                        {"class": "ThirdPersonCamera", "fields": {"target": "FullPlayer", "shoulder": 0.8}},
+                        {"class": "ThirdPersonCamera", "fields": {"target": "FullPlayer", "shoulder": -0.8}},
                         # A clear afternoon: blue overhead, hazy toward the horizon the far streets fade into.
                         {"class": "Sky", "fields": {"zenith": [0.22, 0.42, 0.78], "horizon": [0.76, 0.82, 0.88],
                                                     "ground": [0.45, 0.46, 0.47], "sunColor": [1, 0.92, 0.75],
