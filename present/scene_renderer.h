@@ -111,6 +111,7 @@ private:
     void uploadBones();
     /// `pixelsPerUnit` turns a sphere's radius over its distance into pixels; 0 for no coarse copies.
     void cull(const float planes[6][4], engine::Vector3 eye, float pixelsPerUnit, SceneStats& stats);
+    engine::Color averageColour(const std::shared_ptr<const engine::Texture2D>& texture);
     void bindInstances(const Batch& batch, std::size_t firstByte);
     void drawBatches(bool transparent, SceneStats& stats);
     void drawParticles(engine::World& world, const engine::Matrix4x4& viewProjection, const engine::Transform& camera,
@@ -133,6 +134,11 @@ private:
     std::vector<float> m_instanceData;
     std::vector<float> m_bones;  // 16 floats per bone matrix, for the bone texture
     std::unordered_map<const engine::SkinnedMeshRenderer*, Skin> m_skins;
+    struct Average {
+        std::weak_ptr<const engine::Texture2D> source;
+        engine::Color colour;
+    };
+    std::unordered_map<const engine::Texture2D*, Average> m_averages;
     long long m_frames = 0;
 };
 
