@@ -28,7 +28,8 @@ struct Command {
         Wait, Frames, Tap, Call, Key, Hold, Clock, StoreSet, DumpStore, DumpScene,
         ExpectLog, ExpectNoLog, ExpectStore, ExpectNoStore, ExpectActive, ExpectScene, ExpectTimeScale, Quit,
         ExpectNear, ExpectCount, ExpectText, ExpectField, DumpObject, ExpectEvent,
-        Ads, ExpectBanner, Screen, Screenshot, Autoplay, Scroll, ExpectSound, WaitUntil
+        Ads, ExpectBanner, Screen, Screenshot, Autoplay, Scroll, ExpectSound, WaitUntil, ExpectDrawn,
+        ExpectScreen  // the last: scenario_table.cpp sizes its index by it
     };
     Kind kind;
     int line = 0;
@@ -37,7 +38,7 @@ struct Command {
     double number = 0;
     long long count = 0;
     engine::KeyCode key = engine::KeyCode::None;
-    std::array<double, 3> point{};  ///< `expect near`: the position; `number` is the tolerance
+    std::array<double, 3> point{};  ///< `expect near`/`expect screen`: the position; `number` is the tolerance
     /// A target written CLASS:i: the class and i; otherwise empty and -1.
     std::string className;
     long long classIndex = -1;

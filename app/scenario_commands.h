@@ -163,6 +163,12 @@ std::optional<std::string> runExpectActive(RunContext&, const Command&);
 std::optional<std::string> runExpectScene(RunContext&, const Command&);
 std::optional<std::string> runExpectTimeScale(RunContext&, const Command&);
 std::optional<std::string> runExpectNear(RunContext&, const Command&);
+
+// scenario_view.cpp: what the main camera shows.
+std::optional<std::string> parseExpectDrawn(const CommandRow&, const std::string&, Command&);
+std::optional<std::string> runExpectDrawn(RunContext&, const Command&);
+std::optional<std::string> parseExpectScreen(const CommandRow&, const std::string&, Command&);
+std::optional<std::string> runExpectScreen(RunContext&, const Command&);
 std::optional<std::string> runExpectCount(RunContext&, const Command&);
 std::optional<std::string> runExpectText(RunContext&, const Command&);
 std::optional<std::string> runExpectField(RunContext&, const Command&);

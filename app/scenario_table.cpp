@@ -55,6 +55,12 @@ const CommandRow kRows[] = {
      runExpectTimeScale},
     {"expect near", K::ExpectNear, "expect near TARGET X Y Z TOL", "the target's world position is within TOL",
      parseExpectNear, runExpectNear},
+    {"expect drawn", K::ExpectDrawn, "expect drawn TARGET on|off",
+     "a renderer of the object (or below it) is inside the main camera's view this frame, or none is",
+     parseExpectDrawn, runExpectDrawn},
+    {"expect screen", K::ExpectScreen, "expect screen TARGET X Y TOL",
+     "the main camera projects the object within TOL of X, Y (canvas units from the top left)", parseExpectScreen,
+     runExpectScreen},
     {"expect count", K::ExpectCount, "expect count CLASS|tag:TAG|name:TEXT N", "N live objects of that kind",
      parseExpectCount, runExpectCount},
     {"expect text", K::ExpectText, "expect text PATH TEXT", "the label at PATH reads TEXT (the rest of the line)",
@@ -89,7 +95,8 @@ std::span<const CommandRow> commandTable() { return kRows; }
 const CommandRow& rowOf(Command::Kind kind) {
     // Kinds are few; the table is searched once per kind and kept.
     static const auto byKind = [] {
-        std::array<const CommandRow*, static_cast<std::size_t>(Command::Kind::WaitUntil) + 1> rows{};
+        // Sized by the last kind of Command::Kind.
+        std::array<const CommandRow*, static_cast<std::size_t>(Command::Kind::ExpectScreen) + 1> rows{};
         for (const CommandRow& row : kRows)
             if (!rows[static_cast<std::size_t>(row.kind)]) rows[static_cast<std::size_t>(row.kind)] = &row;
         return rows;

@@ -54,6 +54,11 @@ constexpr MaterialColour kMaterials[] = {
     {"WindMaterial", {0.72f, 0.78f, 0.82f, 0.50f}},
     {"BlastMaterial", {1.00f, 0.97f, 0.75f, 1}},
     {"BlastShellMaterial", {1.00f, 0.48f, 0.12f, 0.45f}},
+    // Gunfire: a hot flash, a bright tracer, sparks and a dark mark where a round lands.
+    {"FlashMaterial", {1.00f, 0.86f, 0.45f, 0.92f}},
+    {"TracerMaterial", {1.00f, 0.95f, 0.60f, 1}},
+    {"SparkMaterial", {1.00f, 0.75f, 0.30f, 1}},
+    {"MarkMaterial", {0.08f, 0.07f, 0.06f, 1}},
 };
 
 // Materials that wear one of the city's painted pictures (content/world_textures.h).

@@ -66,7 +66,8 @@ std::vector<std::string> contentFiles() {
     }
     std::error_code ec;
     for (fs::recursive_directory_iterator it(*s_dataDir, ec), end; !ec && it != end; it.increment(ec))
-        if (it->is_regular_file(ec) && it->path().extension() == ".json")
+        if (it->is_regular_file(ec) &&
+            (it->path().extension() == ".json" || it->path().extension() == ".glb" || it->path().extension() == ".gltf"))
             out.push_back(it->path().lexically_relative(*s_dataDir).generic_string());
     std::sort(out.begin(), out.end());
     return out;

@@ -20,7 +20,7 @@ bool embedded();
 /// Reads one content file; false with a reason ("Cannot read …") when it is absent or unreadable.
 /// Paths that climb out of the content folder ("..", absolute paths) are refused.
 bool readContentFile(std::string_view relative, std::string& text, std::string& error);
-/// Every content file, sorted, from the current source (embedded or folder).
+/// Every content file (.json, and the .glb/.gltf models), sorted, from the current source (embedded or folder).
 std::vector<std::string> contentFiles();
 
 }  // namespace content

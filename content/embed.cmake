@@ -1,12 +1,12 @@
 # Writes a C++ source holding the bytes of every file under content/data, so the
 # binary carries its content and never reads the source tree.
 # Run as: cmake -DDATA_DIR=... -DOUTPUT=... [-DSOUNDS=1] -P embed.cmake
-# (SOUNDS: the files under sounds/, as embeddedSoundFiles(); else the JSON files.)
+# (SOUNDS: the files under sounds/, as embeddedSoundFiles(); else the JSON and glTF files.)
 if(SOUNDS)
   file(GLOB files RELATIVE ${DATA_DIR} ${DATA_DIR}/sounds/*.wav ${DATA_DIR}/sounds/*.ogg)
   set(function embeddedSoundFiles)
 else()
-  file(GLOB_RECURSE files RELATIVE ${DATA_DIR} ${DATA_DIR}/*.json)
+  file(GLOB_RECURSE files RELATIVE ${DATA_DIR} ${DATA_DIR}/*.json ${DATA_DIR}/*.glb)
   set(function embeddedFiles)
 endif()
 list(SORT files)

@@ -8,6 +8,7 @@
 #include "content/city_assets.h"
 #include "content/content_files.h"
 #include "content/house_ad_assets.h"
+#include "content/model_assets.h"
 #include "content/packer.h"
 #include "content/sound_assets.h"
 #include "engine/core/log.h"
@@ -60,6 +61,7 @@ struct PassScope {
 void clearContentCache() {
     treeCache().clear();
     templateCache().clear();
+    clearModelCache();
 }
 
 bool TreeLoad::read(std::string& error) {
@@ -68,6 +70,7 @@ bool TreeLoad::read(std::string& error) {
     registerCityAssets();
     registerHouseAdAssets();
     registerSoundAssets();
+    registerModelAssets();
     // Files name the kits' classes and assets: they must be known before packing.
     kits::shooter::registerShooterKit();
     m_tree = nullptr;
@@ -173,6 +176,7 @@ std::shared_ptr<const engine::Template> loadTemplate(std::string_view name, std:
     registerCityAssets();
     registerHouseAdAssets();
     registerSoundAssets();
+    registerModelAssets();
     kits::shooter::registerShooterKit();
     if (embedded())
         if (auto it = templateCache().find(name); it != templateCache().end()) {

@@ -271,69 +271,10 @@ float largestScale(const engine::Matrix4x4& m) {
 
 namespace {
 
-constexpr int kDetailedTriangles = 200;
-constexpr float kCoarseBelowPixels = 24;  // a sphere this small on screen is drawn coarse
-
-// Vertices that fall into one cell of a grid over the mesh become one; the
-// triangles that collapse go.
-std::shared_ptr<const engine::Mesh> clustered(const engine::Mesh& mesh, int cells) {
-    engine::Vector3 lo = mesh.boundsMin(), hi = mesh.boundsMax(), size = hi - lo;
-    float cell = std::max({size.x, size.y, size.z}) / static_cast<float>(cells);
-    if (!(cell > 0)) return nullptr;
-    const auto& positions = mesh.positions();
-    const auto& normals = mesh.normals();
-    const auto& uvs = mesh.uvs();
-    std::map<std::tuple<int, int, int>, std::uint32_t> clusters;
-    std::vector<std::uint32_t> remap(positions.size());
-    engine::Mesh::Data data;
-    data.name = mesh.name() + " (coarse)";
-    std::vector<int> counts;
-    for (std::size_t v = 0; v < positions.size(); ++v) {
-        engine::Vector3 q = (positions[v] - lo) * (1 / cell);
-        auto key = std::make_tuple(static_cast<int>(q.x), static_cast<int>(q.y), static_cast<int>(q.z));
-        auto [it, added] = clusters.try_emplace(key, static_cast<std::uint32_t>(data.positions.size()));
-        if (added) {
-            data.positions.push_back({0, 0, 0});
-            data.normals.push_back({0, 0, 0});
-            data.uvs.push_back(uvs.empty() ? engine::Vector2{0, 0} : uvs[v]);
-            counts.push_back(0);
-        }
-        std::uint32_t c = it->second;
-        remap[v] = c;
-        data.positions[c] += positions[v];
-        data.normals[c] += normals.empty() ? engine::Vector3{0, 1, 0} : normals[v];
-        ++counts[c];
-    }
-    for (std::size_t c = 0; c < data.positions.size(); ++c) {
-        data.positions[c] = data.positions[c] * (1.0f / static_cast<float>(counts[c]));
-        float length = data.normals[c].magnitude();
-        data.normals[c] = length > 1e-6f ? data.normals[c] * (1 / length) : engine::Vector3{0, 1, 0};
-    }
-    const auto& indices = mesh.indices();
-    for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
-        std::uint32_t a = remap[indices[i]], b = remap[indices[i + 1]], c = remap[indices[i + 2]];
-        if (a != b && b != c && a != c) data.indices.insert(data.indices.end(), {a, b, c});
-    }
-    if (data.indices.empty()) return nullptr;
-    try {
-        return engine::Mesh::create(std::move(data));
-    } catch (const std::exception&) {
-        return nullptr;
-    }
-}
+// A sphere this small on screen is drawn from the coarse copy: a figure beyond about 23 m.
+constexpr float kCoarseBelowPixels = 40;
 
 }  // namespace
-
-std::shared_ptr<const engine::Mesh> SceneRenderer::farCopy(const std::shared_ptr<const engine::Mesh>& mesh) {
-    if (!mesh || mesh->triangleCount() < kDetailedTriangles || !mesh->boneWeights().empty()) return nullptr;
-    auto it = m_farCopies.find(mesh.get());
-    if (it != m_farCopies.end() && it->second.source.lock() == mesh) return it->second.copy;
-    FarCopy entry{mesh, clustered(*mesh, 6)};
-    // Worth a second mesh only when it saves most of the triangles.
-    if (entry.copy && entry.copy->triangleCount() * 2 > mesh->triangleCount()) entry.copy = nullptr;
-    m_farCopies[mesh.get()] = entry;
-    return entry.copy;
-}
 
 SceneRenderer::Batch& SceneRenderer::batchFor(const std::shared_ptr<const engine::Mesh>& mesh,
                                               const std::shared_ptr<const engine::Texture2D>& texture,
@@ -347,7 +288,8 @@ SceneRenderer::Batch& SceneRenderer::batchFor(const std::shared_ptr<const engine
         m_batches.back().skinned = skinned;
     }
     Batch& batch = m_batches[it->second];
-    if (batch.mesh != mesh || added) batch.far = skinned ? nullptr : farCopy(mesh);
+    // Coarse copies are made with the mesh, when content builds it (engine/render/mesh_simplify.h).
+    if (batch.mesh != mesh || added) batch.far = mesh ? mesh->coarse() : nullptr;
     batch.mesh = mesh;  // keeps the asset alive while its batch is drawn
     batch.texture = texture;
     return batch;
@@ -418,11 +360,7 @@ void SceneRenderer::collect(engine::World& world, SceneStats& stats) {
     stats.batches = static_cast<int>(m_batches.size());
     for (auto it = m_skins.begin(); it != m_skins.end();)
         it = it->second.lastFrame != m_frames ? m_skins.erase(it) : std::next(it);
-    if (m_frames % 120 == 0) {
-        for (auto it = m_farCopies.begin(); it != m_farCopies.end();)
-            it = it->second.source.expired() ? m_farCopies.erase(it) : std::next(it);
-        m_assets.sweep();
-    }
+    if (m_frames % 120 == 0) m_assets.sweep();
 }
 
 void SceneRenderer::addSkinned(engine::SkinnedMeshRenderer& renderer, long long frame) {
@@ -443,25 +381,30 @@ void SceneRenderer::addSkinned(engine::SkinnedMeshRenderer& renderer, long long 
     if (s.mesh.lock() != mesh) {
         s = Skin{};
         s.mesh = mesh;
-        int highest = 0;
-        for (const engine::BoneWeight& w : mesh->boneWeights())
-            for (int k = 0; k < 4; ++k) highest = std::max(highest, w.bones[k]);
-        for (int i = 0; i <= highest; ++i) {
-            const engine::Transform* t = static_cast<std::size_t>(i) < renderer.bones.size() ? renderer.bones[i].get() : nullptr;
+        const auto& bindPoses = mesh->bindPoses();
+        for (engine::Transform* t : renderer.resolveBones()) {
+            s.bones.emplace_back(t);
+            std::size_t i = s.toBone.size();
+            // A file's bind pose when it has one; else the pose the bones have now.
             // A missing bone holds its vertices where the renderer is.
-            s.toBone.push_back(t ? t->localToWorldMatrix().inverse() * rendererWorld : engine::Matrix4x4{});
+            if (i < bindPoses.size())
+                s.toBone.push_back(bindPoses[i]);
+            else
+                s.toBone.push_back(t ? t->localToWorldMatrix().inverse() * rendererWorld : engine::Matrix4x4{});
         }
     }
     s.lastFrame = frame;
     // Each bone's matrix now, times where the mesh sat in that bone at bind time.
     const float base = static_cast<float>(m_bones.size() / 16);
     engine::Vector3 boxLo = rendererWorld.multiplyPoint((lo + hi) * 0.5f), boxHi = boxLo;
+    bool first = true;
     for (std::size_t i = 0; i < s.toBone.size(); ++i) {
-        const engine::Transform* t = i < renderer.bones.size() ? renderer.bones[i].get() : nullptr;
+        const engine::Transform* t = s.bones[i].get();
         engine::Matrix4x4 m = t ? t->localToWorldMatrix() * s.toBone[i] : rendererWorld;
         m_bones.insert(m_bones.end(), m.m, m.m + 16);
         if (t) {
             engine::Vector3 p = t->position();
+            if (first) boxLo = boxHi = p, first = false;
             boxLo = {std::min(boxLo.x, p.x), std::min(boxLo.y, p.y), std::min(boxLo.z, p.z)};
             boxHi = {std::max(boxHi.x, p.x), std::max(boxHi.y, p.y), std::max(boxHi.z, p.z)};
         }

@@ -11,10 +11,11 @@
 // batched the same way: their bones' matrices go into one float texture a
 // frame and the vertex shader deforms each instance with its own; their bind
 // pose is the pose their bones have in the first frame the renderer is drawn.
+// A mesh with a glTF bind pose (Mesh::bindPoses) is skinned by it and finds
+// its bones by name (SkinnedMeshRenderer::resolveBones).
 // Each camera draws only the instances whose bounding sphere touches its
-// view (frustum culling), and draws detailed meshes (200 triangles and more)
-// that cover only a few pixels from a coarse copy made once per mesh by
-// clustering its vertices (level of detail).
+// view (frustum culling), and draws meshes that cover only a few pixels from
+// their coarse copy (Mesh::coarse, made with the mesh when content builds it).
 
 #include <cstddef>
 #include <memory>
@@ -24,7 +25,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/core/handle.h"
 #include "engine/core/math.h"
+#include "engine/core/transform.h"
 #include "present/gpu_assets.h"
 #include "present/atmosphere.h"
 #include "present/particle_renderer.h"
@@ -88,6 +91,7 @@ private:
     };
     struct Skin {
         std::weak_ptr<const engine::Mesh> mesh;
+        std::vector<engine::Ref<engine::Transform>> bones;  // what each bone of the mesh follows
         std::vector<engine::Matrix4x4> toBone;  // bind pose: renderer space to each bone's space
         long long lastFrame = -1;
     };
@@ -107,7 +111,6 @@ private:
     void uploadBones();
     /// `pixelsPerUnit` turns a sphere's radius over its distance into pixels; 0 for no coarse copies.
     void cull(const float planes[6][4], engine::Vector3 eye, float pixelsPerUnit, SceneStats& stats);
-    std::shared_ptr<const engine::Mesh> farCopy(const std::shared_ptr<const engine::Mesh>& mesh);
     engine::Color averageColour(const std::shared_ptr<const engine::Texture2D>& texture);
     void bindInstances(const Batch& batch, std::size_t firstByte);
     void drawBatches(bool transparent, SceneStats& stats);
@@ -131,11 +134,6 @@ private:
     std::vector<float> m_instanceData;
     std::vector<float> m_bones;  // 16 floats per bone matrix, for the bone texture
     std::unordered_map<const engine::SkinnedMeshRenderer*, Skin> m_skins;
-    struct FarCopy {
-        std::weak_ptr<const engine::Mesh> source;
-        std::shared_ptr<const engine::Mesh> copy;  // null: the mesh is coarse enough already
-    };
-    std::unordered_map<const engine::Mesh*, FarCopy> m_farCopies;
     struct Average {
         std::weak_ptr<const engine::Texture2D> source;
         engine::Color colour;

@@ -4,7 +4,7 @@
 #
 #   tools/deps.sh --web [SRC_DIR]   also the browser build's tools (emscripten, chromium)
 #                                   and the sources of the compiled libraries it builds
-#                                   itself (Bullet, Dear ImGui, SQLite, libspng, zlib) into SRC_DIR
+#                                   itself (Bullet, Dear ImGui, SQLite, libspng, zlib, meshoptimizer) into SRC_DIR
 #                                   (default ~/.cache/vantoro/src), from Debian's own archive.
 set -euo pipefail
 
@@ -20,7 +20,7 @@ packages=(
   libsqlite3-dev
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libbullet-dev librecast-dev libstb-dev libspng-dev zlib1g-dev
+  libbullet-dev librecast-dev libstb-dev libspng-dev zlib1g-dev libtinygltf-dev libmeshoptimizer-dev
   libcurl4-openssl-dev libcpp-httplib-dev locales-all
   libtweeny-dev
   libglfw3-dev libimgui-dev libegl-dev libgles-dev fonts-dejavu-core fonts-inter libopenal-dev
@@ -57,7 +57,7 @@ fi
 [ "$web" -eq 1 ] || exit 0
 
 # The browser build compiles these from Debian's source packages (unpacked once).
-src_packages=(bullet imgui sqlite3 libspng zlib)
+src_packages=(bullet imgui sqlite3 libspng zlib meshoptimizer)
 need_src=()
 for p in "${src_packages[@]}"; do
   compgen -G "$web_src/$p-[0-9]*/" >/dev/null || need_src+=("$p")

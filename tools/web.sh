@@ -40,6 +40,9 @@ mkdir -p "$include"
 for dir in nlohmann CLI stb tweeny; do
   [ -e "$include/$dir" ] || ln -s "/usr/include/$dir" "$include/$dir"
 done
+for file in tiny_gltf.h meshoptimizer.h; do
+  [ -e "$include/$file" ] || ln -s "/usr/include/$file" "$include/$file"
+done
 
 # Emscripten's JavaScript tools need Debian's node modules (acorn), which a
 # node not from Debian does not look for.

@@ -33,10 +33,19 @@ void validate(const Mesh::Data& d) {
     for (std::size_t i = 0; i < n; ++i)
         if (!finite(d.positions[i]))
             throw std::invalid_argument(meshLabel(d) + ": vertex " + std::to_string(i) + " is not a finite point");
+    // Bones the weights name must exist in the lists that describe them.
+    const std::size_t described = std::max(d.boneNames.size(), d.bindPoses.size());
+    if (!d.boneNames.empty() && !d.bindPoses.empty() && d.boneNames.size() != d.bindPoses.size())
+        throw std::invalid_argument(meshLabel(d) + " has " + std::to_string(d.boneNames.size()) + " bone names for " +
+                                    std::to_string(d.bindPoses.size()) + " bind poses");
     for (std::size_t i = 0; i < d.boneWeights.size(); ++i)
-        for (int b : d.boneWeights[i].bones)
-            if (b < 0) throw std::invalid_argument(meshLabel(d) + ": vertex " + std::to_string(i) + " names bone " +
-                                                   std::to_string(b));
+        for (int k = 0; k < 4; ++k) {
+            int b = d.boneWeights[i].bones[k];
+            bool named = described == 0 || d.boneWeights[i].weights[k] == 0 || static_cast<std::size_t>(b) < described;
+            if (b < 0 || !named)
+                throw std::invalid_argument(meshLabel(d) + ": vertex " + std::to_string(i) + " names bone " +
+                                            std::to_string(b));
+        }
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 // are either absent or one per vertex, indices come in threes and name
 // existing vertices. Triangles (a, b, c) face the side that
 // cross(b - a, c - a) points to; the builders (engine/render/primitive_meshes.h)
-// and the OBJ loader keep every triangle facing outward along its normals.
+// and the glTF loader (engine/render/gltf_loader.h) keep every triangle
+// facing outward along its normals.
 
 #include <array>
 #include <cstdint>
@@ -33,6 +34,14 @@ public:
         std::vector<Vector2> uvs;             // empty or one per position
         std::vector<std::uint32_t> indices;   // three per triangle
         std::vector<BoneWeight> boneWeights;  // empty or one per position
+        /// Names of the bones the weights index (a rig's bone names), or empty.
+        std::vector<std::string> boneNames;
+        /// Per bone: the mesh's space to that bone's space in the bind pose (a
+        /// glTF skin's inverse bind matrices). Empty: the renderer takes the
+        /// bones' pose in the first frame it draws them as the bind pose.
+        std::vector<Matrix4x4> bindPoses;
+        /// A copy with far fewer triangles for drawing at a distance, or null.
+        std::shared_ptr<const Mesh> coarse;
     };
 
     /// Validates and freezes `data`; throws std::invalid_argument saying what is wrong.
@@ -44,6 +53,12 @@ public:
     const std::vector<Vector2>& uvs() const { return m_data.uvs; }
     const std::vector<std::uint32_t>& indices() const { return m_data.indices; }
     const std::vector<BoneWeight>& boneWeights() const { return m_data.boneWeights; }
+    const std::vector<std::string>& boneNames() const { return m_data.boneNames; }
+    const std::vector<Matrix4x4>& bindPoses() const { return m_data.bindPoses; }
+    /// The coarse copy for distance (engine/render/mesh_simplify.h), or null.
+    const std::shared_ptr<const Mesh>& coarse() const { return m_data.coarse; }
+    /// The whole description, to make a changed copy from.
+    const Data& data() const { return m_data; }
     int vertexCount() const { return static_cast<int>(m_data.positions.size()); }
     int triangleCount() const { return static_cast<int>(m_data.indices.size() / 3); }
     /// Smallest and largest corner of the box around every vertex (zero for an empty mesh).

@@ -1,7 +1,12 @@
 #pragma once
 // Draws a mesh deformed by bones: each vertex follows the bones its weights
-// name (Mesh::boneWeights index into `bones`). The animator poses the bone
-// transforms; this component only says which transforms they are.
+// name. A mesh that names its bones (Mesh::boneNames, as a glTF skin does)
+// follows the transforms of those names: among `bones` first, else anywhere
+// under the character that carries the renderer (the object above `rootBone`,
+// or the renderer's own root), so a model drops onto any rig with the same
+// bone names. A mesh without bone names indexes `bones` directly. The animator
+// or the ragdoll poses the bone transforms; this component only says which
+// transforms they are.
 
 #include <memory>
 #include <string>
@@ -24,6 +29,10 @@ public:
     std::vector<Ref<Transform>> bones;
     /// The transform the skeleton hangs from (bounds are taken around it).
     Ref<Transform> rootBone;
+
+    /// The transform each bone of the mesh follows, index for index with the
+    /// mesh's bones (nullptr where none is found); empty without a mesh.
+    std::vector<Transform*> resolveBones() const;
 
     std::string typeName() const override { return "SkinnedMeshRenderer"; }
 };

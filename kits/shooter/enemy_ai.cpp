@@ -20,6 +20,7 @@
 #include "kits/shooter/health.h"
 #include "kits/shooter/hero_motor.h"
 #include "kits/shooter/listeners.h"
+#include "kits/shooter/shot_effects.h"
 
 namespace kits::shooter {
 
@@ -65,11 +66,55 @@ bool EnemyAI::lookForHero(engine::Vector3 eye, engine::Vector3 chest) const {
     return true;
 }
 
+engine::Vector3 EnemyAI::muzzle() {
+    if (!m_muzzle) {
+        // The rifle's muzzle in the soldier's hand, else its eyes.
+        std::vector<engine::Transform*> open{&transform()};
+        while (!open.empty() && !m_muzzle) {
+            engine::Transform* t = open.back();
+            open.pop_back();
+            if (t->gameObject().name() == "Muzzle") m_muzzle = engine::Ref<engine::Transform>(t);
+            for (engine::Transform* c : t->children()) open.push_back(c);
+        }
+        if (!m_muzzle) return transform().position() + engine::Vector3{0, eyeHeight, 0};
+    }
+    return m_muzzle->position();
+}
+
 void EnemyAI::shootAt(Health& hero) {
     m_nextShot = gameObject().world()->time() + (attackRate > 0 ? 1.0 / attackRate : 1e9);
     if (auto* animator = gameObject().getComponentInChildren<engine::Animator>()) animator->SetTrigger("shoot");
     engine::sound::at("rifle_shot", transform().position() + engine::Vector3{0, eyeHeight, 0}, 0.8f, 1, 100, name());
-    if (engine::Random::value() < hitChance) hero.takeDamage(attackDamage);
+    bool hits = engine::Random::value() < hitChance;
+    engine::Vector3 from = transform().position();
+    if (hits) hero.takeDamage(attackDamage, from);
+    auto* effects = gameObject().getComponent<ShotEffects>();
+    if (!effects) return;
+    // Seen as a gunshot either way: a hit ends on the hero's chest, a miss flies past him
+    // (to one side or over, in turn, so a player sees where it came from) into what lies behind.
+    engine::Vector3 start = muzzle();
+    engine::Vector3 chest = hero.transform().position() + engine::Vector3{0, kHeroChest, 0};
+    if (hits) {
+        effects->show(start, chest, (start - chest).normalized(), &hero.gameObject());
+        return;
+    }
+    engine::Vector3 to = chest - start;
+    engine::Vector3 side = engine::Vector3::cross(to, {0, 1, 0}).normalized();
+    static constexpr float kMiss[4][2] = {{0.7f, 0.1f}, {-0.6f, 0.3f}, {0.3f, 0.7f}, {-0.8f, -0.2f}};
+    const auto& miss = kMiss[m_shots++ % 4];
+    engine::Vector3 dir = (to + side * miss[0] + engine::Vector3{0, miss[1], 0}).normalized();
+    constexpr float kReach = 60;
+    engine::Vector3 end = start + dir * kReach;
+    engine::Vector3 normal;
+    const engine::GameObject* met = nullptr;
+    for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(start, dir, kReach)) {
+        if (within(hit.collider->transform(), transform()) || hit.collider->isTrigger()) continue;
+        end = hit.point;
+        normal = hit.normal;
+        met = &hit.collider->gameObject();
+        break;
+    }
+    effects->show(start, end, normal, met);
 }
 
 void EnemyAI::Update() {

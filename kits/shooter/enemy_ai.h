@@ -98,6 +98,7 @@ protected:
     virtual void afterDeath();
 
 private:
+    engine::Vector3 muzzle();
     void goLimp();
     bool lookForHero(engine::Vector3 eye, engine::Vector3 chest) const;
     void shootAt(Health& hero);
@@ -110,6 +111,8 @@ private:
     bool m_inSight = false;
     double m_nextLook = 0;
     double m_nextShot = 0;
+    engine::Ref<engine::Transform> m_muzzle;  // found on the first shot
+    int m_shots = 0;
     std::size_t m_patrolIndex = 0;
 };
 

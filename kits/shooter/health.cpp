@@ -36,6 +36,13 @@ void Health::takeDamage(float amount) {
     for (auto& [id, onDeath] : subscribers) onDeath();
 }
 
+void Health::takeDamage(float amount, engine::Vector3 from) {
+    if (m_dead || !(amount > 0)) return;
+    m_lastFrom = from;
+    m_lastTime = gameObject().world() ? gameObject().world()->time() : 0;
+    takeDamage(amount);
+}
+
 void Health::refill() {
     if (!m_dead) m_current = maxHealth;
 }

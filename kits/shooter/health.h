@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/math.h"
 
 namespace kits::shooter {
 
@@ -28,6 +29,11 @@ public:
     /// Lowers health (negative amounts are ignored); reaching zero sends the
     /// death event once.
     void takeDamage(float amount);
+    /// The same, from a shooter standing at `from` (the display's hit direction).
+    void takeDamage(float amount, engine::Vector3 from);
+    /// Where the last damage with a source came from, and when (game time; -1 before any).
+    engine::Vector3 lastDamageFrom() const { return m_lastFrom; }
+    double lastDamageTime() const { return m_lastTime; }
     /// Back to the maximum; a dead character stays dead.
     void refill();
     /// Dead or not, health and the dead state return to the start (the hero's re-initialise).
@@ -42,6 +48,8 @@ public:
 
 private:
     float m_current = 0;
+    engine::Vector3 m_lastFrom;
+    double m_lastTime = -1;
     bool m_dead = false;
     double m_lastHurtSound = -1e9;
     int m_nextId = 1;

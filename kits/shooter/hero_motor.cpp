@@ -67,6 +67,9 @@ void HeroMotor::reinitialise() {
 
 void HeroMotor::Update() {
     auto* health = gameObject().getComponent<Health>();
+    // The hero falls when he dies (the rig's death pose) and gets up when brought back.
+    if (auto* animator = gameObject().getComponentInChildren<engine::Animator>())
+        if (animator->GetBool("isDead") != (health && health->isDead())) animator->SetBool("isDead", health && health->isDead());
     if (health && health->isDead()) return;
     engine::World* world = gameObject().world();
     float dt = world ? world->deltaTime() : 0;

@@ -18,6 +18,8 @@
 #include "kits/shooter/hero_motor.h"
 #include "kits/shooter/power_button.h"
 #include "kits/shooter/shooter_hud.h"
+#include "kits/shooter/combat_feedback.h"
+#include "kits/shooter/shot_effects.h"
 #include "kits/shooter/third_person_camera.h"
 #include "kits/shooter/virtual_joystick.h"
 #include "kits/shooter/weapon.h"
@@ -28,6 +30,8 @@ namespace kits::shooter {
 namespace {
 
 void registerClasses() {
+    registerShotEffects();
+    registerCombatFeedback();
     auto& r = engine::PropertyRegistry::global();
     using engine::FieldType;
     using engine::ValueKind;
@@ -104,6 +108,7 @@ void registerClasses() {
         .field("range", &Weapon::range)
         .field("reserveAmmo", &Weapon::reserveAmmo)
         .field("ammo", &Weapon::ammo)
+        .field("model", &Weapon::model)
         .custom("reloading", boolType, [](const Weapon& w) { return engine::Value(w.reloading()); },
                 rejects("reloading"));
 
@@ -139,6 +144,7 @@ void registerClasses() {
         .field("collisionRadius", &ThirdPersonCamera::collisionRadius)
         .field("aimRange", &ThirdPersonCamera::aimRange)
         .field("snapDistance", &ThirdPersonCamera::snapDistance)
+        .field("shoulder", &ThirdPersonCamera::shoulder)
         .custom("aimPoint", engine::scalarType(ValueKind::Vector3),
                 [](const ThirdPersonCamera& c) { return engine::Value(c.aimPoint()); }, rejects("aimPoint"));
 

@@ -71,7 +71,10 @@ void ThirdPersonCamera::OnDestroy() { kits::input::Pointer::setAimPoint(kSource,
 
 void ThirdPersonCamera::place(float dt, bool snap) {
     engine::Transform& t = *target.get();
-    engine::Vector3 goal = t.position() + engine::Vector3{0, height, 0};
+    // Over the shoulder only when following the hero (a car driven is followed from straight behind).
+    float side = t.gameObject().getComponent<HeroMotor>() ? shoulder : 0.0f;
+    engine::Vector3 goal = t.position() + engine::Vector3{0, height, 0} +
+                           engine::Quaternion::euler({0, yaw, 0}) * engine::Vector3{side, 0, 0};
     m_lastTarget = t.position();
     if (snap || !m_placed) {
         m_pivot = goal;

@@ -44,6 +44,10 @@ public:
     float collisionRadius = 0.25f;
     float aimRange = 120;
     float snapDistance = 8;
+    /// Metres the camera sits to the right of the hero (negative: to his left),
+    /// over his shoulder, so the centre of the screen, where he aims, is not
+    /// behind his head.
+    float shoulder = 0;
 
     /// Where the centre ray met the world (or ran out) in the last LateUpdate.
     engine::Vector3 aimPoint() const { return m_aim; }

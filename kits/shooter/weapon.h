@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/behaviour.h"
+#include "engine/core/handle.h"
 
 namespace kits::shooter {
 
@@ -38,6 +39,9 @@ public:
     int reserveAmmo = -1;
     /// Rounds in the magazine now.
     int ammo = 12;
+    /// The gun's look in the shooter's hand (its child "Muzzle" is where shots
+    /// flash); the WeaponHolder shows it while this is the gun in hand.
+    engine::Ref<engine::GameObject> model;
 
     Preset preset() const { return m_preset; }
     /// Copies the preset's numbers and fills the magazine (Custom changes nothing).

@@ -5,9 +5,11 @@
 #include "engine/anim/animator.h"
 #include "engine/audio/sound.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "kits/shooter/health.h"
+#include "kits/shooter/shot_effects.h"
 #include "kits/shooter/weapon.h"
 
 namespace kits::shooter {
@@ -39,6 +41,25 @@ void WeaponHolder::selectWeapon(int index) {
         return;
     }
     selected = index;
+    showInHand();
+}
+
+void WeaponHolder::Start() { showInHand(); }
+
+void WeaponHolder::showInHand() {
+    // Only the gun in hand is seen; the others stay holstered out of sight.
+    for (std::size_t i = 0; i < weapons.size(); ++i)
+        if (Weapon* w = weapons[i].get())
+            if (engine::GameObject* look = w->model.get()) look->setActive(static_cast<int>(i) == selected);
+}
+
+engine::Vector3 WeaponHolder::muzzleInHand() const {
+    if (Weapon* w = current())
+        if (engine::GameObject* look = w->model.get()) {
+            if (engine::Transform* tip = look->transform().find("Muzzle")) return tip->position();
+            return look->transform().position();
+        }
+    return muzzle();
 }
 
 engine::Vector3 WeaponHolder::muzzle() const { return transform().position() + engine::Vector3{0, chestHeight, 0}; }
@@ -56,6 +77,7 @@ WeaponHolder::Shot WeaponHolder::fire() {
     shot.fired = true;
     // The hero's own gun is the loudest thing in the mix: whole at the camera.
     engine::sound::at(weapon->shotSound, muzzle(), 1, 1, 20, name(), 10);
+    m_lastShotTime = gameObject().world()->time();
     if (auto* animator = gameObject().getComponentInChildren<engine::Animator>()) animator->SetTrigger("shoot");
 
     engine::Vector3 from = muzzle();
@@ -67,6 +89,7 @@ WeaponHolder::Shot WeaponHolder::fire() {
         if (within(hit.collider->transform(), self)) continue;
         shot.hit = true;
         shot.point = hit.point;
+        shot.normal = hit.normal;
         shot.object = &hit.collider->gameObject();
         const char* impact = "impact_wall";
         for (engine::Transform* t = &hit.collider->transform(); t; t = t->parent()) {
@@ -76,12 +99,15 @@ WeaponHolder::Shot WeaponHolder::fire() {
                 health->takeDamage(weapon->damage);
                 shot.damaged = true;
                 ++m_hits;
+                m_lastHitTime = gameObject().world()->time();
                 break;
             }
         }
         engine::sound::at(impact, hit.point, 0.8f, 1, 140, name());
         break;
     }
+    if (auto* effects = gameObject().getComponent<ShotEffects>())
+        effects->show(muzzleInHand(), shot.point, shot.normal, shot.object);
     if (weapon->ammo == 0) weapon->reload();
     return shot;
 }

@@ -34,11 +34,14 @@ public:
     void selectWeapon(int index);
     /// Where shots start.
     engine::Vector3 muzzle() const;
+    /// Where the gun in hand shows its shots: its model's "Muzzle", else muzzle().
+    engine::Vector3 muzzleInHand() const;
 
     struct Shot {
         bool fired = false;     ///< a round went
         bool hit = false;       ///< it met something within range
         engine::Vector3 point;  ///< where it stopped
+        engine::Vector3 normal; ///< the surface's there (zero when it met nothing)
         engine::GameObject* object = nullptr;  ///< what it met (valid until the end of the frame)
         bool damaged = false;   ///< it found a Health to hurt
     };
@@ -48,12 +51,19 @@ public:
     bool reload();
     /// Total shots that hit a Health, for the display and the bot.
     int hits() const { return m_hits; }
+    /// Game time of the last shot that hit a Health (-1 before any), for the hit marker.
+    double lastHitTime() const { return m_lastHitTime; }
+    /// Game time of the last round fired (-1 before any), for the crosshair's spread.
+    double lastShotTime() const { return m_lastShotTime; }
 
     void Awake() override;
+    void Start() override;
     std::span<const engine::Operation> operations() const override;
 
 private:
+    void showInHand();
     int m_hits = 0;
+    double m_lastHitTime = -1, m_lastShotTime = -1;
 };
 
 }  // namespace kits::shooter

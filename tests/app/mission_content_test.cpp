@@ -74,17 +74,16 @@ TEST_F(MainSceneContentTest, SpawnTablesHoldOnePointPerLevelAndEnoughEnemies) {
     const auto& heroes = fields["PlayerSpawnPoints"];
     const auto& lists = fields["_EnemySpawnPoints"];
     ASSERT_GE(heroes.size(), 10u);
-    ASSERT_EQ(heroes.size(), 100u) << "one hero spawn point per campaign level";
-    ASSERT_EQ(lists.size(), 100u) << "one enemy spawn list per level";
-    std::size_t longest = 0, previous = 0;
+    // Every strip of the level list, the 50 daily missions too, starts at its own points.
+    ASSERT_EQ(heroes.size(), 150u) << "one hero spawn point per level the list offers";
+    ASSERT_EQ(lists.size(), 150u) << "one enemy spawn list per level";
+    std::size_t longest = 0;
     for (std::size_t level = 0; level < lists.size(); ++level) {
         std::size_t n = lists[level]["SpwanPoint"].size();
-        EXPECT_GE(n, previous) << "the enemy count grows with the level, level " << level;
-        previous = n;
+        // Every placed soldier gets a place: none is left standing where the scene put it.
+        EXPECT_EQ(n, fields["enemyRagdoll"].size()) << "level " << level;
         longest = std::max(longest, n);
     }
-    EXPECT_EQ(lists[0]["SpwanPoint"].size(), 2u);
-    EXPECT_GE(lists[99]["SpwanPoint"].size(), 12u);
     EXPECT_GE(fields["enemyRagdoll"].size(), longest);
     EXPECT_EQ(manager->enemyRagdoll.size(), fields["enemyRagdoll"].size());
     for (const auto& enemy : manager->enemyRagdoll) {

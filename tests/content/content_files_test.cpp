@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <span>
+
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -9,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include "content/content_files.h"
+#include "engine/render/gltf_loader.h"
 #include "content/embedded_files.h"
 #include "content/library.h"
 #include "content/packer.h"
@@ -39,7 +42,7 @@ class ContentFilesTest : public testing_support::EngineTest {};
 TEST_F(ContentFilesTest, TheBinaryCarriesEveryContentFileOfTheSourceTree) {
     std::set<std::string> source, embedded;
     for (const auto& entry : fs::recursive_directory_iterator(VANTORO_SOURCE_CONTENT_DIR))
-        if (entry.is_regular_file() && entry.path().extension() == ".json")
+        if (entry.is_regular_file() && (entry.path().extension() == ".json" || entry.path().extension() == ".glb"))
             source.insert(entry.path().lexically_relative(VANTORO_SOURCE_CONTENT_DIR).generic_string());
     for (const content::EmbeddedFile& f : content::embeddedFiles()) {
         embedded.insert(f.path);
@@ -57,6 +60,12 @@ TEST_F(ContentFilesTest, EveryContentFileLoadsAndBuildsCleanly) {
     for (const std::string& file : content::contentFiles()) {
         std::string text, error;
         ASSERT_TRUE(content::readContentFile(file, text, error)) << error;
+        if (file.ends_with(".glb")) {
+            auto model = engine::loadGltf(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), file);
+            ASSERT_TRUE(model) << model.error;
+            EXPECT_TRUE(model.model.warnings.empty()) << file << ": " << model.model.warnings.front();
+            continue;
+        }
         auto document = nlohmann::json::parse(text, nullptr, false);
         ASSERT_FALSE(document.is_discarded()) << file << " is not JSON";
         if (file.starts_with("templates/")) {

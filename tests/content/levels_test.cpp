@@ -34,7 +34,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kCampaignLevels = 100;
+// The campaign and the daily missions: every strip of the level list.
+constexpr int kCampaignLevels = 150;
+constexpr std::size_t kSoldiers = 12;
 
 std::string fileText(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -109,7 +111,7 @@ private:
     engine::GameObject* m_city = nullptr;
 };
 
-TEST_F(LevelsTest, EveryLevelHasItsHeroSpawnAndAnEnemyListGrowingFromTwoToAtLeastTwelve) {
+TEST_F(LevelsTest, EveryLevelHasItsHeroSpawnAndAPlaceForEverySoldierSpreadingWithTheLevel) {
     engine::GameObject* heroes = at("SpawnPoints/Hero");
     ASSERT_NE(heroes, nullptr);
     // The manager draws from the first ten for a replayed level and indexes by level otherwise.
@@ -125,12 +127,26 @@ TEST_F(LevelsTest, EveryLevelHasItsHeroSpawnAndAnEnemyListGrowingFromTwoToAtLeas
         EXPECT_EQ(static_cast<int>(levels[level].enemies.size()),
                   at("SpawnPoints/L" + std::to_string(level))->transform().childCount())
             << level;
-        if (level > 0) {
-            EXPECT_GE(levels[level].enemies.size(), levels[level - 1].enemies.size()) << level;
-        }
+        EXPECT_EQ(levels[level].enemies.size(), kSoldiers) << level;
     }
-    EXPECT_EQ(levels.front().enemies.size(), 2u);
-    EXPECT_GE(levels.back().enemies.size(), 12u);
+    // The fight builds up: the nearest squad stands within reach of the start, the rest
+    // further out.
+    auto within = [&](int from, int to, float metres) {
+        float sum = 0;
+        for (int level = from; level < to; ++level)
+            for (const auto& e : levels[level].enemies) sum += flatDistance(levels[level].hero, e) <= metres;
+        return sum / static_cast<float>(to - from);
+    };
+    for (int level = 0; level < kCampaignLevels; ++level) EXPECT_GE(within(level, level + 1, 40), 1) << level;
+    EXPECT_LE(within(0, 10, 30), 6) << "the first missions do not start against the whole squad";
+    // No rows: a level's soldiers stand in several places, not on one line.
+    for (int level = 0; level < kCampaignLevels; ++level) {
+        const auto& e = levels[level].enemies;
+        float minX = e[0].x, maxX = e[0].x, minZ = e[0].z, maxZ = e[0].z;
+        for (const auto& p : e) minX = std::min(minX, p.x), maxX = std::max(maxX, p.x), minZ = std::min(minZ, p.z),
+                                maxZ = std::max(maxZ, p.z);
+        EXPECT_GT(std::min(maxX - minX, maxZ - minZ), 4.0f) << "level " << level << " stands in a row";
+    }
     EXPECT_EQ(at("SpawnPoints/L" + std::to_string(kCampaignLevels)), nullptr);
 }
 

@@ -8,13 +8,16 @@
 
 #include "engine/core/game_object.h"
 #include "engine/render/camera.h"
+#include "engine/render/gltf_loader.h"
 #include "engine/render/light.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
+#include "engine/render/mesh_simplify.h"
 #include "engine/render/primitive_meshes.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "tests/present/picture.h"
+#include "tests/support/gltf_files.h"
 
 namespace {
 
@@ -223,6 +226,46 @@ TEST_F(SceneRendererTest, RigsFollowTheirBonesAndShareOneDrawCallPerMesh) {
     EXPECT_EQ(lastStats.drawCalls, 1) << "forty-one rigs of one mesh are one call";
 }
 
+TEST_F(SceneRendererTest, AGltfCharacterWrittenByHandIsSkinnedByItsBonesBindPose) {
+    camera({0, 1, -8}, {0, 1, 0});
+    auto loaded = engine::loadGltf(gltf_files::skinnedColumn().file(), "column.glb");
+    ASSERT_TRUE(loaded) << loaded.error;
+    // The rig has the file's bone names in another order, and its own place in the world.
+    auto& character = GameObject::create("Character");
+    character.transform().setPosition({0, 0, 0});
+    auto& root = GameObject::create("Root", &character.transform());
+    auto& tip = GameObject::create("Tip", &root.transform());
+    tip.transform().setLocalPosition({0, 1, 0});
+    auto& body = GameObject::create("Body", &character.transform());
+    body.transform().setLocalPosition({3, 0, 0});  // a skin is placed by its bones, not its own object
+    auto& skin = body.addComponent<engine::SkinnedMeshRenderer>();
+    skin.sharedMesh = loaded.model.parts[0].mesh;
+    skin.rootBone = engine::Ref<engine::Transform>(&root.transform());
+    skin.setSharedMaterial(loaded.model.parts[0].material);
+    // Let the animation have moved the bones before the first frame is drawn: the file's bind pose holds.
+    tip.transform().setLocalPosition({0, 1, 0});
+    Picture standing = render();
+    auto column = [&](const Picture& p, int x0, int x1, int y0, int y1) { return p.count(x0, y0, x1, y1, reddish); };
+    const int mid = kWidth / 2;
+    EXPECT_GT(column(standing, mid - 15, mid + 15, kHeight / 4, kHeight / 2), 200) << "the upper half stands upright";
+    EXPECT_EQ(column(standing, 0, mid - 60, 0, kHeight), 0);
+    EXPECT_EQ(column(standing, mid + 60, kWidth, 0, kHeight), 0) << "not where the Body object is";
+
+    // The tip bone swings to the picture's right: the top of the column goes with it, the foot stays.
+    tip.transform().setLocalPosition({2, 0.5f, 0});
+    Picture bent = render();
+    EXPECT_EQ(column(bent, mid - 15, mid + 15, 0, kHeight / 2 - 40), 0) << "nothing left above the middle";
+    EXPECT_GT(column(bent, mid + 60, kWidth, 0, kHeight), 200) << "the top moved right with its bone";
+    EXPECT_GT(column(bent, mid - 15, mid + 15, kHeight / 2 + 10, kHeight), 100) << "the foot stays with Root";
+
+    // Lying down: the whole character turned onto its back, as a ragdoll leaves it.
+    tip.transform().setLocalPosition({0, 1, 0});
+    root.transform().setLocalRotation(engine::Quaternion::euler({-90, 0, 0}));
+    Picture lying = render();
+    EXPECT_EQ(column(lying, 0, kWidth, 0, kHeight / 2 - 20), 0) << "nothing drawn at standing height";
+    EXPECT_GT(column(lying, 0, kWidth, kHeight / 2 - 20, kHeight), 100);
+}
+
 TEST_F(SceneRendererTest, WhatNoCameraCanSeeIsNotDrawn) {
     camera({0, 0, 0}, {0, 0, 10});
     auto mesh = engine::primitives::box();
@@ -248,7 +291,8 @@ TEST_F(SceneRendererTest, WhatNoCameraCanSeeIsNotDrawn) {
 
 TEST_F(SceneRendererTest, DetailedMeshesFarAwayAreDrawnFromACoarseCopy) {
     camera({0, 2, -10}, {0, 2, 0});
-    auto ball = engine::primitives::sphere(1, 24, 16);  // 720 triangles
+    // Content makes the coarse copy with the mesh.
+    auto ball = engine::withCoarseCopy(engine::primitives::sphere(1, 24, 16));  // 720 triangles
     auto red = flat({0.9f, 0.1f, 0.1f, 1});
     auto& near = prop("Near", ball, red, {-2, 2, 0});
     render();

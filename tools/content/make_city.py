@@ -24,7 +24,8 @@ import sys
 
 DATA = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "content", "data"))
 SEED = 20240607
-LEVELS = 100
+CAMPAIGN = 100
+LEVELS = 150                        # the campaign and the 50 daily missions
 GROUND = 220.0                      # the ground is GROUND x GROUND, top face at y = 0
 STREETS = [-100, -50, 0, 50, 100]   # street centre lines, both ways
 BLOCKS = [-75, -25, 25, 75]         # block centres, both ways
@@ -219,12 +220,17 @@ def open_ground(obstacles):
     return points
 
 
-def enemy_count(level):
-    """2 at level 0, one more every tenth of the campaign, 12 at level 99."""
-    return 2 + (10 * level) // (LEVELS - 1)
+SQUAD = 12       # every placed soldier has a place on every level (the scene places this many)
 
 
-def pick_levels(rng, points):
+def difficulty(level):
+    """0 at the first mission, 1 at the hundredth; the daily missions run the range again, twice as fast."""
+    if level < CAMPAIGN:
+        return level / (CAMPAIGN - 1)
+    return ((level - CAMPAIGN) * 2 % CAMPAIGN) / (CAMPAIGN - 1)
+
+
+def pick_levels(rng, points, obstacles):
     heroes = []
     # Level 0 starts at the central crossing, the square the whole city is laid around.
     heroes.append((0.0, 0.0))
@@ -239,23 +245,69 @@ def pick_levels(rng, points):
                 break
         heroes.append(best)
 
+    # Where a squad holds: beside cover (a wall, a crate, a building's corner) or out on a street.
+    def beside_cover(p):
+        return any(o.distance(p[0], p[1]) <= CLEARANCE + 2.5 for o in obstacles)
+
+    def on_street(p):
+        return any(abs(p[0] - s) <= ROAD / 2 or abs(p[1] - s) <= ROAD / 2 for s in STREETS)
+    # The house side of the pavements is where the props stand: soldiers keep off it.
+    def on_prop_band(p):
+        for b in BLOCKS:
+            for c in BLOCKS:
+                for side in (-1, 1):
+                    if abs(p[0] - (b + side * PROP_BAND)) < CLEARANCE + 0.7 and abs(p[1] - c) <= PROP_BAND + 2:
+                        return True
+                    if abs(p[1] - (c + side * PROP_BAND)) < CLEARANCE + 0.7 and abs(p[0] - b) <= PROP_BAND + 2:
+                        return True
+        return False
+    points = [p for p in points if not on_prop_band(p)]
+    cover_points = [p for p in points if beside_cover(p)]
+    street_points = [p for p in points if on_street(p)]
+
     levels = []
     for level, hero in enumerate(heroes):
-        count = enemy_count(level)
-        near = 14.0
-        far = 26.0 + 0.25 * level
-        enemies = []
-        band = None
-        while len(enemies) < count:
-            if band is None:
-                band = [p for p in points if near <= math.hypot(p[0] - hero[0], p[1] - hero[1]) <= far]
-            ring = [p for p in band if all(math.hypot(p[0] - e[0], p[1] - e[1]) >= ENEMY_GAP for e in enemies)]
-            if not ring:
-                far += 5.0
-                band = None
+        d = difficulty(level)
+        # Squads further and further out: the first holds 14-22 m from the hero and wakes
+        # when it sees him, the others wait deeper in the city. The higher the level, the
+        # more squads and the closer they follow each other (22 m apart at first, 12 m at the hundredth).
+        squads = 3 + int(round(2 * d))
+        gap = 22.0 - 10.0 * d
+        enemies, facings = [], []
+        widen = 0.0
+        while len(enemies) < SQUAD:
+            squad = len(enemies) * squads // SQUAD
+            near = 14.0 + squad * gap
+            far = min(near + 8.0 + widen, 84.0)
+            near = min(near, far - 8.0)
+            pool = cover_points if squad % 2 == 0 else street_points
+            centres = [p for p in pool if near <= math.hypot(p[0] - hero[0], p[1] - hero[1]) <= far]
+            if not centres:
+                widen += 4.0
                 continue
-            enemies.append(ring[rng.below(len(ring))])
-        levels.append({"hero": hero, "enemies": enemies})
+            centre = centres[rng.below(len(centres))]
+            size = SQUAD * (squad + 1) // squads - len(enemies)
+            members = [p for p in points if 0 < math.hypot(p[0] - centre[0], p[1] - centre[1]) <= 6.0 and
+                       math.hypot(p[0] - hero[0], p[1] - hero[1]) >= 14.0]
+            placed = [centre] if all(math.hypot(centre[0] - e[0], centre[1] - e[1]) >= ENEMY_GAP for e in enemies) else []
+            while len(placed) < size:
+                ring = [p for p in members
+                        if all(math.hypot(p[0] - e[0], p[1] - e[1]) >= ENEMY_GAP for e in enemies + placed)]
+                if not ring:
+                    break
+                placed.append(ring[rng.below(len(ring))])
+            if len(placed) < size:
+                widen += 2.0
+                continue
+            for p in placed:
+                # Each watches outward from its squad, the way it would patrol.
+                dx, dz = p[0] - centre[0], p[1] - centre[1]
+                if abs(dx) + abs(dz) < 1e-6:
+                    dx, dz = centre[0] - hero[0], centre[1] - hero[1]
+                facings.append(round(math.degrees(math.atan2(dx, dz))) % 360)
+            enemies += placed
+            widen = 0.0
+        levels.append({"hero": hero, "enemies": enemies, "facings": facings})
     return levels
 
 
@@ -265,7 +317,8 @@ def spawn_points(levels):
     lists = []
     for level, l in enumerate(levels):
         lists.append({"name": "L%d" % level, "children": [
-            {"name": "E%d" % i, "position": vec(e[0], 0, e[1])} for i, e in enumerate(l["enemies"])]})
+            {"name": "E%d" % i, "position": vec(e[0], 0, e[1]), "rotation": [0, l["facings"][i], 0]}
+            for i, e in enumerate(l["enemies"])]})
     return {"name": "SpawnPoints", "children": [hero] + lists}
 
 
@@ -296,8 +349,12 @@ PROPS = 500
 LOOP = BLOCK_HALF + PAVEMENT - 0.7   # pedestrians keep to the kerb side of the pavement
 PROP_BAND = BLOCK_HALF + 0.6          # props stand on the house side
 RETURN_POINTS = 100
-PEDESTRIAN_KINDS = [("pedestrian_a", "PedestrianMaterial"), ("pedestrian_b", "PedestrianCoatMaterial"),
-                    ("pedestrian_c", "PedestrianShirtMaterial")]
+# The crowd's eight looks (tools/content/make_characters.py): three builds of crowd.glb, each
+# look a palette row; the spawner deals them out in turn, so neighbours never look alike.
+PEDESTRIAN_KINDS = [("pedestrian_%s" % letter, "crowd/" + mesh, "crowd/look%d" % look)
+                    for letter, mesh, look in (("a", "walker", 0), ("b", "walker_skirt", 1), ("c", "walker_broad", 2),
+                                               ("d", "walker", 3), ("e", "walker_skirt", 4), ("f", "walker_broad", 5),
+                                               ("g", "walker", 6), ("h", "walker_skirt", 7))]
 # name, size (x, y, z), material
 PROP_KINDS = [("prop_bench", (1.6, 0.5, 0.5), "PropMaterial"), ("prop_bin", (0.5, 0.8, 0.5), "BinMaterial"),
               ("prop_hydrant", (0.3, 0.7, 0.3), "HydrantMaterial"), ("prop_box", (0.6, 0.6, 0.6), "PropMaterial")]
@@ -391,7 +448,7 @@ def car_template():
         "children": car_parts()}
 
 
-def pedestrian_template(name, material, enemy):
+def pedestrian_template(name, mesh, material, enemy):
     """The enemies' humanoid rig with its kinematic bone bodies and joints, on a raised trigger capsule."""
     import copy
     rig = copy.deepcopy([c for c in enemy["children"] if c["name"] in ("Hips", "Body")])
@@ -401,6 +458,14 @@ def pedestrian_template(name, material, enemy):
     riders = ("Spine", "LeftHand", "RightHand", "LeftFoot", "RightFoot")
 
     def lighten(o, path, held_by):
+        # Passers-by carry no rifle.
+        o["children"] = [c for c in o.get("children", []) if c["name"] != "Rifle"]
+        if not o["children"]:
+            del o["children"]
+        # Nor the soldiers' hit effects.
+        o["components"] = [c for c in o.get("components", []) if c["class"] != "HitCollider"]
+        if not o["components"]:
+            del o["components"]
         if o["name"] in riders:
             o["components"] = [c for c in o.get("components", [])
                                if c["class"] not in ("BoxCollider", "Rigidbody", "CharacterJoint")]
@@ -434,6 +499,7 @@ def pedestrian_template(name, material, enemy):
                     f["bones"] = [b.replace("EnemyAI/", "Pedestrian/", 1) for b in f["bones"]]
                     f["rootBone"] = f["rootBone"].replace("EnemyAI/", "Pedestrian/", 1)
                     f["sharedMaterials"] = [material]
+                    f["sharedMesh"] = mesh
     return {"name": "Pedestrian", "layer": 9, "components": [
         # Its bottom stays 0.2 m above the road, so standing on the ground is no contact.
         {"class": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.6, "center": [0, 1.0, 0],
@@ -529,7 +595,7 @@ def city_life(rng, levels, buildings):
         {"class": "CitySpawner", "fields": {
             "carTemplate": "traffic_car",
             "carSpots": ["City/Waypoints/W%d" % i for i in spots],
-            "pedestrianTemplates": [n for n, _ in PEDESTRIAN_KINDS],
+            "pedestrianTemplates": [n for n, _, _ in PEDESTRIAN_KINDS],
             "pedestrianLoops": ["City/Loops/" + name for name, _ in loops],
             "pedestrianCount": PEDESTRIANS,
             "propTemplates": [n for n, _, _ in PROP_KINDS],
@@ -569,7 +635,7 @@ def main():
     points = open_ground(obstacles)
     if len(points) < LEVELS:
         sys.exit("make_city: too little open ground for the spawn points")
-    levels = pick_levels(rng, points)
+    levels = pick_levels(rng, points, obstacles)
 
     life, node_count, car_count, prop_count, return_count = city_life(Rng(SEED + 1), levels, buildings)
 
@@ -593,8 +659,8 @@ def main():
     # The crowd shares the enemies' rig: read from the committed content, wherever --out points.
     with open(os.path.join(DATA, "templates", "enemy.json"), encoding="utf-8") as f:
         enemy = json.load(f)["objects"][0]
-    for name, material in PEDESTRIAN_KINDS:
-        write_template(args.out, name, pedestrian_template(name, material, enemy))
+    for name, mesh, material in PEDESTRIAN_KINDS:
+        write_template(args.out, name, pedestrian_template(name, mesh, material, enemy))
     for name, size, material in PROP_KINDS:
         write_template(args.out, name, prop_template(name, size, material))
 

@@ -135,6 +135,38 @@ def icon(name, shape, *, at=None, size=(32, 32), colour=(1, 1, 1, 1), anchor=Non
               components=[{"class": "Icon", "fields": {"shape": shape, "color": list(colour)}}])
 
 
+def aim_canvas():
+    """The aiming overlay (kits/shooter/combat_feedback.h): the crosshair at the screen's centre, where the hero
+    shoots, the hit marker, the damage flash and the marker toward the shooter, the low-health warning."""
+    white, red = [1, 1, 1, 0.9], [0.9, 0.08, 0.05, 1]
+
+    def bar(name, size):
+        return ui(name, size=size, components=[{"class": "Image", "fields": {"color": white}}])
+
+    def edge(name, stretch, pivot, size):
+        return ui(name, stretch=stretch, pivot=pivot, size=size,
+                  components=[{"class": "Image", "fields": {"color": [0.85, 0.05, 0.03, 0.55]}}])
+    edges = [edge("Top", [[0, 1], [1, 1]], [0.5, 1], [0, 70]), edge("Bottom", [[0, 0], [1, 0]], [0.5, 0], [0, 70]),
+             edge("Left", [[0, 0], [0, 1]], [0, 0.5], [90, 0]), edge("Right", [[1, 0], [1, 1]], [1, 0.5], [90, 0])]
+    return ui("AimCanvas", active=False, stretch=[[0, 0], [1, 1]], size=[0, 0], components=[
+        {"class": "CombatFeedback", "fields": {
+            "crosshair": "Canvas/AimCanvas/Crosshair", "hitMarker": "Canvas/AimCanvas/HitMarker",
+            "damageFlash": "Canvas/AimCanvas/DamageFlash:CanvasGroup",
+            "damageMarker": "Canvas/AimCanvas/DamageMarker",
+            "lowHealth": "Canvas/AimCanvas/LowHealth:CanvasGroup"}}], children=[
+        ui("Crosshair", size=[4, 4], components=[{"class": "Image", "fields": {"color": white}}], children=[
+            bar("Top", [3, 12]), bar("Bottom", [3, 12]), bar("Left", [12, 3]), bar("Right", [12, 3])]),
+        icon("HitMarker", "Close", size=(30, 30), colour=(1, 0.25, 0.2, 1)),
+        ui("DamageFlash", active=False, stretch=[[0, 0], [1, 1]], size=[0, 0],
+           components=[{"class": "CanvasGroup", "fields": {"alpha": 0}}], children=edges),
+        ui("DamageMarker", active=False, size=[26, 26], components=[{"class": "Image", "fields": {"color": red}}]),
+        ui("LowHealth", active=False, anchor=[0.5, 1], at=[0, -120], size=[360, 44],
+           components=[{"class": "CanvasGroup"}],
+           children=[icon("Icon", "Heart", at=[-130, 0], size=(34, 34), colour=red),
+                     label("Text", "LOW HEALTH", size=[260, 44], font=26)]),
+    ])
+
+
 def button(name, text, target, operation, *, at=None, size=(220, 56), interactable=True, active=True, also=(),
            anchor=None, font=20):
     binding = {"target": target, "operation": operation}
@@ -361,7 +393,8 @@ def fireworks():
 
 def main():
     table = counts_from_levels_file()
-    levels = CAMPAIGN_LEVELS
+    # Every level the list offers has its spawn points, the daily missions too.
+    levels = CAMPAIGN_LEVELS + DAILY_LEVELS
     counts = [enemy_count(level, table) for level in range(levels)]
     most = max(counts)
     strips = CAMPAIGN_LEVELS + DAILY_LEVELS
@@ -442,8 +475,7 @@ def main():
         portrait(label("TrainingPage", "Move with W A S D or the joystick, aim with the mouse, tap to shoot.",
                        anchor=BOTTOM, at=[0, 70], size=[700, 40]), at=[0, 100], size=[420, 50]),
         # The crosshair; with the mission, not over the menu's strips.
-        ui("AimCanvas", active=False, children=[ui("Crosshair", size=[24, 24],
-                                     components=[{"class": "Image", "fields": {"color": [1, 1, 1, 0.8]}}])]),
+        aim_canvas(),
         # Hidden in the menu: it comes with the fade image as a mission starts.
         {"template": "hud", "name": "HUD", "ui": True, "active": False,
          "components": [{"class": "HeroDeathHook"}], "children": [
@@ -514,7 +546,7 @@ def main():
         {"name": "Main Camera", "position": [0, 12, -18], "rotation": [30, 0, 0],
          # The camera hands itself to the hero's motor as it starts ("forward" is the camera's).
          "components": [{"class": "Camera", "fields": {"fieldOfView": 60}},
-                        {"class": "ThirdPersonCamera", "fields": {"target": "FullPlayer"}},
+                        {"class": "ThirdPersonCamera", "fields": {"target": "FullPlayer", "shoulder": -0.8}},
                         # A clear afternoon: blue overhead, hazy toward the horizon the far streets fade into.
                         {"class": "Sky", "fields": {"zenith": [0.22, 0.42, 0.78], "horizon": [0.76, 0.82, 0.88],
                                                     "ground": [0.45, 0.46, 0.47], "sunColor": [1, 0.92, 0.75],

@@ -53,6 +53,18 @@ target_compile_options(vantoro_web_bullet PRIVATE -w)
 set(BULLET_INCLUDE_DIRS ${bullet_dir}/src)
 set(BULLET_LIBRARIES vantoro_web_bullet)
 
+# meshoptimizer: its handful of sources, from Debian's source package.
+file(GLOB meshopt_dir LIST_DIRECTORIES true ${VANTORO_WEB_SRC}/meshoptimizer-[0-9]*)
+if(NOT meshopt_dir)
+  message(FATAL_ERROR "no meshoptimizer sources in ${VANTORO_WEB_SRC} (tools/deps.sh --web fetches them)")
+endif()
+list(GET meshopt_dir 0 meshopt_dir)
+file(GLOB meshopt_sources ${meshopt_dir}/src/*.cpp)
+add_library(vantoro_web_meshopt STATIC ${meshopt_sources})
+target_include_directories(vantoro_web_meshopt SYSTEM PUBLIC ${meshopt_dir}/src)
+target_compile_options(vantoro_web_meshopt PRIVATE -w)
+add_library(meshoptimizer::meshoptimizer ALIAS vantoro_web_meshopt)
+
 add_library(vantoro_web_headers INTERFACE)
 target_include_directories(vantoro_web_headers SYSTEM INTERFACE ${VANTORO_WEB_INCLUDE})
 add_library(nlohmann_json::nlohmann_json ALIAS vantoro_web_headers)

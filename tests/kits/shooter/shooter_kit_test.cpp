@@ -77,7 +77,9 @@ TEST_F(ShooterKitTest, TheEnemyTemplateIsATaggedSoldierWithRagdollBones) {
     auto* skin = body->gameObject().getComponent<engine::SkinnedMeshRenderer>();
     ASSERT_NE(skin, nullptr);
     EXPECT_EQ(skin->bones.size(), 16u);
-    EXPECT_EQ(skin->sharedMaterial(), engine::AssetTable::global().find<engine::Material>("EnemyMaterial"));
+    EXPECT_EQ(skin->sharedMaterial(), engine::AssetTable::global().find<engine::Material>("enemy"))
+        << "the soldier's own look from models/enemy.glb";
+    EXPECT_EQ(skin->sharedMesh, engine::AssetTable::global().find<engine::Mesh>("enemy"));
     for (const char* bone : {"Hips", "Hips/Spine/Chest", "Hips/Spine/Chest/Head", "Hips/LeftUpperLeg"}) {
         auto* rb = e.transform().find(bone)->gameObject().getComponent<engine::Rigidbody>();
         ASSERT_NE(rb, nullptr) << bone;

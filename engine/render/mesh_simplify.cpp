@@ -1,0 +1,60 @@
+#include "engine/render/mesh_simplify.h"
+
+#include <cstdint>
+#include <vector>
+
+#include <meshoptimizer.h>
+
+namespace engine {
+
+std::shared_ptr<const Mesh> simplifiedCopy(const Mesh& mesh, float ratio) {
+    if (mesh.triangleCount() < kCoarseFromTriangles) return nullptr;
+    const auto& indices = mesh.indices();
+    const auto& positions = mesh.positions();
+    std::size_t target = static_cast<std::size_t>(static_cast<float>(indices.size()) * ratio) / 3 * 3;
+    std::vector<unsigned int> kept(indices.size());
+    float reached = 0;
+    // Error is relative to the mesh's extent: 2 % of a 1.8 m figure is under 4 cm.
+    std::size_t count = meshopt_simplify(kept.data(), indices.data(), indices.size(), &positions[0].x, positions.size(),
+                                         sizeof(Vector3), target, 0.02f, 0, &reached);
+    if (count == 0 || count * 2 > indices.size()) {
+        // Flat shapes lock their borders; a sloppier pass still halves them.
+        count = meshopt_simplifySloppy(kept.data(), indices.data(), indices.size(), &positions[0].x, positions.size(),
+                                       sizeof(Vector3), target, 0.05f, &reached);
+        if (count == 0 || count * 2 > indices.size()) return nullptr;
+    }
+    kept.resize(count);
+    // Only the vertices the kept triangles use.
+    std::vector<unsigned int> remap(positions.size());
+    std::size_t vertices = meshopt_optimizeVertexFetchRemap(remap.data(), kept.data(), kept.size(), positions.size());
+    Mesh::Data data;
+    data.name = mesh.name() + " (coarse)";
+    data.boneNames = mesh.boneNames();
+    data.bindPoses = mesh.bindPoses();
+    data.positions.resize(vertices);
+    if (!mesh.normals().empty()) data.normals.resize(vertices);
+    if (!mesh.uvs().empty()) data.uvs.resize(vertices);
+    if (!mesh.boneWeights().empty()) data.boneWeights.resize(vertices);
+    for (std::size_t v = 0; v < positions.size(); ++v) {
+        unsigned int to = remap[v];
+        if (to == ~0u) continue;
+        data.positions[to] = positions[v];
+        if (!data.normals.empty()) data.normals[to] = mesh.normals()[v];
+        if (!data.uvs.empty()) data.uvs[to] = mesh.uvs()[v];
+        if (!data.boneWeights.empty()) data.boneWeights[to] = mesh.boneWeights()[v];
+    }
+    data.indices.reserve(kept.size());
+    for (unsigned int i : kept) data.indices.push_back(remap[i]);
+    return Mesh::create(std::move(data));
+}
+
+std::shared_ptr<const Mesh> withCoarseCopy(const std::shared_ptr<const Mesh>& mesh) {
+    if (!mesh || mesh->coarse()) return mesh;
+    auto copy = simplifiedCopy(*mesh);
+    if (!copy) return mesh;
+    Mesh::Data data = mesh->data();
+    data.coarse = std::move(copy);
+    return Mesh::create(std::move(data));
+}
+
+}  // namespace engine

@@ -1,0 +1,55 @@
+// Coarse copies for distance: far fewer triangles, the same shape and the same
+// skin, and none for meshes too small to be worth one.
+
+#include <gtest/gtest.h>
+
+#include "engine/render/mesh_simplify.h"
+#include "engine/render/primitive_meshes.h"
+
+namespace {
+
+TEST(MeshSimplifyTest, ADetailedMeshGetsACoarseCopyOfTheSameSize) {
+    auto ball = engine::primitives::sphere(1, 24, 16);
+    auto copy = engine::simplifiedCopy(*ball);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_LE(copy->triangleCount() * 2, ball->triangleCount());
+    EXPECT_GT(copy->triangleCount(), 8);
+    EXPECT_LT(copy->vertexCount(), ball->vertexCount()) << "unused vertices are dropped";
+    EXPECT_EQ(copy->name(), ball->name() + " (coarse)");
+    EXPECT_NEAR(copy->boundsMax().y, ball->boundsMax().y, 0.1f);
+    EXPECT_NEAR(copy->boundsMin().x, ball->boundsMin().x, 0.1f);
+    EXPECT_EQ(copy->normals().size(), static_cast<std::size_t>(copy->vertexCount()));
+
+    auto withCopy = engine::withCoarseCopy(ball);
+    ASSERT_NE(withCopy->coarse(), nullptr);
+    EXPECT_EQ(withCopy->triangleCount(), ball->triangleCount());
+    EXPECT_EQ(engine::withCoarseCopy(withCopy), withCopy) << "one copy is enough";
+}
+
+TEST(MeshSimplifyTest, SmallMeshesHaveNoCoarseCopy) {
+    auto box = engine::primitives::box();
+    EXPECT_EQ(engine::simplifiedCopy(*box), nullptr);
+    EXPECT_EQ(engine::withCoarseCopy(box), box);
+    EXPECT_EQ(engine::withCoarseCopy(nullptr), nullptr);
+}
+
+TEST(MeshSimplifyTest, ASkinnedMeshKeepsItsBonesInTheCopy) {
+    auto ball = engine::primitives::sphere(1, 24, 16);
+    engine::Mesh::Data data = ball->data();
+    data.boneNames = {"Low", "High"};
+    data.bindPoses.assign(2, engine::Matrix4x4{});
+    for (const engine::Vector3& p : data.positions) {
+        engine::BoneWeight w;
+        w.bones = {p.y > 0 ? 1 : 0, 0, 0, 0};
+        data.boneWeights.push_back(w);
+    }
+    auto copy = engine::simplifiedCopy(*engine::Mesh::create(data));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->boneNames(), data.boneNames);
+    EXPECT_EQ(copy->bindPoses().size(), 2u);
+    ASSERT_EQ(copy->boneWeights().size(), static_cast<std::size_t>(copy->vertexCount()));
+    for (int v = 0; v < copy->vertexCount(); ++v)
+        EXPECT_EQ(copy->boneWeights()[v].bones[0], copy->positions()[v].y > 0 ? 1 : 0) << "vertex " << v;
+}
+
+}  // namespace

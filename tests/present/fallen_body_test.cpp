@@ -1,0 +1,119 @@
+// Drawn bodies follow their bones: the real game, a real mission, a soldier
+// killed in front of the hero. Three seconds later the soldier's drawn body
+// lies on the street where the camera projects its fallen head bone, and
+// nothing of it is drawn at standing height.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+
+#include "app/scenario.h"
+#include "app/screenshot.h"
+#include "content/scenes.h"
+#include "engine/core/game_object.h"
+#include "engine/render/camera_view.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "kits/shooter/health.h"
+#include "tests/app/binary_run.h"
+#include "tests/present/picture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using picture_support::Picture;
+
+Picture loadPng(const fs::path& file) {
+    std::string bytes = binary_run::readFile(file);
+    engine::Texture2D texture(1, 1);
+    auto loaded = texture.loadImage({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+    EXPECT_TRUE(loaded.ok) << file << ": " << loaded.error;
+    auto px = texture.pixels();
+    return {texture.width(), texture.height(), {px.begin(), px.end()}};
+}
+
+class FallenBodyTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!present::OffscreenContext::create(16, 16, why)) GTEST_SKIP() << "no offscreen GL here: " << why;
+        m_dir = fs::temp_directory_path() / ("vantoro-fallen-" + std::to_string(::getpid()));
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir);
+        content::registerStaticOperations();
+        world().scenes().setBuildList(content::buildList());
+        world().scenes().loadSceneNow(0);
+        m_driver = std::make_unique<app::ScenarioDriver>(world(), store(), kFrame, m_out);
+        m_driver->screenshot = [&](const std::string& file) { return m_shots.take(world(), file); };
+    }
+    void TearDown() override {
+        if (!m_dir.empty()) fs::remove_all(m_dir);
+    }
+    void play(const std::string& text) {
+        auto script = app::parseScript(text);
+        ASSERT_EQ(script.error, "");
+        auto result = m_driver->run(script.commands);
+        ASSERT_EQ(result.status, app::ScenarioResult::Status::Completed) << m_out.str();
+    }
+    Picture shot(const char* name) {
+        fs::path file = m_dir / name;
+        auto failure = m_shots.take(world(), file.string());
+        EXPECT_FALSE(failure) << *failure;
+        return loadPng(file);
+    }
+
+    fs::path m_dir;
+    std::ostringstream m_out;
+    app::OffscreenScreenshots m_shots;
+    std::unique_ptr<app::ScenarioDriver> m_driver;
+};
+
+// Pixels that differ between two pictures of one frame, near a point.
+int differing(const Picture& a, const Picture& b, engine::Vector2 at, int radius) {
+    int n = 0;
+    for (int y = std::max(0, static_cast<int>(at.y) - radius); y < std::min(a.height, static_cast<int>(at.y) + radius); ++y)
+        for (int x = std::max(0, static_cast<int>(at.x) - radius); x < std::min(a.width, static_cast<int>(at.x) + radius);
+             ++x) {
+            engine::Color32 p = a.at(x, y), q = b.at(x, y);
+            n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 24;
+        }
+    return n;
+}
+
+TEST_F(FallenBodyTest, ThreeSecondsAfterAKillTheDrawnHeadLiesWhereTheFallenHeadBoneIs) {
+    play("wait 1\ntap Canvas/DailyMissionsPopup/Panel/CloseButton\ntap Canvas/MenuPage/Levels/Strip 0/Play\nwait 2.5\n");
+    engine::GameObject* hero = world().find("FullPlayer");
+    engine::GameObject* enemy = world().find("Enemies/EnemyAI 0");
+    ASSERT_NE(hero, nullptr);
+    ASSERT_NE(enemy, nullptr);
+    // The soldier steps into the street 9 m ahead of the hero, in the camera's view.
+    engine::Vector3 ahead = hero->transform().position() + hero->transform().forward() * 9.0f;
+    enemy->transform().setPosition({ahead.x + 1.0f, 0, ahead.z});
+    play("frames 2\n");
+    engine::Transform* head = enemy->transform().find("Hips/Spine/Chest/Head");
+    auto* body = enemy->transform().find("Body")->gameObject().getComponent<engine::SkinnedMeshRenderer>();
+    ASSERT_NE(head, nullptr);
+    ASSERT_NE(body, nullptr);
+    engine::Camera* camera = engine::mainCamera(world());
+    ASSERT_NE(camera, nullptr);
+    auto standingHead = engine::worldToScreen(*camera, head->position());
+    ASSERT_TRUE(standingHead);
+
+    enemy->getComponent<kits::shooter::Health>()->takeDamage(1000);
+    play("wait 3\n");
+    ASSERT_LT(head->position().y, 0.6f) << "the head bone lies on the ground";
+    auto fallenHead = engine::worldToScreen(*camera, head->position());
+    ASSERT_TRUE(fallenHead);
+    ASSERT_GT(fallenHead->y, standingHead->y + 20) << "lower on the screen than a standing head";
+
+    // What the soldier's body adds to the picture: the frame with it and without it.
+    Picture with = shot("with.png");
+    body->setEnabled(false);
+    Picture without = shot("without.png");
+    body->setEnabled(true);
+    EXPECT_GT(differing(with, without, *fallenHead, 14), 20) << "the drawn head is at the fallen head bone";
+    EXPECT_EQ(differing(with, without, *standingHead, 8), 0) << "nothing is drawn where a standing head would be";
+}
+
+}  // namespace
