@@ -44,7 +44,8 @@ struct Heard {
         };
         for (double t = from; t < to; t += 0.0005) {
             double now = steps(t, t + 0.003), before = steps(t - 0.008, t - 0.005);
-            if (now > 0.03 && now > 3 * before) return true;
+            // A shot at least doubles the crackle of what was already sounding (a street on fire, a death cry).
+            if (now > 0.03 && now > 2 * before) return true;
         }
         return false;
     }

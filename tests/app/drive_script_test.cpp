@@ -19,6 +19,8 @@ struct Point {
 };
 
 double distance(Point a, Point b) { return std::hypot(a.x - b.x, a.y - b.y, a.z - b.z); }
+// Over the ground: the camera rides metres above what it follows.
+double across(Point a, Point b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
 /// The places of `name` in the run's "dump object" lines, in order.
 std::vector<Point> placesOf(const std::string& out, const std::string& name) {
@@ -61,8 +63,8 @@ TEST(DriveScript, TheCameraFollowsTheDrivenCarWhileTheHeroWaitsAndCLetsHimOut) {
     EXPECT_LT(distance(car[0], hero[0]), 4) << "the car stops beside the hero";
     EXPECT_GT(distance(car[1], car[0]), 5) << "W drives the car";
     EXPECT_LT(distance(hero[1], hero[0]), 0.1) << "the hero waits where he got in";
-    EXPECT_LT(distance(camera[0], car[1]), 10) << "the camera is with the car";
-    EXPECT_GT(distance(camera[0], hero[1]), 10) << "not with the hero";
+    EXPECT_LT(across(camera[0], car[1]), 10) << "the camera is with the car";
+    EXPECT_GT(across(camera[0], hero[1]), 10) << "not with the hero";
     EXPECT_LT(distance(hero[2], car[1]), 10) << "he gets out beside the car and walks on";
 }
 
