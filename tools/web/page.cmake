@@ -9,8 +9,9 @@ target_link_libraries(vantoro PRIVATE vantoro_app)
 set_target_properties(vantoro PROPERTIES OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${VANTORO_SITE_DIR})
 target_link_options(vantoro PRIVATE
   --shell-file ${VANTORO_ROOT}/tools/web/shell.html
-  --embed-file ${font}@${font}
-  --embed-file ${inter}@${inter}
+  # SHELL: keeps each option with its file (CMake drops a repeated option word otherwise).
+  "SHELL:--embed-file ${font}@${font}"
+  "SHELL:--embed-file ${inter}@${inter}"
   -lidbfs.js -sFORCE_FILESYSTEM=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=134217728 -sTOTAL_STACK=8388608
   -sEXIT_RUNTIME=0 -sMINIFY_HTML=0
