@@ -58,14 +58,40 @@ engine::GameObject& hazard(bool spikes, Vector3 at, int i) {
     return o;
 }
 
+/// `scale` times the city's content in the same streets: the pedestrians, the
+/// props (each copy a few metres from the last) and the cars (on further nodes
+/// of the waypoint graph, then the spots again a little behind).
+void scaleContent(kits::traffic::CitySpawner& spawner, engine::World& world, int scale) {
+    if (scale <= 1) return;
+    spawner.pedestrianCount *= scale;
+    const std::size_t props = spawner.propSpots.size();
+    for (int copy = 1; copy < scale; ++copy)
+        for (std::size_t i = 0; i < props; ++i) {
+            spawner.propSpots.push_back(spawner.propSpots[i] + Vector3{2.5f * copy, 0, 2.5f * copy});
+            if (i < spawner.propKinds.size()) spawner.propKinds.push_back(spawner.propKinds[i]);
+            if (i < spawner.propYaws.size()) spawner.propYaws.push_back(spawner.propYaws[i]);
+        }
+    const std::size_t cars = spawner.carSpots.size();
+    std::vector<engine::Ref<kits::traffic::Waypoint>> free;
+    for (const auto& o : world.objects())
+        if (auto* w = o->getComponent<kits::traffic::Waypoint>()) {
+            bool used = false;
+            for (const auto& spot : spawner.carSpots) used = used || spot.get() == w;
+            if (!used && !w->next.empty()) free.emplace_back(w);
+        }
+    for (std::size_t i = 0; spawner.carSpots.size() < cars * static_cast<std::size_t>(scale); ++i)
+        spawner.carSpots.push_back(i < free.size() ? free[i] : spawner.carSpots[i % cars]);
+}
+
 /// The city alive and a mission running; returns the number of frames the spawner took.
-int buildBusyCity(engine::World& world) {
+int buildBusyCity(engine::World& world, int scale = 1) {
     engine::Statics::resetAll();
     engine::Random::seed(11);
     world.scenes().setBuildList(content::buildList());
     world.scenes().loadSceneNow(1);
     int frames = 0;
     kits::traffic::CitySpawner* spawner = spawnerOf(world);
+    if (spawner) scaleContent(*spawner, world, scale);
     do {
         world.frame(kFrame);
         ++frames;
@@ -133,7 +159,7 @@ private:
 
 void BM_CityFrameWarm(benchmark::State& state) {
     auto world = std::make_unique<engine::World>();
-    buildBusyCity(*world);
+    buildBusyCity(*world, static_cast<int>(state.range(0)));
     for (int i = 0; i < 120; ++i) world->frame(kFrame);
     PhaseTimer timer(*world);
     long long frames = 0;
@@ -146,12 +172,14 @@ void BM_CityFrameWarm(benchmark::State& state) {
     for (const auto& o : world->objects())
         if (auto* car = o->getComponent<kits::traffic::CarMovement>()) moving += car->forwardSpeed() > 1;
     state.counters["cars_moving"] = moving;
+    state.counters["simulated_objects"] = world->subsystem<engine::PhysicsWorld>().simulatedObjectCount();
     world->setPhaseProbe(nullptr);
     world.reset();
     engine::Statics::resetAll();
 }
-// Ten seconds of play, the same frames every run.
-BENCHMARK(BM_CityFrameWarm)->Unit(benchmark::kMicrosecond)->Iterations(600);
+// Ten seconds of play, the same frames every run; the argument is the content's
+// scale (cars, pedestrians and props x1, x2, x4).
+BENCHMARK(BM_CityFrameWarm)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 // The frames from the scene's build until the spawner has made everything: the
 // cost of bringing the city to life, and its worst frame.

@@ -1,7 +1,7 @@
 // Particles in the busy city: the real main scene with its spawned
 // population, a mission under way, 20 live hazards made from the powers'
 // own templates (four of each of the five) and the fireworks with all twenty
-// rockets lit. One frame of 1/60 s a benchmark iteration. Counters, in
+// rockets lit (and a heavier case with 60 hazards). One frame of 1/60 s a benchmark iteration. Counters, in
 // microseconds a frame: `simulate` (the particle subsystem's animate phase),
 // `prepare` (building the camera-facing quads for the main camera: the CPU
 // side of drawing them), `cpu` (the two together, the figure held to 1 ms),
@@ -32,7 +32,7 @@ namespace {
 using engine::Vector3;
 constexpr double kFrame = 1.0 / 60.0;
 
-void buildCityWithEffects(engine::World& world) {
+void buildCityWithEffects(engine::World& world, int hazards) {
     engine::Statics::resetAll();
     engine::Random::seed(11);
     world.scenes().setBuildList(content::buildList());
@@ -43,7 +43,7 @@ void buildCityWithEffects(engine::World& world) {
     for (int frames = 0; frames < 600 && spawner && !spawner->done(); ++frames) world.frame(kFrame);
     if (M_GameManager* manager = M_GameManager::mee->get()) manager->startMission(0);
     const char* powers[] = {"snow_storm", "fire_storm", "spikes", "hurricane", "blast"};
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < hazards; ++i) {
         std::string error;
         auto templ = content::loadTemplate(powers[i % 5], error);
         if (!templ) continue;
@@ -58,7 +58,7 @@ void buildCityWithEffects(engine::World& world) {
 
 void BM_ParticlesInTheBusyCity(benchmark::State& state) {
     auto world = std::make_unique<engine::World>();
-    buildCityWithEffects(*world);
+    buildCityWithEffects(*world, static_cast<int>(state.range(0)));
     // Into the hazards' full flow and the rockets' bursts.
     for (int i = 0; i < 90; ++i) world->frame(kFrame);
     auto& particles = world->subsystem<engine::ParticleSystem>();
@@ -102,6 +102,7 @@ void BM_ParticlesInTheBusyCity(benchmark::State& state) {
     world.reset();
     engine::Statics::resetAll();
 }
-BENCHMARK(BM_ParticlesInTheBusyCity)->Unit(benchmark::kMicrosecond)->Iterations(240);
+// The powers' twenty, and three times as many (about 20,000 particles live).
+BENCHMARK(BM_ParticlesInTheBusyCity)->Arg(20)->Arg(60)->Unit(benchmark::kMicrosecond)->Iterations(240);
 
 }  // namespace

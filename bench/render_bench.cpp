@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitive_meshes.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/button.h"
 #include "present/gl_context.h"
@@ -117,7 +119,7 @@ void addCrowd(engine::World& world, const Crowd& crowd) {
 
 class MissionPicture {
 public:
-    MissionPicture(const Crowd& crowd, int warmFrames) {
+    MissionPicture(const Crowd& crowd, int warmFrames, std::optional<engine::Quality> quality = std::nullopt) {
         engine::Screen::setSize(kWidth, kHeight);
         std::string error;
         m_context = present::OffscreenContext::create(kWidth, kHeight, error);
@@ -126,6 +128,7 @@ public:
         if (!m_presenter) throw std::runtime_error(error);
         app::GameSetup setup;
         setup.frameSeconds = 1.0 / 60;
+        setup.quality = quality;
         m_game = std::make_unique<app::Game>(setup);
         engine::World& world = m_game->world();
         for (int i = 0; i < 360 && world.scenes().activeSceneName() != "Vantoro_scene"; ++i) m_game->frame();
@@ -204,6 +207,30 @@ void BM_MissionPicture(benchmark::State& state) {
 }
 // Level 0 as shipped, then with the city's coming crowd.
 BENCHMARK(BM_MissionPicture)->Args({0, 0, 0})->Args({500, 100, 200})->Unit(benchmark::kMillisecond)->Iterations(120);
+
+// The crowded city at each quality level (0 low, 1 medium, 2 high), to set beside the figures above.
+void BM_MissionPictureAtQuality(benchmark::State& state) {
+    const auto quality = static_cast<engine::Quality>(state.range(0));
+    std::unique_ptr<MissionPicture> scene;
+    try {
+        scene = std::make_unique<MissionPicture>(Crowd{500, 100, 200}, 10, quality);
+    } catch (const std::exception& e) {
+        state.SkipWithError(e.what());
+        return;
+    }
+    std::vector<double> frames, pictures;
+    for (auto _ : state) {
+        auto [game, picture] = scene->frame();
+        frames.push_back(game + picture);
+        pictures.push_back(picture);
+    }
+    state.SetLabel(std::string(engine::qualityName(quality)));
+    state.counters["median_frame_ms"] = median(frames) * 1000;
+    state.counters["median_picture_ms"] = median(pictures) * 1000;
+    state.counters["draw_calls"] = scene->stats.drawCalls;
+    state.counters["blob_shadows"] = scene->stats.blobShadows;
+}
+BENCHMARK(BM_MissionPictureAtQuality)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(120);
 
 // The first picture of a fresh presenter: every mesh and texture uploaded, the first bone texture made.
 void BM_MissionPictureCold(benchmark::State& state) {

@@ -26,8 +26,6 @@ constexpr MaterialColour kMaterials[] = {
     {"fireMaterial", {1.00f, 0.33f, 0.08f, 1}},
     {"GroundMaterial", {0.40f, 0.42f, 0.38f, 1}},
     {"BuildingMaterial", {0.64f, 0.61f, 0.56f, 1}},
-    {"StreetMaterial", {0.17f, 0.17f, 0.19f, 1}},
-    {"PavementMaterial", {0.56f, 0.56f, 0.55f, 1}},
     {"CoverMaterial", {0.50f, 0.47f, 0.40f, 1}},
     {"PropMaterial", {0.56f, 0.38f, 0.20f, 1}},
     {"LampMaterial", {0.20f, 0.20f, 0.22f, 1}},
@@ -63,12 +61,23 @@ struct TexturedMaterial {
     const char* name;
     engine::Color color;
     const char* texture;
+    /// World metres one picture covers (a negative texture scale tells the renderer
+    /// to map it by world position, face by face); (0, 0) keeps the mesh's own uvs.
+    engine::Vector2 metres{0, 0};
 };
 
 // See-through ones (alpha below 1) are drawn after the solid city, over it.
 const TexturedMaterial kTextured[] = {
     {"ScorchMaterial", {1, 1, 1, 0.98f}, "Scorch"},
     {"CracksMaterial", {1, 1, 1, 0.98f}, "Cracks"},
+    {"FacadeMaterial 0", {1, 1, 1, 1}, "FacadeA", {4, 3.5f}},
+    {"FacadeMaterial 1", {1, 1, 1, 1}, "FacadeB", {3.5f, 3.2f}},
+    {"FacadeMaterial 2", {1, 1, 1, 1}, "FacadeC", {5, 3.8f}},
+    {"RoofMaterial", {1, 1, 1, 1}, "Roof", {6, 6}},
+    // The streets' and pavements' pictures follow their own boxes' uvs (set in the city).
+    {"StreetMaterial", {1, 1, 1, 1}, "AsphaltX"},
+    {"StreetMaterial Z", {1, 1, 1, 1}, "AsphaltZ"},
+    {"PavementMaterial", {1, 1, 1, 1}, "Pavement"},
 };
 
 struct Made {
@@ -86,6 +95,10 @@ const Made& made() {
         for (const TexturedMaterial& t : kTextured) {
             auto material = std::make_shared<engine::Material>(t.name, t.color);
             material->setMainTexture(world_textures::byName(t.texture));
+            if (t.metres.x > 0) material->setMainTextureScale({-t.metres.x, -t.metres.y});
+            // A street's picture is 6 m of road: repeated along the 220 m of every street.
+            if (t.texture == std::string("AsphaltX")) material->setMainTextureScale({220.0f / 6, 1});
+            if (t.texture == std::string("AsphaltZ")) material->setMainTextureScale({1, 220.0f / 6});
             m.materials.push_back(std::move(material));
         }
         // Unit shapes, scaled by each object's transform: a 1 m box, a sphere of

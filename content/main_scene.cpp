@@ -3,6 +3,8 @@
 #include "content/library.h"
 #include "content/scenes.h"
 #include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/nav/navigation.h"
 #include "game/m_game_manager.h"
 
 namespace content {
@@ -33,6 +35,9 @@ engine::SceneDefinition mainSceneDefinition() {
     scene.build = [load, failed] {
         if (*failed || !load->tree()) return;
         engine::buildPacked(*load->tree());
+        // The city's navigation mesh is built on a worker while the menu shows,
+        // not in the first frame of a mission.
+        engine::World::current().subsystem<engine::Navigation>().prepare();
     };
     return scene;
 }

@@ -1,12 +1,39 @@
 #include "game/rag_doll_and_character_kv.h"
 
+#include <algorithm>
 #include <string>
 
 #include "engine/core/property_registry.h"
 #include "engine/core/random.h"
+#include "engine/core/statics.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/render_scene.h"
 #include "game/player_postion.h"
 
 namespace {
+
+// Bones slower than this lie still.
+constexpr float kStillSpeed = 0.15f;
+// A fall starts from standing, so bones are still in its first moments too; and
+// a fallen body shows itself whole for the first seconds.
+constexpr double kLeastFallSeconds = 3;
+
+// The fallen characters whose bones simulate now, in the order they fell
+// (the cap counts them).
+engine::Static<std::vector<engine::Ref<RagDollAndCharacter_kv>>> simulatingNow;
+
+// Where the world is seen from: the first camera drawn (the world's view; later ones draw over it).
+bool cameraPosition(engine::World* world, engine::Vector3& at) {
+    if (!world) return false;
+    for (engine::Camera* camera : world->subsystem<engine::RenderScene>().cameras())
+        if (camera->isActiveAndEnabled()) {
+            at = camera->transform().position();
+            return true;
+        }
+    return false;
+}
 
 // The active objects of a subtree, root first, depth first.
 template <class T, class Visit>
@@ -47,6 +74,37 @@ void RagDollAndCharacter_kv::Start() {
     invoke("delayReady", 1);
 }
 
+void RagDollAndCharacter_kv::Update() {
+    if (!m_simulating) return;
+    const double since = engine::Time::time() - m_fellAt;
+    if (since >= kSettleSeconds) {
+        settleRagDoll();
+        return;
+    }
+    if (since < kLeastFallSeconds) return;
+    for (const auto& rig : myrigs)
+        if (engine::Rigidbody* r = rig.get(); r && r->velocity().sqrMagnitude() > kStillSpeed * kStillSpeed) return;
+    settleRagDoll();
+}
+
+void RagDollAndCharacter_kv::OnDestroy() { stopSimulating(); }
+
+void RagDollAndCharacter_kv::stopSimulating() {
+    if (!m_simulating) return;
+    m_simulating = false;
+    std::erase_if(*simulatingNow, [this](const auto& ref) { return !ref.get() || ref.get() == this; });
+}
+
+void RagDollAndCharacter_kv::settleRagDoll() {
+    if (!m_simulating) return;
+    stopSimulating();
+    engine::CapsuleCollider* capsule = myCaps.get();
+    for (const auto& rig : myrigs)
+        if (engine::Rigidbody* r = rig.get()) r->setIsKinematic(true);
+    for (const auto& ref : myColliders)
+        if (engine::Collider* c = ref.get(); c && c != capsule) c->setEnabled(false);
+}
+
 void RagDollAndCharacter_kv::CharAnimations() {
     static const char* const kStartTriggers[] = {"isheat1", "isheat2", "isheat3", "isheat4", "isheat5", "isheat6"};
     rand = engine::Random::range(1, 7);
@@ -81,11 +139,30 @@ void RagDollAndCharacter_kv::OnTriggerEnter(engine::Collider&) {
     isTriggered = true;
     allreayDie = true;
     enableOrDisableRagDoll(true);
+    m_fellAt = engine::Time::time();
+    if (!m_simulating) {
+        m_simulating = true;
+        simulatingNow->emplace_back(this);
+    }
+    // Over the cap, the fall farthest from where the player looks settles now.
+    auto& live = *simulatingNow;
+    std::erase_if(live, [](const auto& ref) { return !ref.get(); });
+    if (live.size() > kMaxSimulated) {
+        // With no camera, the oldest fall.
+        auto farthest = live.begin();
+        if (engine::Vector3 eye; cameraPosition(gameObject().world(), eye))
+            farthest = std::max_element(live.begin(), live.end(), [&](const auto& a, const auto& b) {
+                return engine::Vector3::distance(a->transform().position(), eye) <
+                       engine::Vector3::distance(b->transform().position(), eye);
+            });
+        (*farthest)->settleRagDoll();
+    }
     invoke("resetMyPoses", 5);
     if (engine::AudioSource* audio = myaudio.get()) audio->Play();
 }
 
 void RagDollAndCharacter_kv::resetMyPoses() {
+    stopSimulating();
     engine::CapsuleCollider* capsule = myCaps.get();
     for (std::size_t i = 0; i < myColliders.size(); ++i) {
         engine::Collider* c = myColliders[i].get();

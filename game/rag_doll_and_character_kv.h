@@ -7,6 +7,12 @@
 // hands the bones to physics (their joints hold the rig together), and the
 // reset puts every bone collider's object back at the pose saved when the
 // character was created.
+//
+// A fallen character settles: once its bones lie still (3 s after the fall at
+// the earliest), or kSettleSeconds after it at the latest, they freeze in the pose they fell into (kinematic,
+// colliders off, out of the simulation) until the reset. At most
+// kMaxSimulated fallen characters simulate at once; a fall beyond that settles
+// the one farthest from the camera at once. The 5 s and 10 s stay as they are.
 
 #include <vector>
 
@@ -26,8 +32,13 @@ public:
     /// False until the first reset, true from then on.
     bool IamFree = false;
 
+    static constexpr double kSettleSeconds = 4;
+    static constexpr std::size_t kMaxSimulated = 12;
+
     void Awake() override;
     void Start() override;
+    void Update() override;
+    void OnDestroy() override;
     void OnTriggerEnter(engine::Collider& other) override;
 
     /// On: animator and capsule off, bones dynamic, bone colliders on. Off:
@@ -40,6 +51,10 @@ public:
     void delayReady();
     /// Back to the saved pose and animated, then hidden for 10 s.
     void resetMyPoses();
+    /// The fallen bones freeze where they lie until the reset.
+    void settleRagDoll();
+    /// Whether the bones are being simulated (fallen and not settled yet).
+    bool simulating() const { return m_simulating; }
 
     std::span<const engine::Operation> operations() const override;
 
@@ -53,7 +68,10 @@ private:
     // The saved local rotations beside the positions: a bone no clip turns
     // would otherwise come back at the angle it fell in.
     std::vector<engine::Quaternion> myColliderTurns;
+    void stopSimulating();
     bool ragDollIsReady = false;
+    bool m_simulating = false;
+    double m_fellAt = 0;
     bool isTriggered = false;
     int rand = 0;
 };

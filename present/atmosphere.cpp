@@ -17,7 +17,8 @@ out vec2 vNdc;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
     vNdc = p;
-    gl_Position = vec4(p, 0.0, 1.0);
+    // On the far plane: drawn after the solid scene, only where nothing stands.
+    gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
@@ -108,7 +109,8 @@ void SkyRenderer::draw(const engine::Sky& sky, const engine::Matrix4x4& viewProj
     glUniform3f(m_sun, sun.x, sun.y, sun.z);
     glUniform3f(m_sunColor, sky.sunColor.r, sky.sunColor.g, sky.sunColor.b);
     glUniform1f(m_sunSize, std::isfinite(sky.sunSize) ? sky.sunSize * 3.14159265f / 180 : 0.03f);
-    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
@@ -116,7 +118,6 @@ void SkyRenderer::draw(const engine::Sky& sky, const engine::Matrix4x4& viewProj
     glDrawArrays(GL_TRIANGLES, 0, 3);
     glBindVertexArray(0);
     glDepthMask(GL_TRUE);
-    glEnable(GL_DEPTH_TEST);
     glEnable(GL_CULL_FACE);
 }
 
@@ -144,13 +145,14 @@ bool BlobShadowRenderer::init(std::string& error) {
     return true;
 }
 
-void BlobShadowRenderer::prepare(const std::vector<engine::BlobShadow*>& shadows, engine::Vector3 eye) {
+void BlobShadowRenderer::prepare(const std::vector<engine::BlobShadow*>& shadows, engine::Vector3 eye, float reach) {
     m_data.clear();
     m_data.reserve(shadows.size() * kFloats);
+    reach = std::fmin(reach, kReach);
     for (const engine::BlobShadow* s : shadows) {
         const engine::Transform& t = s->gameObject().transform();
         engine::Vector3 at = t.position() + s->offset;
-        if ((at - eye).sqrMagnitude() > kReach * kReach) continue;
+        if ((at - eye).sqrMagnitude() > reach * reach) continue;
         engine::Vector3 f = t.forward();
         float len = std::sqrt(f.x * f.x + f.z * f.z);
         float c = len > 1e-4f ? f.z / len : 1, sn = len > 1e-4f ? f.x / len : 0;

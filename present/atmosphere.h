@@ -25,8 +25,9 @@ public:
     SkyRenderer& operator=(const SkyRenderer&) = delete;
 
     bool init(std::string& error);
-    /// Fills the viewport with the sky seen through `viewProjection` from `eye`;
-    /// `sunDirection` points toward the sun. Leaves depth untouched.
+    /// Fills what the solid scene left empty (depth still at the far plane) with
+    /// the sky seen through `viewProjection` from `eye`; `sunDirection` points
+    /// toward the sun. Writes no depth.
     void draw(const engine::Sky& sky, const engine::Matrix4x4& viewProjection, engine::Vector3 eye,
               engine::Vector3 sunDirection);
 
@@ -49,8 +50,8 @@ public:
     BlobShadowRenderer& operator=(const BlobShadowRenderer&) = delete;
 
     bool init(std::string& error);
-    /// The instance list for this eye (no GL).
-    void prepare(const std::vector<engine::BlobShadow*>& shadows, engine::Vector3 eye);
+    /// The instance list for this eye (no GL), leaving out shadows beyond `reach` metres.
+    void prepare(const std::vector<engine::BlobShadow*>& shadows, engine::Vector3 eye, float reach = kReach);
     /// Draws what prepare made; returns the number of shadows drawn.
     int draw(const engine::Matrix4x4& viewProjection, engine::Vector3 eye, float fogStart, float fogEnd);
 

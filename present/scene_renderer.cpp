@@ -85,7 +85,15 @@ void shade(vec3 world, vec3 n) {
     vWorld = world;
     vNormal = n;
     vFog = clamp((distance(world, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    vUv = aUv * aUvTransform.zw + aUvTransform.xy;
+    if (aUvTransform.z < 0.0) {
+        // A negative scale is world metres per picture: mapped by world position on
+        // the plane the face lies in, so a wall of any size shows its storeys at their size.
+        vec3 a = abs(n);
+        vec2 plane = a.y > 0.5 ? world.xz : (a.x > a.z ? vec2(world.z, world.y) : vec2(world.x, world.y));
+        vUv = plane / -aUvTransform.zw + aUvTransform.xy;
+    } else {
+        vUv = aUv * aUvTransform.zw + aUvTransform.xy;
+    }
     vColor = aColor;
     gl_Position = uViewProjection * vec4(world, 1.0);
 }
@@ -693,7 +701,6 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
         float fogEnd = camera->orthographic ? 1e9f : std::min(farPlane, sky ? sky->fogEnd : 320.0f);
         float fogStart = camera->orthographic ? 1e8f : std::min(sky ? sky->fogStart : 80.0f, farPlane * 0.3f);
         engine::Color fogColour = sky && !camera->orthographic ? sky->horizon : bg;
-        if (skyDrawn) m_sky.draw(*sky, viewProjection, eye, sunDirection.normalized());
         for (Program* program : {m_activeRigid, m_activeSkinned}) {
             glUseProgram(program->program.id());
             glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, viewProjection.m);
@@ -704,8 +711,15 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
 
         glDisable(GL_BLEND);
         drawBatches(false, stats);
+        if (skyDrawn) m_sky.draw(*sky, viewProjection, eye, sunDirection.normalized());
         if (!camera->orthographic) {
-            m_blobShadows.prepare(scene.blobShadows(), eye);
+            // Far shadows are a few pixels each and cost a software rasteriser the most: the lower
+            // levels draw only the near ones.
+            const float reach = !quality ? BlobShadowRenderer::kReach
+                                : quality->level() == engine::Quality::Low    ? 40.0f
+                                : quality->level() == engine::Quality::Medium ? 70.0f
+                                                                              : BlobShadowRenderer::kReach;
+            m_blobShadows.prepare(scene.blobShadows(), eye, reach);
             stats.blobShadows += m_blobShadows.draw(viewProjection, eye, fogStart, fogEnd);
         }
         glEnable(GL_BLEND);

@@ -20,7 +20,7 @@ packages=(
   libsqlite3-dev
   libcli11-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libbullet-dev libstb-dev libspng-dev zlib1g-dev
+  libbullet-dev librecast-dev libstb-dev libspng-dev zlib1g-dev
   libcurl4-openssl-dev libcpp-httplib-dev locales-all
   libtweeny-dev
   libglfw3-dev libimgui-dev libegl-dev libgles-dev fonts-dejavu-core fonts-inter

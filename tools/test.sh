@@ -22,5 +22,6 @@ if [ "${1:-}" = --tsan ]; then
   exit
 fi
 build=${VANTORO_BUILD_DIR:-$root/build}
-VANTORO_BUILD_DIR=$build bash "$root/tools/build.sh" "$@"
+# The corpus replays are tests: asked for here (a plain configure leaves them out).
+VANTORO_BUILD_DIR=$build bash "$root/tools/build.sh" -DVANTORO_FUZZ_REPLAY=ON "$@"
 ctest --test-dir "$build" --output-on-failure --parallel "${VANTORO_JOBS:-$(nproc)}"

@@ -14,7 +14,6 @@ namespace {
 // firing its events thousands of times would only stall the frame.
 constexpr long long kMaxLapsPerCrossing = 100;
 
-bool finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 bool finite(Quaternion q) {
     return std::isfinite(q.x) && std::isfinite(q.y) && std::isfinite(q.z) && std::isfinite(q.w) &&
            q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w > 1e-12f;

@@ -272,8 +272,14 @@ void Animator::pose() {
         }
         // An unchanged bone keeps its version, so nothing downstream thinks it moved.
         if (bone->localPosition() == p.position && bone->localRotation() == p.rotation) continue;
-        bone->setLocalPositionAndRotation(p.position, p.rotation);
+        bone->setLocalQuietly(p.position, p.rotation);
+        m_moved.push_back(bone);
     }
+    // The rig changes once: a bone's change covers its subtree, so a moved
+    // bone under a moved bone posed before it has already changed.
+    const std::uint64_t since = Transform::latestVersion();
+    for (Transform* bone : m_moved) bone->settle(since);
+    m_moved.clear();
 }
 
 void Animator::update(float deltaTime) {

@@ -139,6 +139,7 @@ private:
     bool m_bound = false;
     std::vector<Slot> m_slots;                    // every bone this animator has posed, kept across swaps
     std::vector<int> m_posed;                     // slots the current controller poses
+    std::vector<Transform*> m_moved;              // the bones a pose moved, until they change at its end
     std::vector<int> m_stateTracks;               // [state × m_posed.size() + k]: the track posing m_posed[k], or -1
     std::vector<const AnimationEvent*> m_events;  // scratch
 

@@ -50,6 +50,9 @@ struct Vector3 {
     static Vector3 right() { return {1, 0, 0}; }
 };
 
+/// No coordinate is infinite or NaN.
+inline bool finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
 /// Unit quaternion; identity by default. Rotations compose as `a * b` = apply b, then a.
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;

@@ -37,6 +37,19 @@ public:
         m_localRotation = q;
         changed();
     }
+    /// A batch of local changes under one transform (an animator's pose of its
+    /// rig) sets each with `setLocalQuietly` and then calls `settle` on each
+    /// transform it set: every transform of the batch's subtrees changes once.
+    /// Nothing may read world values in between.
+    void setLocalQuietly(Vector3 p, Quaternion q) {
+        m_localPosition = p;
+        m_localRotation = q;
+    }
+    /// The change of a quiet set, unless an ancestor's settle since `since`
+    /// (Transform::latestVersion() before the batch's first settle) has made it.
+    void settle(std::uint64_t since) {
+        if (m_version <= since) changed();
+    }
 
     /// Changes whenever this transform's world placement may have changed: its
     /// own local values, or any ancestor's, or its parent. Physics compares it

@@ -103,6 +103,35 @@ void NavMeshAgent::advance(float deltaTime) {
     if (m_updateRotation && moved.sqrMagnitude() > 1e-10f) t.setRotation(Quaternion::lookRotation({moved.x, 0, moved.z}));
 }
 
+Vector3 NavMeshAgent::desiredVelocity(float deltaTime) const {
+    if (m_corners.empty() || m_isStopped || m_speed <= 0 || !(deltaTime > 0)) return {};
+    float budget = std::min(m_speed * deltaTime, remainingDistance() - m_stoppingDistance);
+    if (budget <= 0) return {};
+    Vector3 at = transform().position();
+    Vector3 to{m_corners.front().x - at.x, 0, m_corners.front().z - at.z};
+    float d = to.magnitude();
+    if (d <= 1e-6f) return {};
+    return to * (budget / deltaTime / d);
+}
+
+void NavMeshAgent::steer(Vector3 to, float deltaTime) {
+    Transform& t = transform();
+    Vector3 start = t.position();
+    Vector3 at{to.x, start.y, to.z};
+    Vector3 moved = at - start;
+    m_velocity = deltaTime > 0 ? moved / deltaTime : Vector3{};
+    t.setPosition(at);
+    if (m_updateRotation && moved.sqrMagnitude() > 1e-10f) t.setRotation(Quaternion::lookRotation({moved.x, 0, moved.z}));
+    if (m_corners.empty() || !m_navigation) return;
+    Vector3 goal = m_corners.back();
+    std::vector<Vector3> corners = m_navigation->findPath(at, {goal.x, at.y, goal.z});
+    if (corners.size() < 2) return;  // no way from here: keep the old one
+    corners.erase(corners.begin());
+    for (Vector3& c : corners) c.y = at.y;
+    corners.back() = goal;
+    m_corners = std::move(corners);
+}
+
 void NavMeshAgent::onEnabled() {
     World* world = gameObject().world();
     if (!world) return;

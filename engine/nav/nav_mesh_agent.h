@@ -52,6 +52,10 @@ protected:
 private:
     friend class Navigation;
     void advance(float deltaTime);
+    /// The velocity its path asks for this frame (zero when it stands).
+    Vector3 desiredVelocity(float deltaTime) const;
+    /// Takes the crowd's step to `to` instead of its own and plans the rest again.
+    void steer(Vector3 to, float deltaTime);
     float m_speed = 3.5f;
     float m_stoppingDistance = 0;
     bool m_isStopped = false;

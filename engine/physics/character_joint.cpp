@@ -11,8 +11,6 @@ namespace engine {
 
 namespace {
 
-bool finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 // Bullet's cone needs room short of a half turn.
 constexpr float kMostDegrees = 177;
 

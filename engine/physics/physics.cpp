@@ -1,5 +1,7 @@
 #include "engine/physics/physics.h"
 
+#include <algorithm>
+
 #include "engine/core/world.h"
 #include "engine/physics/physics_world.h"
 
@@ -22,6 +24,16 @@ bool Physics::Raycast(Vector3 origin, Vector3 direction, float maxDistance, std:
 
 bool Physics::Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance) {
     return Raycast(origin, direction, maxDistance, kAllLayers, hit);
+}
+
+int Physics::RaycastMany(std::span<const PhysicsWorld::Ray> rays, std::uint32_t layerMask, std::span<RaycastHit> hits,
+                         std::span<bool> found) {
+    PhysicsWorld* physics = current();
+    if (!physics) {
+        std::fill(found.begin(), found.end(), false);
+        return 0;
+    }
+    return physics->raycastMany(rays, layerMask, hits, found);
 }
 
 std::vector<RaycastHit> Physics::RaycastAll(Vector3 origin, Vector3 direction, float maxDistance,

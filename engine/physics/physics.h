@@ -5,9 +5,11 @@
 // zero direction or a negative or non-finite distance finds nothing.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "engine/core/math.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/raycast_hit.h"
 
 namespace engine {
@@ -23,6 +25,9 @@ public:
     static bool Raycast(Vector3 origin, Vector3 direction, float maxDistance, std::uint32_t layerMask,
                         RaycastHit& hit, bool includeTriggers = false);
     static bool Raycast(Vector3 origin, Vector3 direction, RaycastHit& hit, float maxDistance = kInfinity);
+    /// Rays cast together, one broadphase pass for all (see PhysicsWorld::raycastMany).
+    static int RaycastMany(std::span<const PhysicsWorld::Ray> rays, std::uint32_t layerMask,
+                           std::span<RaycastHit> hits, std::span<bool> found);
     /// Every hit along the ray, closest first (one per collider).
     static std::vector<RaycastHit> RaycastAll(Vector3 origin, Vector3 direction, float maxDistance = kInfinity,
                                               std::uint32_t layerMask = kAllLayers, bool includeTriggers = false);

@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/math.h"
@@ -77,10 +78,6 @@ public:
     /// Steps run so far.
     std::uint64_t stepCount() const;
 
-    /// Brings pending joins, leaves and moves into the simulation without
-    /// stepping; queries call it so they see what game code just built or moved.
-    void syncPending();
-
     /// A hash of every body's position, rotation and velocities, in creation order.
     std::uint64_t stateHash() const;
     /// Bodies currently in the simulation (rigid bodies, static colliders, triggers).
@@ -94,12 +91,19 @@ public:
                  bool includeTriggers, RaycastHit& hit);
     std::vector<RaycastHit> raycastAll(Vector3 origin, Vector3 direction, float maxDistance,
                                        std::uint32_t layerMask, bool includeTriggers);
+    struct Ray {
+        Vector3 origin, direction;
+        float maxDistance;
+    };
+    /// Several short rays at once with one pass through the broadphase for all
+    /// of them (a car's four wheels): found[i] and hits[i] are what raycast
+    /// gives for rays[i] alone (solid colliders only). Returns how many hit.
+    int raycastMany(std::span<const Ray> rays, std::uint32_t layerMask, std::span<RaycastHit> hits,
+                    std::span<bool> found);
     bool sphereCast(Vector3 origin, float radius, Vector3 direction, float maxDistance, std::uint32_t layerMask,
                     bool includeTriggers, RaycastHit& hit);
     /// Colliders touching the sphere, in creation order.
     std::vector<Collider*> overlapSphere(Vector3 center, float radius, std::uint32_t layerMask, bool includeTriggers);
-    /// Whether any solid collider without a dynamic body touches the axis-aligned box.
-    bool checkStaticBox(Vector3 center, Vector3 halfExtents, std::uint32_t layerMask);
     struct StaticSolid {
         Collider* collider;
         Bounds bounds;

@@ -9,8 +9,6 @@ namespace engine {
 
 namespace {
 
-bool finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
 std::string meshLabel(const Mesh::Data& d) { return d.name.empty() ? "mesh" : "mesh \"" + d.name + "\""; }
 
 void validate(const Mesh::Data& d) {

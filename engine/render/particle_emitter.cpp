@@ -196,8 +196,11 @@ int ParticleEmitter::emitOver(float dt, std::size_t& room, float scale) {
             m_burstPending = false;
         }
         if (!(dt > 0)) break;
-        float to = std::min(from + dt, cycle);
-        float span = to - from;
+        // Within the cycle the whole step is spent at once; only a wrap leaves a rest
+        // (float rounding must never leave a crumb of time that spins this loop).
+        const bool wraps = from + dt >= cycle;
+        float to = wraps ? cycle : from + dt;
+        float span = std::max(0.0f, to - from);
         for (const ParticleBurst& b : bursts)
             if (b.time > from && b.time <= to) spawn(scaled(b.count, scale), room, emitted);
         m_rateCarry += perSecond * scale * span;
@@ -206,7 +209,7 @@ int ParticleEmitter::emitOver(float dt, std::size_t& room, float scale) {
             m_rateCarry -= static_cast<float>(n);
             spawn(n, room, emitted);
         }
-        dt -= span;
+        dt = wraps ? std::max(0.0f, dt - span) : 0.0f;
         from = to;
         if (from >= cycle) {
             if (!looping) {
@@ -242,7 +245,6 @@ void ParticleEmitter::spawn(int count, std::size_t& room, int& emitted) {
     const float thick = std::clamp(finiteOr(radiusThickness, 1), 0.0f, 1.0f);
     const float life = std::max(1e-3f, finiteOr(lifetime, 1));
     const int frames = std::max(1, sheetColumns) * std::max(1, sheetRows);
-    m_particles.reserve(m_particles.size() + n);
     for (std::size_t k = 0; k < n; ++k) {
         Vector3 pos{0, 0, 0}, dir = heading;
         switch (shape) {

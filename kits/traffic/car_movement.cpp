@@ -1,6 +1,7 @@
 #include "kits/traffic/car_movement.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "engine/core/game_object.h"
@@ -97,19 +98,31 @@ void CarMovement::drive(engine::Rigidbody& body) {
         m_cached = true;
     }
     m_grounded = 0;
+    std::array<Vector3, 4> mounts;
+    for (int i = 0; i < 4; ++i) {
+        const Vector3 mount{(i % 2 == 0 ? -1.0f : 1.0f) * wheelMount.x, wheelMount.y,
+                            (i < 2 ? 1.0f : -1.0f) * wheelMount.z};
+        mounts[static_cast<std::size_t>(i)] = t.transformPoint(mount);
+    }
+    if (!reuse) {
+        // The four wheels' rays in one pass through the broadphase.
+        std::array<engine::PhysicsWorld::Ray, 4> rays;
+        for (std::size_t i = 0; i < 4; ++i) rays[i] = {mounts[i], -up, reach};
+        std::array<engine::RaycastHit, 4> hits{};
+        std::array<bool, 4> found{};
+        engine::Physics::RaycastMany(rays, kWheelGroundMask, hits, found);
+        m_rays += 4;
+        for (std::size_t i = 0; i < 4; ++i) {
+            Contact& contact = m_contacts[i];
+            contact.ground = found[i];
+            contact.still = found[i] && !hits[i].rigidbody;
+            contact.distance = hits[i].distance;
+        }
+    }
     for (int i = 0; i < 4; ++i) {
         const bool front = i < 2;
-        const Vector3 mount{(i % 2 == 0 ? -1.0f : 1.0f) * wheelMount.x, wheelMount.y,
-                            (front ? 1.0f : -1.0f) * wheelMount.z};
-        const Vector3 at = t.transformPoint(mount);
+        const Vector3 at = mounts[static_cast<std::size_t>(i)];
         Contact& contact = m_contacts[static_cast<std::size_t>(i)];
-        if (!reuse) {
-            engine::RaycastHit hit;
-            ++m_rays;
-            contact.ground = engine::Physics::Raycast(at, -up, reach, kWheelGroundMask, hit);
-            contact.still = contact.ground && !hit.rigidbody;
-            contact.distance = hit.distance;
-        }
         if (!contact.ground) continue;
         ++m_grounded;
 

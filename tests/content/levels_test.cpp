@@ -202,10 +202,10 @@ TEST_F(LevelsTest, EveryEnemySpawnIsReachableFromItsLevelsHeroSpawnOnTheWalkable
         for (std::size_t i = 0; i < l.enemies.size(); ++i) {
             std::string what = "L" + std::to_string(level) + "/E" + std::to_string(i);
             std::vector<engine::Vector3> path = navigation.findPath(l.enemies[i], l.hero);
-            ASSERT_TRUE(navigation.grid().built());
-            ASSERT_TRUE(navigation.grid().contains(l.enemies[i])) << what << " is off the grid";
-            EXPECT_FALSE(navigation.grid().blocked(l.enemies[i])) << what;
-            EXPECT_FALSE(navigation.grid().blocked(l.hero)) << "Hero/" << level;
+            ASSERT_TRUE(navigation.mesh().built());
+            ASSERT_TRUE(navigation.mesh().contains(l.enemies[i])) << what << " is off the grid";
+            EXPECT_FALSE(navigation.mesh().blocked(l.enemies[i])) << what;
+            EXPECT_FALSE(navigation.mesh().blocked(l.hero)) << "Hero/" << level;
             ASSERT_GE(path.size(), 2u) << what << " has no way to its hero";
             // A blocked end would be moved to the nearest free cell; the way must end at the hero.
             EXPECT_LT(flatDistance(path.back(), l.hero), 1e-3f) << what;

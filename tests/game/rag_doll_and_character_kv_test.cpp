@@ -18,7 +18,9 @@
 #include "engine/core/random.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
 #include "game/player_postion.h"
 #include "game/rag_doll_and_character_kv.h"
 #include "tests/support/engine_test.h"
@@ -318,6 +320,82 @@ TEST_F(RagdollTest, TheStartAnimationIsOneOfTheFirstSixNeverTheFastWalk) {
         EXPECT_FALSE(c.anim->isTriggerSet("isheat7"));
     }
     EXPECT_EQ(drawn.size(), 6u) << "all six start animations are drawn";
+}
+
+// A fallen character's bones stop simulating once they lie still (4 s after
+// the fall at the latest) and stay where they fell; the 5 s and 15 s hold.
+TEST_F(RagdollTest, AFallenCharacterSettlesWhereItFellUntilTheReset) {
+    Character c = character("Walker", {0, 0, 0});
+    step();
+    advance(1.05);
+    auto& physics = world().subsystem<engine::PhysicsWorld>();
+    fixedSteps(1);
+    const int standing = physics.simulatedObjectCount();
+    touch(c);
+    EXPECT_TRUE(c.kv->simulating());
+    fixedSteps(1);
+    EXPECT_GT(physics.simulatedObjectCount(), standing) << "the bones join the simulation";
+    advance(RagDollAndCharacter_kv::kSettleSeconds + 0.05);
+    EXPECT_FALSE(c.kv->simulating());
+    EXPECT_EQ(physics.simulatedObjectCount(), standing - 1) << "the bones leave it; the capsule stays off while it lies";
+    std::vector<engine::Vector3> lying;
+    for (auto* bone : c.bones) {
+        EXPECT_TRUE(bone->getComponent<engine::Rigidbody>()->isKinematic());
+        EXPECT_FALSE(bone->getComponent<engine::BoxCollider>()->enabled());
+        lying.push_back(bone->transform().position());
+    }
+    EXPECT_FALSE(c.anim->enabled()) << "still lying, not animated";
+    EXPECT_LT(lying[2].y, c.root->transform().position().y + bonePose(2).y - 0.1f) << "settled where it fell";
+    advance(0.8);  // 4.85 s after the fall
+    for (std::size_t i = 0; i < c.bones.size(); ++i) {
+        const engine::Vector3 p = c.bones[i]->transform().position();
+        EXPECT_NEAR(p.x, lying[i].x, 1e-5);
+        EXPECT_NEAR(p.y, lying[i].y, 1e-5);
+        EXPECT_NEAR(p.z, lying[i].z, 1e-5);
+    }
+    EXPECT_TRUE(c.root->activeSelf());
+    advance(0.25);  // 5.1
+    EXPECT_FALSE(c.root->activeSelf());
+    EXPECT_FALSE(ragdollOn(c));
+    for (int i = 0; i < kBones; ++i)
+        EXPECT_NEAR(c.bones[i]->transform().localPosition().y, bonePose(i).y, 1e-4) << "the reset pose";
+    advance(10);
+    EXPECT_TRUE(c.root->activeSelf());
+
+    // Knocked down again, it falls and settles again.
+    touch(c);
+    EXPECT_TRUE(ragdollOn(c));
+    EXPECT_TRUE(c.kv->simulating());
+}
+
+// Past the cap, the falls farthest from the camera settle at once; the nearest simulate.
+TEST_F(RagdollTest, OnlyTheNearestFallsToTheCameraSimulatePastTheCap) {
+    auto& eye = world().createObject("Main Camera");
+    eye.addComponent<engine::Camera>();
+    const std::size_t cap = RagDollAndCharacter_kv::kMaxSimulated;
+    std::vector<Character> crowd;
+    // Fallen in an order that is not their distance: far, near, far, near ...
+    for (std::size_t i = 0; i < cap + 4; ++i) {
+        const float x = (i % 2 ? 1.0f : 100.0f) + 3.0f * static_cast<float>(i);
+        crowd.push_back(character("P" + std::to_string(i), {x, 0, 0}));
+    }
+    step();
+    advance(1.05);
+    for (Character& c : crowd) touch(c);
+    std::vector<float> simulating, settled;
+    for (const Character& c : crowd)
+        (c.kv->simulating() ? simulating : settled).push_back(c.root->transform().position().x);
+    ASSERT_EQ(simulating.size(), cap);
+    ASSERT_EQ(settled.size(), 4u);
+    EXPECT_LT(*std::max_element(simulating.begin(), simulating.end()),
+              *std::min_element(settled.begin(), settled.end()))
+        << "every simulated fall is nearer the camera than every settled one";
+    for (const Character& c : crowd) {
+        if (c.kv->simulating()) continue;
+        for (auto* bone : c.bones) EXPECT_TRUE(bone->getComponent<engine::Rigidbody>()->isKinematic());
+    }
+    advance(5);
+    for (const Character& c : crowd) EXPECT_FALSE(c.root->activeSelf()) << "hidden at 5 s, settled or not";
 }
 
 }  // namespace

@@ -2,21 +2,25 @@
 
 #include <cmath>
 
-#include "app/game_setup.h"
+#include "deployment_settings.h"
 #include "engine/core/statics.h"
 #include "engine/device/application.h"
 #include "engine/device/system_info.h"
 #include "tests/support/recorder.h"
-#include "kits/backend/task.h"
 
 namespace testing_support {
 
 void resetProcessState() {
     engine::Statics::resetAll();
-    const app::Identifiers ids = app::deploymentIdentifiers();
-    engine::Application::setIdentifier(ids.application);
-    engine::SystemInfo::setDeviceUniqueIdentifier(ids.device);
-    engine::SystemInfo::setDeviceModel(ids.deviceModel);
+    // The desktop identifiers the game's host hands over, as a fresh start has them.
+    engine::Application::setIdentifier(deployment::kApplicationIdentifier);
+    engine::SystemInfo::setDeviceUniqueIdentifier(deployment::kDesktopDeviceIdentifier);
+    engine::SystemInfo::setDeviceModel(deployment::kDesktopDeviceModel);
+}
+
+std::function<void()>& afterEachFrame() {
+    static std::function<void()> hook;
+    return hook;
 }
 
 EngineTest::EngineTest() {
@@ -38,7 +42,7 @@ EngineTest::~EngineTest() {
 void EngineTest::step(int count, double seconds) {
     for (int i = 0; i < count; ++i) {
         m_world->frame(seconds);
-        kits::backend::waitIdle();  // backend results land before the next frame, as in the headless host
+        if (auto& hook = afterEachFrame()) hook();
     }
 }
 

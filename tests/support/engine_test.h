@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "engine/core/log.h"
@@ -16,6 +17,10 @@ namespace testing_support {
 /// registered static back to its compiled-in value (Statics::resetAll), then
 /// the identifiers the host hands the engine at start-up.
 void resetProcessState();
+
+/// Runs after every frame `EngineTest::step` runs; the kits' tests wait for
+/// the backend there (tests/support/kits_test.cpp), as the headless host does.
+std::function<void()>& afterEachFrame();
 
 class EngineTest : public ::testing::Test {
 protected:

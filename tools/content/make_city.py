@@ -114,7 +114,7 @@ def make_layout(rng):
         streets.append(flat_box("Street X%d" % i, (0, 0.01, z), (GROUND, 0.02, ROAD), "StreetMaterial"))
     for i, x in enumerate(STREETS):
         # A hair higher than the other way, so crossings do not flicker.
-        streets.append(flat_box("Street Z%d" % i, (x, 0.0105, 0), (ROAD, 0.021, GROUND), "StreetMaterial"))
+        streets.append(flat_box("Street Z%d" % i, (x, 0.0105, 0), (ROAD, 0.021, GROUND), "StreetMaterial Z"))
 
     block_span = 2 * (BLOCK_HALF + PAVEMENT)
     for bi, bx in enumerate(BLOCKS):
@@ -159,8 +159,14 @@ def make_layout(rng):
                     cx = lx + rng.uniform(-(LOT_HALF - 2 - w / 2), LOT_HALF - 2 - w / 2)
                     cz = lz + rng.uniform(-(LOT_HALF - 2 - d / 2), LOT_HALF - 2 - d / 2)
                     h = round(rng.uniform(8.0, 24.0) + central * rng.uniform(8.0, 16.0), 1)
-                    buildings.append(solid_box("Building %d" % len(buildings), (cx, h / 2, cz), (w, h, d),
-                                               "BuildingMaterial"))
+                    # Facades in three styles by turn (no random draw: the city's layout stays as it was),
+                    # and a roof slab a little proud of the walls.
+                    building = solid_box("Building %d" % len(buildings), (cx, h / 2, cz), (w, h, d),
+                                         "FacadeMaterial %d" % (len(buildings) % 3))
+                    building["children"] = [{"name": "Roof", "position": [0, 0.5, 0],
+                                             "scale": vec(1 + 0.3 / w, 0.25 / h, 1 + 0.3 / d),
+                                             "components": shape("Box", "RoofMaterial")}]
+                    buildings.append(building)
                     obstacles.append(around(cx, cz, w, d))
 
     # A lamp on one corner of every crossing, on the pavement.

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 
 #include "tests/engine/physics/physics_fixture.h"
@@ -51,6 +52,46 @@ TEST_F(QueryTest, ARaycastFindsTheClosestColliderOnTheMasksLayers) {
         EXPECT_NEAR(hit.distance, c.distance, 1e-3f);
         EXPECT_NEAR(hit.point.x, c.distance, 1e-3f);
         EXPECT_NEAR(hit.normal.x, -1, 1e-3f);
+    }
+}
+
+// Rays cast together answer as each would alone: the closest solid collider on
+// the mask, no triggers, nothing for a ray that cannot be cast.
+TEST_F(QueryTest, RaysCastTogetherAnswerAsEachAlone) {
+    ball("ball", {3, 3, 0}, 0.5f, false);
+    const float nan = std::nanf("");
+    const engine::PhysicsWorld::Ray rays[] = {
+        {{0, 0, 0}, {1, 0, 0}, 100},      // wall1, past the trigger
+        {{0, 0, 1}, {1, 0, 0}, 4.4f},     // short of it
+        {{3, 6, 0}, {0, -1, 0}, 10},      // down onto the ball
+        {{12, 0, 0}, {-1, 0, 0}, 20},     // back onto wall2 from inside wall3's gap
+        {{0, 0, 0}, {0, 0, 0}, 10},       // no direction
+        {{0, 0, 0}, {1, 0, 0}, nan},      // no distance
+        {{0, 0, 0}, {1, 0, 0}, -1},
+        {{0, 0, 1.5f}, {20, 0, 0}, 100},  // a long direction
+    };
+    for (std::uint32_t mask : {Physics::kAllLayers, 1u << 2, (1u << 0) | (1u << 3)}) {
+        SCOPED_TRACE(mask);
+        std::array<RaycastHit, std::size(rays)> hits{};
+        std::array<bool, std::size(rays)> found{};
+        int count = Physics::RaycastMany(rays, mask, hits, found);
+        int alone = 0;
+        for (std::size_t i = 0; i < std::size(rays); ++i) {
+            SCOPED_TRACE(i);
+            RaycastHit hit;
+            const bool one = Physics::Raycast(rays[i].origin, rays[i].direction, rays[i].maxDistance, mask, hit);
+            alone += one;
+            ASSERT_EQ(found[i], one);
+            if (!one) continue;
+            EXPECT_EQ(hits[i].collider, hit.collider);
+            EXPECT_NEAR(hits[i].distance, hit.distance, 1e-5f);
+            EXPECT_NEAR(hits[i].point.x, hit.point.x, 1e-5f);
+            EXPECT_NEAR(hits[i].point.y, hit.point.y, 1e-5f);
+            EXPECT_NEAR(hits[i].normal.x, hit.normal.x, 1e-5f);
+            EXPECT_NEAR(hits[i].normal.y, hit.normal.y, 1e-5f);
+        }
+        EXPECT_EQ(count, alone);
+        EXPECT_GT(alone, 0);
     }
 }
 

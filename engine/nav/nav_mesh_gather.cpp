@@ -1,0 +1,66 @@
+#include <algorithm>
+#include <limits>
+
+#include "engine/core/transform.h"
+#include "engine/nav/nav_mesh.h"
+#include "engine/physics/box_collider.h"
+#include "engine/physics/physics_world.h"
+
+namespace engine {
+
+namespace {
+
+NavMesh::Box corners(Vector3 min, Vector3 max) {
+    NavMesh::Box box;
+    for (int i = 0; i < 8; ++i)
+        box[i] = {(i & 1) ? max.x : min.x, (i & 2) ? max.y : min.y, (i & 4) ? max.z : min.z};
+    return box;
+}
+
+}  // namespace
+
+NavMesh::Input NavMesh::gather(PhysicsWorld& physics, const Settings& settings, const std::vector<Vector3>& cover,
+                               const std::function<bool(const Collider&)>& skip) {
+    Input input;
+    input.settings = settings;
+    input.physics = &physics;
+    input.cover = cover;
+    input.skip = skip;
+    float bandLow = settings.floorY + settings.stepHeight;
+    float bandHigh = settings.floorY + settings.agentHeight;
+    float minX = std::numeric_limits<float>::max(), minZ = minX;
+    float maxX = -minX, maxZ = -minX;
+    auto include = [&](float x, float z) {
+        minX = std::min(minX, x);
+        maxX = std::max(maxX, x);
+        minZ = std::min(minZ, z);
+        maxZ = std::max(maxZ, z);
+    };
+    for (Vector3 p : cover) include(p.x, p.z);
+    for (const auto& solid : physics.staticSolids()) {
+        if (solid.bounds.max.y < bandLow || solid.bounds.min.y > bandHigh) continue;
+        if (skip && skip(*solid.collider)) continue;
+        include(solid.bounds.min.x, solid.bounds.min.z);
+        include(solid.bounds.max.x, solid.bounds.max.z);
+        if (const auto* box = dynamic_cast<const BoxCollider*>(solid.collider)) {
+            // A turned wall blocks its own footprint, not the square around it.
+            Vector3 half = box->size() * 0.5f;
+            Vector3 c = box->center();
+            Box b = corners(c - half, c + half);
+            const Transform& t = box->transform();
+            for (Vector3& p : b) p = t.transformPoint(p);
+            input.obstacles.push_back(b);
+        } else {
+            input.obstacles.push_back(corners(solid.bounds.min, solid.bounds.max));
+        }
+    }
+    if (minX > maxX) return input;
+    input.empty = false;
+    input.minX = minX - settings.margin;
+    input.minZ = minZ - settings.margin;
+    input.maxX = maxX + settings.margin;
+    input.maxZ = maxZ + settings.margin;
+    return input;
+}
+
+}  // namespace engine
