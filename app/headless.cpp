@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "app/audio_host.h"
 #include "app/game.h"
 #include "app/log_sink.h"
 #include "app/run_probes.h"
@@ -96,16 +97,42 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
             out << engineStatsLine(game.world()) << '\n' << std::flush;
         };
     }
+    std::unique_ptr<AudioHost> audio;
+    if (options.audioOut) {
+        std::string why;
+        audio = AudioHost::toFile(*options.audioOut, why);
+        if (!audio) {
+            err << "vantoro: --audio-out: " << why << "\n";
+            return kExitFailed;
+        }
+        audio->logPlays(game.world());
+        driver.onFrame = [&, before = std::move(driver.onFrame)] {
+            if (before) before();
+            audio->afterFrame(game.world(), game.frameSeconds());
+        };
+    }
+    auto finishAudio = [&]() -> int {
+        if (!audio) return kExitOk;
+        if (auto failure = audio->finish()) {
+            err << "vantoro: --audio-out: " << *failure << "\n";
+            return kExitFailed;
+        }
+        return kExitOk;
+    };
     if (screenshots)
         driver.screenshot = [&](const std::string& file) { return screenshots->take(game.world(), file); };
     if (options.script) {
         ScenarioResult result = driver.run(script.commands);
         if (result.status == ScenarioResult::Status::Failed) {
             out.flush();
+            finishAudio();
             err << "vantoro: " << scriptName << ": " << result.failure << "\n";
             return result.malformed ? kExitUsage : kExitFailed;
         }
-        if (result.status == ScenarioResult::Status::Quit) return finalScreenshot();
+        if (result.status == ScenarioResult::Status::Quit) {
+            if (int code = finishAudio()) return code;
+            return finalScreenshot();
+        }
     }
     if (options.frames)
         driver.frames(*options.frames);
@@ -122,6 +149,7 @@ int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
         out << summary;
     }
     out.flush();
+    if (int code = finishAudio()) return code;
     return finalScreenshot();
 }
 

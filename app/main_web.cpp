@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "app/audio_host.h"
 #include "app/game.h"
 #include "app/log_sink.h"
 #include "app/headless.h"
@@ -54,6 +55,7 @@ struct Page {
     std::unique_ptr<app::Game> game;
     std::unique_ptr<app::ScenarioDriver> driver;
     std::unique_ptr<app::PlayerInput> input;
+    std::unique_ptr<app::AudioHost> audio;
     double last = 0;
     bool hidden = false;
     float heroHealth = -1;  // last frame's, to feel the hits
@@ -101,6 +103,7 @@ void frame() {
         page.game->setFrameSeconds(std::clamp(now - page.last, 1e-4, kLongestFrame));
         page.game->frame();
     }
+    page.audio->afterFrame(page.game->world(), page.game->frameSeconds());
     page.frameMs.push_back((now - page.last) * 1000);
     page.last = now;
     feelHits(page);
@@ -163,6 +166,7 @@ EMSCRIPTEN_KEEPALIVE void vantoro_set_hidden(int hidden) {
     if (!s_page || !s_page->game || s_page->hidden == (hidden != 0)) return;
     Page& page = *s_page;
     page.hidden = hidden != 0;
+    if (page.audio) page.audio->setFocused(!page.hidden);  // a hidden page is silent
     if (page.hidden) {
         page.input->releaseAll();
         pauseMission(page);
@@ -271,6 +275,19 @@ int main(int argc, char** argv) {
         }});
     page.input = std::make_unique<app::PlayerInput>(*page.window, *page.presenter, page.game->world());
     engine::Screen::setSize(page.window->width(), page.window->height());
+    page.audio = app::AudioHost::speakers();
+    // Browsers start Web Audio suspended until the player's first tap or key: resume it then.
+    EM_ASM({
+        var resume = function() {
+            try {
+                if (typeof AL !== "undefined" && AL.currentCtx && AL.currentCtx.audioCtx.state !== "running")
+                    AL.currentCtx.audioCtx.resume();
+            } catch (e) {}
+        };
+        document.addEventListener("pointerdown", resume, true);
+        document.addEventListener("touchstart", resume, true);
+        document.addEventListener("keydown", resume, true);
+    });
     if (page.options.script && startScript(*page.options.script, scriptText) != app::kExitOk) return app::kExitUsage;
     page.last = emscripten_get_now() / 1000.0;
     EM_ASM({ if (Module.vantoroStarted) Module.vantoroStarted(); });

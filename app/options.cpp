@@ -144,6 +144,20 @@ CLI::Validator deepLinkText() {
         "URL");
 }
 
+CLI::Validator wavPath() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            if (hasControlCharacter(text)) return "a file name may not hold control characters";
+            auto dot = text.rfind('.');
+            std::string ext = dot == std::string::npos ? "" : text.substr(dot);
+            for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (ext != ".wav" || text.size() <= 4 || text.back() == '/')
+                return "'" + text + "' is not a .wav file name";
+            return {};
+        },
+        "FILE.wav");
+}
+
 CLI::Validator pngPath() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
@@ -267,7 +281,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     double seconds = 0, fps = 60;
     long long frames = 0;
     std::string script, dataDir, contentDir, platform = "other", now, seed, remoteConfig, backend, deepLink;
-    std::string screenshot, window, traceWrites;
+    std::string screenshot, window, traceWrites, audioOut;
     double statsEvery = 0;
     cli.add_flag("--headless", o.headless, "Run the frames without a window and print the log");
     cli.add_flag("--autoplay", o.autoplay, "Let the bot play the hero through the player's own inputs");
@@ -308,6 +322,9 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     auto* screenshotOpt = cli.add_option("--screenshot", screenshot,
                                          "Draw the last frame into FILE.png (offscreen when headless)")
                               ->check(pngPath());
+    auto* audioOpt = cli.add_option("--audio-out", audioOut,
+                                    "Headless: render the run's sound into FILE.wav (48 kHz stereo, the same for a seed)")
+                         ->check(wavPath());
     auto* windowOpt = cli.add_option("--window", window, "Window size WxH (default 1280x720); headless: the screen size")
                           ->check(windowSize());
     cli.add_flag("--fullscreen", o.fullscreen, "Open the window full screen on the primary monitor");
@@ -363,6 +380,7 @@ ParseResult parseCommandLine(int argc, const char* const* argv) {
     if (*linkOpt) o.deepLink = deepLink;
     if (*analyticsOpt) o.analyticsUrl = analyticsUrl;
     if (*screenshotOpt) o.screenshot = screenshot;
+    if (*audioOpt) o.audioOut = audioOut;
     if (*qualityOpt) o.quality = engine::parseQuality(quality);
     if (*windowOpt) {
         auto size = parseWindowSize(window);

@@ -40,6 +40,8 @@ struct Options {
     std::optional<std::string> analyticsUrl;
     /// A PNG file the last frame is drawn into at the end of the run.
     std::optional<std::string> screenshot;
+    /// A WAV file the headless run's mix is rendered into.
+    std::optional<std::string> audioOut;
     /// The window's size (`--window WxH`), which is also the screen size of a headless run.
     int windowWidth = 1280;
     int windowHeight = 720;

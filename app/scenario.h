@@ -28,7 +28,7 @@ struct Command {
         Wait, Frames, Tap, Call, Key, Hold, Clock, StoreSet, DumpStore, DumpScene,
         ExpectLog, ExpectNoLog, ExpectStore, ExpectNoStore, ExpectActive, ExpectScene, ExpectTimeScale, Quit,
         ExpectNear, ExpectCount, ExpectText, ExpectField, DumpObject, ExpectEvent,
-        Ads, ExpectBanner, Screen, Screenshot, Autoplay, Scroll, WaitUntil
+        Ads, ExpectBanner, Screen, Screenshot, Autoplay, Scroll, ExpectSound, WaitUntil
     };
     Kind kind;
     int line = 0;

@@ -146,6 +146,9 @@ std::optional<std::string> parseExpectNoStore(const CommandRow&, const std::stri
 std::optional<std::string> parseExpectActive(const CommandRow&, const std::string&, Command&);
 std::optional<std::string> parseExpectScene(const CommandRow&, const std::string&, Command&);
 std::optional<std::string> parseExpectTimeScale(const CommandRow&, const std::string&, Command&);
+// scenario_sound.cpp
+std::optional<std::string> parseExpectSound(const CommandRow&, const std::string&, Command&);
+std::optional<std::string> runExpectSound(RunContext&, const Command&);
 std::optional<std::string> parseExpectNear(const CommandRow&, const std::string&, Command&);
 std::optional<std::string> parseExpectCount(const CommandRow&, const std::string&, Command&);
 std::optional<std::string> parseExpectText(const CommandRow&, const std::string&, Command&);

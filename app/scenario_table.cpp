@@ -66,6 +66,9 @@ const CommandRow kRows[] = {
      "an analytics event NAME was sent with at least those parameters", parseExpectEvent, runExpectEvent},
     {"expect banner", K::ExpectBanner, "expect banner 1|2 top|bottom|hidden", "where that banner is drawn, or not",
      parseExpectBanner, runExpectBanner},
+    {"expect sound", K::ExpectSound, "expect sound NAME [playing|stopped]",
+     "the AudioSource on object NAME (or a voice of the sound NAME) plays now / does not; alone: it played in this run",
+     parseExpectSound, runExpectSound},
     {"ads", K::Ads,
      "ads A banner|interstitial|rewarded fill|nofill|fail TEXT | ads B video|rewardedVideo ready|notready | ads "
      "close | ads tap banner 1|2",

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <vector>
 
+#include "app/audio_host.h"
 #include "app/game.h"
 #include "app/headless.h"
 #include "app/log_sink.h"
@@ -39,6 +40,10 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
+    if (options.audioOut) {
+        err << "vantoro: --audio-out renders headless runs only (add --headless)\n";
+        return kExitUsage;
+    }
     if (!present::Window::displayAvailable()) {
         err << "vantoro: there is no display to open the window on (DISPLAY is not set).\n"
                "  Play without a window: vantoro --headless [--seconds S] [--screenshot FILE.png]\n"
@@ -90,6 +95,12 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     }
     engine::World& world = game.world();
     engine::Screen::setSize(window->width(), window->height());
+    std::unique_ptr<AudioHost> audio = AudioHost::speakers();
+    // Heard only while the window has the focus.
+    auto hear = [&] {
+        audio->setFocused(window->focused());
+        audio->afterFrame(world, game.frameSeconds());
+    };
 
     std::vector<double> frameTimes, drawTimes;
     // Input and size go in before a frame, so its snapshot sees them (app/player_input.h).
@@ -126,6 +137,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         ScenarioDriver driver(game, out);
         driver.onFrame = [&] {
             ++framesRun;
+            hear();
             draw();
             presenter->devOverlay().recordFrame(game.world().unscaledDeltaTime(), presenter->lastDrawSeconds());
             game.quality().reportFrame(game.world(), presenter->lastDrawSeconds());
@@ -157,6 +169,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         game.setFrameSeconds(dt);
         input.setFrameSeconds(dt);
         game.frame();
+        hear();
         ++framesRun;
         played += dt;
         frameTimes.push_back(dt);

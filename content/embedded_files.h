@@ -17,5 +17,8 @@ struct EmbeddedFile {
 
 /// Every embedded file, sorted by path.
 std::span<const EmbeddedFile> embeddedFiles();
+/// The embedded sounds (sounds/*.wav and *.ogg), sorted by path; apart from
+/// the rest so that a scene edit does not rebuild them.
+std::span<const EmbeddedFile> embeddedSoundFiles();
 
 }  // namespace content

@@ -9,6 +9,7 @@
 #include "content/content_files.h"
 #include "content/house_ad_assets.h"
 #include "content/packer.h"
+#include "content/sound_assets.h"
 #include "engine/core/log.h"
 #include "engine/core/asset_table.h"
 #include "kits/shooter/shooter_kit.h"
@@ -66,6 +67,7 @@ bool TreeLoad::read(std::string& error) {
     // must be there first; a table emptied since the last load is filled again.
     registerCityAssets();
     registerHouseAdAssets();
+    registerSoundAssets();
     // Files name the kits' classes and assets: they must be known before packing.
     kits::shooter::registerShooterKit();
     m_tree = nullptr;
@@ -170,6 +172,7 @@ std::shared_ptr<const engine::PackedTree> loadTree(std::string_view file, std::s
 std::shared_ptr<const engine::Template> loadTemplate(std::string_view name, std::string& error) {
     registerCityAssets();
     registerHouseAdAssets();
+    registerSoundAssets();
     kits::shooter::registerShooterKit();
     if (embedded())
         if (auto it = templateCache().find(name); it != templateCache().end()) {

@@ -4,7 +4,7 @@
 #include "game/m_game_manager.h"
 
 namespace {
-constexpr HazardRules kFire{&M_GameManager::fireMaterial, HazardRules::Treatment::Paint};
+constexpr HazardRules kFire{&M_GameManager::fireMaterial, HazardRules::Treatment::Paint, "fire_burn"};
 }  // namespace
 
 FireStorm::FireStorm() : HazardTrigger(kFire) {}

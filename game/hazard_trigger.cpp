@@ -1,5 +1,7 @@
 #include "game/hazard_trigger.h"
 
+#include "engine/audio/sound.h"
+
 #include <string>
 
 #include "engine/anim/animator.h"
@@ -53,6 +55,12 @@ std::shared_ptr<const engine::Material> HazardTrigger::material() const {
     return manager->*m_rules.material;
 }
 
+// Only what changes colour is heard: a prop rubbing on the storm freezes once.
+void HazardTrigger::paintSound(const engine::Renderer& renderer, const engine::GameObject& what) {
+    if (!m_rules.paintSound || renderer.sharedMaterial() == material()) return;
+    engine::sound::at(m_rules.paintSound, what.transform().position(), 0.9f, 1, 130, name());
+}
+
 void HazardTrigger::OnTriggerEnter(engine::Collider& other) {
     engine::GameObject& o = other.gameObject();
     if (o.name().find("EnemyAI") != std::string::npos) catchEnemy(o);
@@ -68,8 +76,10 @@ void HazardTrigger::catchEnemy(engine::GameObject& enemy) {
     engine::Log::info("nameeeeeeeeee " + enemy.name());
     auto* controller = enemy.getComponent<EnemyController>();
     engine::GameObject* mesh = controller ? controller->enemyMaterialObject.get() : nullptr;
-    if (auto* skin = mesh ? mesh->getComponent<engine::SkinnedMeshRenderer>() : nullptr)
+    if (auto* skin = mesh ? mesh->getComponent<engine::SkinnedMeshRenderer>() : nullptr) {
+        paintSound(*skin, enemy);
         skin->setSharedMaterial(material());
+    }
     else
         missing(enemy, "skinned mesh on its EnemyController's enemyMaterialObject");
     // The death step is once-only, so an enemy caught again is not counted again.
@@ -96,8 +106,10 @@ void HazardTrigger::carRule(engine::GameObject& carPart) {
     kits::traffic::CarController* car = carOf(carPart);
     if (!car) return;
     engine::Log::info("icccccccccccceeeeeeeeeeeeee  " + car->name());
-    if (engine::MeshRenderer* body = car->carbody.get())
+    if (engine::MeshRenderer* body = car->carbody.get()) {
+        paintSound(*body, car->gameObject());
         body->setSharedMaterial(material());
+    }
     else
         missing(car->gameObject(), "carbody");
 }
@@ -107,8 +119,10 @@ void HazardTrigger::propRule(engine::GameObject& prop) {
         whirlProp(prop);
         return;
     }
-    if (auto* mesh = prop.getComponent<engine::MeshRenderer>())
+    if (auto* mesh = prop.getComponent<engine::MeshRenderer>()) {
+        paintSound(*mesh, prop);
         mesh->setSharedMaterial(material());
+    }
     else
         missing(prop, "MeshRenderer");
 }

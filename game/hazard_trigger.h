@@ -19,6 +19,7 @@
 #include <span>
 
 #include "engine/core/behaviour.h"
+#include "engine/render/renderer.h"
 #include "engine/render/material.h"
 
 class M_GameManager;
@@ -35,6 +36,8 @@ struct HazardRules {
     /// The mission manager's material this hazard gives.
     std::shared_ptr<const engine::Material> M_GameManager::*material;
     Treatment treatment;
+    /// The clip played where the hazard paints something (nullptr: none).
+    const char* paintSound = nullptr;
 };
 
 class HazardTrigger : public engine::Behaviour {
@@ -58,6 +61,7 @@ protected:
 private:
     std::shared_ptr<const engine::Material> material() const;
     void catchEnemy(engine::GameObject& enemy);
+    void paintSound(const engine::Renderer& renderer, const engine::GameObject& what);
     void carRule(engine::GameObject& carPart);
     void propRule(engine::GameObject& prop);
 

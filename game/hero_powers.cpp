@@ -5,6 +5,7 @@
 #include "engine/core/log.h"
 #include "engine/core/property_registry.h"
 #include "game/player_controller.h"
+#include "game/power_sound.h"
 
 std::span<const engine::Operation> HeroPowers::operations() const {
     static const engine::Operation ops[] = {
@@ -42,6 +43,7 @@ void HeroPowers::makeInFront(const std::shared_ptr<const engine::Template>& effe
     at.y += offset.y;
     engine::GameObject& hazard = engine::instantiate(*effect);
     hazard.transform().setPosition(at);
+    PowerSound::give(hazard, what, player->transform().position());
 }
 
 namespace {

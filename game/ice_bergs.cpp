@@ -4,7 +4,7 @@
 #include "game/m_game_manager.h"
 
 namespace {
-constexpr HazardRules kIce{&M_GameManager::IceMaterial, HazardRules::Treatment::Paint};
+constexpr HazardRules kIce{&M_GameManager::IceMaterial, HazardRules::Treatment::Paint, "ice_freeze"};
 }  // namespace
 
 IceBergs::IceBergs() : HazardTrigger(kIce) {}

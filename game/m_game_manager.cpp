@@ -1,3 +1,5 @@
+#include "game/power_sound.h"
+#include "game/sound_track.h"
 #include "game/m_game_manager.h"
 
 #include <string>
@@ -115,6 +117,7 @@ void M_GameManager::Awake() {
     mee = this;
     CurrentSelectedLevel = engine::Settings::getInt("LastLevelWas", 0);
     enemiesCount = 0;
+    if (!gameObject().getComponent<SoundTrack>()) gameObject().addComponent<SoundTrack>();
 }
 
 void M_GameManager::Update() {
@@ -134,6 +137,7 @@ GameOver* M_GameManager::page() const {
 void M_GameManager::startMission(int a) {
     if (MenuPage* menu = MenuPage::mee->get()) setActive(menu->fadeImage, true);
     CurrentSelectedLevel = a;
+    if (SoundTrack* music = gameObject().getComponent<SoundTrack>()) music->missionStarted();
     setActive(trainingPage, false);
     SetStartMission();
     if (GunSelection* guns = GunSelection::mee->get()) setActive(guns->equipmentWindow, true);
@@ -210,8 +214,10 @@ void M_GameManager::delayCallPower() {
         engine::Log::error("M_GameManager: no snow-storm template");
     } else {
         engine::GameObject& storm = engine::instantiate(*snowStormEffect);
-        if (PlayerController* player = PlayerController::mee->get())
+        if (PlayerController* player = PlayerController::mee->get()) {
             if (engine::GameObject* front = player->playerFrontPosition.get()) placeAt(&storm, &front->transform());
+            PowerSound::give(storm, "snow-storm", player->transform().position());
+        }
     }
     invoke("AnimatorReset", 3);
 }

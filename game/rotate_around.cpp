@@ -1,5 +1,7 @@
 #include "game/rotate_around.h"
 
+#include "engine/audio/sound.h"
+
 #include "engine/core/property_registry.h"
 #include "engine/core/time.h"
 #include "game/harricane.h"
@@ -33,6 +35,7 @@ void whirl(engine::Transform& self, const engine::GameObject* center, float dt) 
 }  // namespace
 
 void RotateAround::Start() {
+    engine::sound::at("whirl", transform().position(), 0.8f, 1, 140, name());
     if (auto* car = gameObject().getComponent<kits::traffic::CarController>()) car->isRotateScriptAttached = true;
 }
 

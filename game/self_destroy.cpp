@@ -1,5 +1,7 @@
 #include "game/self_destroy.h"
 
+#include "engine/audio/sound.h"
+
 #include "engine/core/log.h"
 #include "engine/core/property_registry.h"
 #include "engine/core/random.h"
@@ -21,7 +23,12 @@ void SelfDestroy::blast() {
         return;
     }
     const int r = engine::Random::range(1, 20);
-    if (engine::GameObject* piece = blastthings[static_cast<std::size_t>(r)].get()) piece->setActive(true);
+    if (engine::GameObject* piece = blastthings[static_cast<std::size_t>(r)].get()) {
+        piece->setActive(true);
+        // Fireworks: a rocket goes up from the stand and bursts where the piece shows.
+        engine::sound::at("firework_launch", transform().position(), 0.7f, 1, 80, name());
+        engine::sound::at("firework_burst", piece->transform().position(), 1, 1, 80, name());
+    }
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "platform/kvtools.h"
 
+#include "engine/audio/sound.h"
 #include "engine/device/application.h"
 #include "engine/core/log.h"
 #include "engine/core/operations.h"
@@ -24,6 +25,7 @@ JavaObject readHostActivity() {
 }  // namespace
 
 void kvtools::ShowToast(const std::string& message) {
+    engine::sound::flat("toast", 0.8f);
     if (engine::Application::platform() == engine::RuntimePlatform::Android)
         _ShowAndroidToastMessage(message);
     else

@@ -353,7 +353,24 @@ SceneRenderer::Batch& SceneRenderer::batchFor(const std::shared_ptr<const engine
     return batch;
 }
 
+engine::Color SceneRenderer::averageColour(const std::shared_ptr<const engine::Texture2D>& texture) {
+    auto it = m_averages.find(texture.get());
+    if (it != m_averages.end() && it->second.source.lock() == texture) return it->second.colour;
+    double sum[3] = {0, 0, 0};
+    const auto pixels = texture->pixels();
+    const std::size_t count = pixels.size() / 4;
+    for (std::size_t i = 0; i < count; ++i)
+        for (int k = 0; k < 3; ++k) sum[k] += pixels[i * 4 + k];
+    const double scale = count ? 1.0 / (255.0 * static_cast<double>(count)) : 0;
+    engine::Color c{static_cast<float>(sum[0] * scale), static_cast<float>(sum[1] * scale),
+                    static_cast<float>(sum[2] * scale), 1};
+    m_averages[texture.get()] = {texture, c};
+    return c;
+}
+
 void SceneRenderer::collect(engine::World& world, SceneStats& stats) {
+    const auto* quality = world.findSubsystem<engine::RenderQuality>();
+    const bool flatDetail = quality && quality->level() == engine::Quality::Low;
     for (auto& batch : m_batches) {
         batch.instances.clear();
         batch.bounds.clear();
@@ -373,6 +390,13 @@ void SceneRenderer::collect(engine::World& world, SceneStats& stats) {
         std::shared_ptr<const engine::Mesh> mesh = meshRenderer->mesh();
         if (!mesh || mesh->triangleCount() == 0) continue;
         Look look = lookOf(*renderer);
+        if (flatDetail && look.texture && look.color.a >= 0.999f) {
+            // Low quality: a solid surface's picture becomes its average colour, so the
+            // rasteriser samples no texture over the streets and facades.
+            engine::Color avg = averageColour(look.texture);
+            look.color = {look.color.r * avg.r, look.color.g * avg.g, look.color.b * avg.b, look.color.a};
+            look.texture = nullptr;
+        }
         Batch& batch = batchFor(mesh, look.texture, look.color.a < 0.999f, false);
         const engine::Matrix4x4& model = renderer->gameObject().transform().localToWorldMatrix();
         appendInstance(batch.instances, model, look.color, look.offset, look.scale);

@@ -108,6 +108,7 @@ private:
     /// `pixelsPerUnit` turns a sphere's radius over its distance into pixels; 0 for no coarse copies.
     void cull(const float planes[6][4], engine::Vector3 eye, float pixelsPerUnit, SceneStats& stats);
     std::shared_ptr<const engine::Mesh> farCopy(const std::shared_ptr<const engine::Mesh>& mesh);
+    engine::Color averageColour(const std::shared_ptr<const engine::Texture2D>& texture);
     void bindInstances(const Batch& batch, std::size_t firstByte);
     void drawBatches(bool transparent, SceneStats& stats);
     void drawParticles(engine::World& world, const engine::Matrix4x4& viewProjection, const engine::Transform& camera,
@@ -135,6 +136,11 @@ private:
         std::shared_ptr<const engine::Mesh> copy;  // null: the mesh is coarse enough already
     };
     std::unordered_map<const engine::Mesh*, FarCopy> m_farCopies;
+    struct Average {
+        std::weak_ptr<const engine::Texture2D> source;
+        engine::Color colour;
+    };
+    std::unordered_map<const engine::Texture2D*, Average> m_averages;
     long long m_frames = 0;
 };
 

@@ -199,6 +199,9 @@ void Window::poll() {
 }
 bool Window::closeRequested() const { return glfwWindowShouldClose(m_window); }
 
+bool Window::focused() const {
+    return glfwGetWindowAttrib(m_window, GLFW_FOCUSED) && !glfwGetWindowAttrib(m_window, GLFW_ICONIFIED);
+}
 bool Window::minimised() const { return glfwGetWindowAttrib(m_window, GLFW_ICONIFIED) != 0; }
 void Window::swap() { glfwSwapBuffers(m_window); }
 double Window::seconds() const { return glfwGetTime(); }

@@ -38,6 +38,8 @@ public:
     /// Handles the window system's events; keys and resizes are gathered.
     void poll();
     bool closeRequested() const;
+    /// The window has the keyboard focus and is not minimised (sound plays only then).
+    bool focused() const;
     /// The window is minimised: the desktop's "in the background".
     bool minimised() const;
     void swap();

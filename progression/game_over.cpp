@@ -1,5 +1,6 @@
 #include "progression/game_over.h"
 
+#include "engine/audio/sound.h"
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,7 @@ void GameOver::LevelCompleted() {
     gameObject().setActive(true);
     rewardsForLevel = kReward;
     setText(rewards, std::to_string(rewardsForLevel));
+    engine::sound::flat("coins", 0.9f);
     const std::string& coins = GameEnum::TotalCoins;
     engine::Settings::setInt(coins, engine::saturatingAdd(engine::Settings::getInt(coins), rewardsForLevel));
     const int level = M_GameManager::CurrentSelectedLevel;

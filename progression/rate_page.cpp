@@ -1,5 +1,8 @@
 #include "progression/rate_page.h"
 
+#include <algorithm>
+
+#include "engine/audio/sound.h"
 #include "engine/core/log.h"
 #include "engine/core/property_registry.h"
 #include "engine/device/application.h"
@@ -115,6 +118,8 @@ void RatePage::Open() {
 
 void RatePage::StarClick(int StarCount) {
     tempStarCount = StarCount;
+    // Each star a step higher than the one before.
+    engine::sound::flat("star_tap", 0.9f, 0.8f + 0.1f * float(std::clamp(StarCount, 1, 10)));
     show(RateBtn, false);
     show(ThankYouBtn, false);
     for (std::size_t i = 0; i < FillStars.size() && static_cast<long long>(i) < StarCount; ++i) show(FillStars[i], true);

@@ -5,7 +5,8 @@
 // the keyboard and gamepad bindings. Every change is stored at once under the
 // player's own keys (progression/user_settings.h) and shown on the page; what
 // the game reads itself (the look) takes effect at once, the rest is read by
-// whoever owns it (the sound mix, the quality levels, the number format).
+// whoever owns it (the sound mix, the quality levels, the number format of
+// the remote configuration's decimals, which is read once a run: from the next start).
 //
 // Buttons bind `Raise` and `Lower` with the setting's name: "effects",
 // "music", "interface" (steps of 10 %), "sensitivity" (steps of 0.25 from

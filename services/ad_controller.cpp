@@ -241,7 +241,8 @@ void AdController::ReadRemoteConfig() {
                                  if (!ads) return false;
                                  ads->setActive(true);
                                  return true;
-                             });
+                             },
+                             RemoteConfigReader::playerNumberFormat());
     m_readDone = report.completed;
 }
 

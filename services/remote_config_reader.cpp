@@ -5,12 +5,14 @@
 #include <clocale>
 #include <langinfo.h>
 #include <locale.h>
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 
 #include "engine/core/log.h"
 #include "engine/core/text.h"
 #include "engine/store/settings_store.h"
+#include "progression/user_settings.h"
 #include "services/ad_controller.h"
 #include "services/live_settings.h"
 
@@ -73,16 +75,66 @@ std::optional<int> RemoteConfigReader::parseInteger(std::string_view text) {
     return static_cast<int>(value);
 }
 
-RemoteConfigReader::NumberFormat RemoteConfigReader::deviceNumberFormat() {
-    NumberFormat format;
-    locale_t device = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
-    if (!device) return format;
-    const char* point = ::nl_langinfo_l(RADIXCHAR, device);
-    const char* group = ::nl_langinfo_l(THOUSEP, device);
+namespace {
+
+RemoteConfigReader::NumberFormat formatOf(locale_t locale) {
+    RemoteConfigReader::NumberFormat format;
+    const char* point = ::nl_langinfo_l(RADIXCHAR, locale);
+    const char* group = ::nl_langinfo_l(THOUSEP, locale);
     if (point && *point) format.decimalPoint = point;
     if (group) format.groupSeparator = group;
+    return format;
+}
+
+// What a player's choice may be: language, territory, codeset, modifier
+// ("pt_BR", "sr_RS@latin", "C.UTF-8"). The C library also takes paths and
+// "LC_NUMERIC=…;…" lists for a name; a stored text never reaches it as one.
+bool plainLocaleName(std::string_view name) {
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (name.empty() || name.size() > 64 || !letter(name.front())) return false;
+    for (char c : name)
+        if (!letter(c) && !isDigit(c) && c != '_' && c != '.' && c != '-' && c != '@') return false;
+    return true;
+}
+
+}  // namespace
+
+RemoteConfigReader::NumberFormat RemoteConfigReader::deviceNumberFormat() {
+    locale_t device = ::newlocale(LC_NUMERIC_MASK, "", static_cast<locale_t>(nullptr));
+    if (!device) return {};
+    NumberFormat format = formatOf(device);
     ::freelocale(device);
     return format;
+}
+
+RemoteConfigReader::NumberFormat RemoteConfigReader::namedNumberFormat(std::string_view localeName) {
+    if (localeName.empty()) return deviceNumberFormat();
+    const std::string shownName = "Number language (" + std::string(user_settings::kNumberLocale) + ") \"" +
+                                  engine::printable(localeName, 80) + "\"";
+    if (!plainLocaleName(localeName)) {
+        engine::Log::error(shownName + " is not a locale name; decimals are read in the device's format");
+        return deviceNumberFormat();
+    }
+    std::vector<std::string> names;
+    const std::string name(localeName);
+    if (name.find('.') == std::string::npos) {
+        const std::size_t modifier = std::min(name.find('@'), name.size());
+        names.push_back(name.substr(0, modifier) + ".UTF-8" + name.substr(modifier));
+    }
+    names.push_back(name);
+    for (const std::string& candidate : names) {
+        if (locale_t chosen = ::newlocale(LC_NUMERIC_MASK, candidate.c_str(), static_cast<locale_t>(nullptr))) {
+            NumberFormat format = formatOf(chosen);
+            ::freelocale(chosen);
+            return format;
+        }
+    }
+    engine::Log::error(shownName + " is not a locale this device has; decimals are read in the device's format");
+    return deviceNumberFormat();
+}
+
+RemoteConfigReader::NumberFormat RemoteConfigReader::playerNumberFormat() {
+    return namedNumberFormat(engine::Settings::getString(user_settings::kNumberLocale, user_settings::kNumberLocaleDefault));
 }
 
 std::optional<float> RemoteConfigReader::parseNumber(std::string_view text) {
@@ -272,8 +324,12 @@ struct Row {
 }  // namespace
 
 RemoteConfigReader::Report RemoteConfigReader::walk(const ValueSource& values, const ActivateAdObject& activateAdObject) {
+    return walk(values, activateAdObject, deviceNumberFormat());
+}
+
+RemoteConfigReader::Report RemoteConfigReader::walk(const ValueSource& values, const ActivateAdObject& activateAdObject,
+                                                    const NumberFormat& numbers) {
     Report report;
-    const NumberFormat numbers = deviceNumberFormat();
     auto stopAt = [&](int row, std::string key, std::string reason) {
         engine::Log::error(reason);
         report.stopRow = row;

@@ -55,6 +55,16 @@ public:
     /// the process's own locale, which stays "C" for every other text. A
     /// locale the machine does not have reads as "C": "." and no groups.
     static NumberFormat deviceNumberFormat();
+    /// The format of a locale named by the player ("de_DE", "fr_FR.UTF-8"):
+    /// a bare name prefers its UTF-8 form, as remote values are UTF-8. Empty
+    /// is the device's; so is a name that is not a plain locale name (no
+    /// paths, no "LC_…=" lists) or that the machine lacks, with one error line.
+    static NumberFormat namedNumberFormat(std::string_view localeName);
+    /// The player's "number language" (the settings page's Set_NumberLocale)
+    /// as a format; what the game's walk reads. `config check` has no player.
+    static NumberFormat playerNumberFormat();
+    /// The walk with its decimals read in `numbers`; the one above reads the device's.
+    static Report walk(const ValueSource& values, const ActivateAdObject& activateAdObject, const NumberFormat& numbers);
     /// A decimal number in `format`: white space, sign, group separators in
     /// the whole part, decimal separator, exponent. Beyond the float range is
     /// no number.

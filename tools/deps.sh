@@ -23,7 +23,7 @@ packages=(
   libbullet-dev librecast-dev libstb-dev libspng-dev zlib1g-dev
   libcurl4-openssl-dev libcpp-httplib-dev locales-all
   libtweeny-dev
-  libglfw3-dev libimgui-dev libegl-dev libgles-dev fonts-dejavu-core fonts-inter
+  libglfw3-dev libimgui-dev libegl-dev libgles-dev fonts-dejavu-core fonts-inter libopenal-dev
   libegl-mesa0 libgl1-mesa-dri libglx-mesa0 xvfb xauth
 )
 if [ "$web" -eq 1 ]; then

@@ -12,9 +12,12 @@ namespace engine {
 
 void AudioSource::setVolume(float volume) { m_volume = std::isfinite(volume) ? std::clamp(volume, 0.0f, 1.0f) : 0.0f; }
 
+void AudioSource::setPitch(float pitch) { m_pitch = std::isfinite(pitch) ? std::clamp(pitch, 0.1f, 4.0f) : 1.0f; }
+
 double AudioSource::now() const {
     World* world = gameObject().world();
-    return world ? world->time() : 0.0;
+    if (!world) return 0.0;
+    return group == AudioGroup::Effects ? world->time() : world->unscaledTime();
 }
 
 bool AudioSource::canPlay(const AudioClip* c) const {
@@ -29,26 +32,38 @@ bool AudioSource::canPlay(const AudioClip* c) const {
     return true;
 }
 
-void AudioSource::Play() {
+void AudioSource::Play() { PlayFrom(0); }
+
+void AudioSource::PlayFrom(double seconds) {
     if (!canPlay(clip.get())) return;
+    double length = clip->length();
+    double offset = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+    if (loop && length > 0) offset = std::fmod(offset, length);
+    if (!loop && offset >= length) offset = length;
     m_playing = true;
-    m_startTime = now();
-    m_length = clip->length();
-    gameObject().world()->subsystem<AudioSystem>().record({m_startTime, name(), clip->name(), m_volume, loop, false});
+    m_length = length / m_pitch;
+    m_startTime = now() - offset / m_pitch;
+    AudioSystem& audio = gameObject().world()->subsystem<AudioSystem>();
+    audio.record({now(), name(), clip->name(), m_volume, loop, false});
+    audio.startVoice(*this, clip, m_volume, loop, false, offset);
 }
 
 void AudioSource::PlayOneShot(const std::shared_ptr<const AudioClip>& shot, float volumeScale) {
     if (!canPlay(shot.get())) return;
     const double start = now();
-    m_oneShotsEnd = std::max(m_oneShotsEnd, start + shot->length());
+    m_oneShotsEnd = std::max(m_oneShotsEnd, start + shot->length() / m_pitch);
     const float scale = std::isfinite(volumeScale) ? volumeScale : 0.0f;
     const float volume = std::clamp(m_volume * scale, 0.0f, 1.0f);
-    gameObject().world()->subsystem<AudioSystem>().record({start, name(), shot->name(), volume, false, true});
+    AudioSystem& audio = gameObject().world()->subsystem<AudioSystem>();
+    audio.record({start, name(), shot->name(), volume, false, true});
+    audio.startVoice(*this, shot, volume, false, true, 0);
 }
 
 void AudioSource::Stop() {
     m_playing = false;
     m_oneShotsEnd = 0;
+    if (World* world = gameObject().world())
+        if (AudioSystem* audio = world->findSubsystem<AudioSystem>()) audio->forget(*this);
 }
 
 bool AudioSource::isPlaying() const {
@@ -60,9 +75,9 @@ bool AudioSource::isPlaying() const {
 
 double AudioSource::playbackTime() const {
     if (!m_playing) return 0;
-    const double t = now() - m_startTime;
-    if (loop) return m_length > 0 ? std::fmod(t, m_length) : 0;
-    return t < m_length ? t : 0;
+    const double t = (now() - m_startTime) * m_pitch, length = m_length * m_pitch;
+    if (loop) return length > 0 ? std::fmod(t, length) : 0;
+    return t < length ? t : 0;
 }
 
 void AudioSource::onEnabled() {

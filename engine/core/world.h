@@ -107,6 +107,10 @@ public:
     float fixedDeltaTime() const { return m_fixedDeltaTime; }
     long long frameCount() const { return m_frameCount; }
 
+    /// True while a scene load destroys the old scene's objects (their
+    /// OnDisable and OnDestroy can tell a scene change from a death).
+    bool unloadingScene() const { return m_unloading; }
+
     Timers& timers() { return m_timers; }
     /// Timers on the unscaled clock (Behaviour::invokeUnscaled).
     Timers& unscaledTimers() { return m_unscaledTimers; }

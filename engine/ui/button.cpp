@@ -1,11 +1,13 @@
 #include "engine/ui/button.h"
 
+#include "engine/audio/sound.h"
 #include "engine/core/log.h"
 
 namespace engine {
 
 bool Button::click() {
     if (!interactable || !isActiveAndEnabled()) return false;
+    sound::flat(clickSound, 0.8f, 1, AudioGroup::Interface, name());
     // Copy: a binding may rebuild this button's scene.
     std::vector<Binding> bindings = onClick;
     std::vector<std::function<void()>> extra = listeners;

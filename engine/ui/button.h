@@ -21,6 +21,8 @@ public:
         std::optional<std::string> argument;
     };
     bool interactable = true;
+    /// The clip a click plays (interface group); empty: silent.
+    std::string clickSound = "ui_tap";
     std::vector<Binding> onClick;
     /// Extra code-side listeners, run after the bindings.
     std::vector<std::function<void()>> listeners;

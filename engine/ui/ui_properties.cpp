@@ -133,6 +133,7 @@ void registerUiClasses(PropertyRegistry& r) {
         .field("alignment", &Text::alignment, enumType({"Left", "Center", "Right"}));
     r.add<Button>("Button", "Behaviour")
         .field("interactable", &Button::interactable)
+        .field("clickSound", &Button::clickSound)
         .custom("onClick", bindingType(), bindingsToValue, valueToBindings);
     r.add<PortraitRect>("PortraitRect", "Enableable")
         .field("anchorMin", &PortraitRect::anchorMin)

@@ -1,5 +1,7 @@
 #include "kits/shooter/enemy_ai.h"
 
+#include "engine/audio/sound.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -66,6 +68,7 @@ bool EnemyAI::lookForHero(engine::Vector3 eye, engine::Vector3 chest) const {
 void EnemyAI::shootAt(Health& hero) {
     m_nextShot = gameObject().world()->time() + (attackRate > 0 ? 1.0 / attackRate : 1e9);
     if (auto* animator = gameObject().getComponentInChildren<engine::Animator>()) animator->SetTrigger("shoot");
+    engine::sound::at("rifle_shot", transform().position() + engine::Vector3{0, eyeHeight, 0}, 0.8f, 1, 100, name());
     if (engine::Random::value() < hitChance) hero.takeDamage(attackDamage);
 }
 
@@ -86,6 +89,8 @@ void EnemyAI::Update() {
         if (now >= m_nextLook) {
             m_nextLook = now + sightInterval;
             m_inSight = lookForHero(position + engine::Vector3{0, eyeHeight, 0}, chest);
+            if (m_inSight && !m_alerted)
+                engine::sound::at("enemy_alert", position + engine::Vector3{0, eyeHeight, 0}, 1, 1, 50, name());
             if (m_inSight) m_alerted = true;
         }
         if (m_alerted) {
@@ -138,6 +143,7 @@ void EnemyAI::deathStep() {
     if (m_deathStepDone) return;
     m_deathStepDone = true;
     m_state = State::Dead;
+    engine::sound::at("enemy_death", transform().position() + engine::Vector3{0, 1.4f, 0}, 1, 1, 45, name());
     defeats = defeats + 1;
     auto* animator = gameObject().getComponentInChildren<engine::Animator>(true);
     if (animator) {

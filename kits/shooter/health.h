@@ -3,6 +3,7 @@
 // goes out when health first reaches zero, and damage after that does nothing.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "engine/core/behaviour.h"
@@ -14,6 +15,10 @@ public:
     float maxHealth = 100;
     /// Start with full health; the hero's motor relies on it when it refills.
     bool fillOnStart = true;
+    /// Clips played from the character when it is hurt (at most every 0.4 s)
+    /// and when it dies; empty: silent.
+    std::string hurtSound;
+    std::string deathSound;
 
     float current() const { return m_current; }
     bool isDead() const { return m_dead; }
@@ -38,6 +43,7 @@ public:
 private:
     float m_current = 0;
     bool m_dead = false;
+    double m_lastHurtSound = -1e9;
     int m_nextId = 1;
     std::vector<std::pair<int, std::function<void()>>> m_onDeath;
 };

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/audio/sound.h"
+
 #include "engine/anim/animator.h"
 #include "engine/core/world.h"
 #include "engine/physics/character_controller.h"
@@ -117,6 +119,21 @@ void HeroMotor::Update() {
         // A small push down keeps the mover in touch with the floor on slopes and steps.
         m_verticalSpeed = -1;
         m_jumping = false;
+    }
+
+    // A step every stride on the ground, left and right a little apart in pitch.
+    float groundSpeed = engine::Vector3{velocity.x, 0, velocity.z}.magnitude();
+    if (m_grounded && groundSpeed > 0.5f) {
+        m_stride += groundSpeed * dt;
+        float strideLength = m_running ? 2.2f : 1.5f;
+        if (m_stride >= strideLength) {
+            m_stride -= strideLength;
+            m_leftFoot = !m_leftFoot;
+            engine::sound::at("footstep", transform().position(), m_running ? 0.7f : 0.5f, m_leftFoot ? 0.94f : 1.06f,
+                              150, name(), 8);
+        }
+    } else {
+        m_stride = 0;
     }
 
     if (auto* animator = gameObject().getComponentInChildren<engine::Animator>()) {

@@ -74,6 +74,8 @@ protected:
     bool m_running = false;
     bool m_jumpHeld = false;
     float m_verticalSpeed = 0;
+    float m_stride = 0;  // metres walked since the last footstep
+    bool m_leftFoot = false;
     engine::CharacterController* controller() const;
 };
 

@@ -45,6 +45,8 @@ void registerClasses() {
     r.add<Health>("Health", "Behaviour")
         .field("maxHealth", &Health::maxHealth)
         .field("fillOnStart", &Health::fillOnStart)
+        .field("hurtSound", &Health::hurtSound)
+        .field("deathSound", &Health::deathSound)
         .custom("currentHealth", floatType, [](const Health& h) { return engine::Value(double(h.current())); },
                 rejects("currentHealth"))
         .custom("isDead", boolType, [](const Health& h) { return engine::Value(h.isDead()); }, rejects("isDead"));
@@ -92,6 +94,9 @@ void registerClasses() {
     r.add<Weapon>("Weapon", "Behaviour")
         .property("preset", &Weapon::preset, &Weapon::setPreset, presets)
         .field("weaponName", &Weapon::weaponName)
+        .field("shotSound", &Weapon::shotSound)
+        .field("reloadSound", &Weapon::reloadSound)
+        .field("emptySound", &Weapon::emptySound)
         .field("damage", &Weapon::damage)
         .field("fireRate", &Weapon::fireRate)
         .field("magazineSize", &Weapon::magazineSize)

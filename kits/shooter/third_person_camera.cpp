@@ -1,5 +1,7 @@
 #include "kits/shooter/third_person_camera.h"
 
+#include "engine/audio/audio_listener.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +32,8 @@ bool partOf(const engine::Collider* collider, const engine::Transform& root) {
 }  // namespace
 
 void ThirdPersonCamera::Start() {
+    // The player hears from where they look.
+    if (!gameObject().getComponent<engine::AudioListener>()) gameObject().addComponent<engine::AudioListener>();
     engine::Transform* t = target.get();
     if (!t) return;
     if (auto* motor = t->gameObject().getComponent<HeroMotor>(); motor && !motor->cameraTransform)

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/audio/sound.h"
+#include "engine/core/transform.h"
 #include "engine/core/world.h"
 
 namespace kits::shooter {
@@ -12,10 +14,12 @@ void Weapon::setPreset(Preset preset) {
         case Preset::Custom: return;
         case Preset::Pistol:
             weaponName = "Pistol";
+            shotSound = "pistol_shot";
             damage = 25, fireRate = 3, magazineSize = 12, reloadTime = 1.2f, range = 40;
             break;
         case Preset::Rifle:
             weaponName = "Rifle";
+            shotSound = "rifle_shot";
             damage = 20, fireRate = 8, magazineSize = 30, reloadTime = 2.0f, range = 60;
             break;
     }
@@ -38,9 +42,17 @@ bool Weapon::takeShot() {
     return true;
 }
 
+bool Weapon::dryFire() {
+    if (ammo > 0 || reloading() || now() < m_nextShot) return false;
+    m_nextShot = now() + (fireRate > 0 ? 1.0 / fireRate : 1e9);
+    engine::sound::at(emptySound, transform().position(), 0.7f, 1, 60, name());
+    return true;
+}
+
 bool Weapon::reload() {
     if (reloading() || ammo >= magazineSize || reserveAmmo == 0) return false;
     m_reloadDone = now() + std::max(0.0f, reloadTime);
+    engine::sound::at(reloadSound, transform().position(), 0.8f, 1, 60, name());
     return true;
 }
 

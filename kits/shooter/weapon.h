@@ -16,6 +16,15 @@ public:
     enum class Preset { Custom, Pistol, Rifle };
 
     std::string weaponName = "Pistol";
+    /// The clips of a shot, a reload starting and a pull on an empty magazine
+    /// (the presets name the game's own).
+    std::string shotSound = "pistol_shot";
+    std::string reloadSound = "reload";
+    std::string emptySound = "empty_click";
+
+    /// A pull on an empty gun with nothing to reload: clicks at the gun's fire
+    /// rate, whatever the frame rate. False between clicks.
+    bool dryFire();
     /// Health taken from what a shot hits.
     float damage = 25;
     /// Shots per second at most.

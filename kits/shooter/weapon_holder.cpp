@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/anim/animator.h"
+#include "engine/audio/sound.h"
 #include "engine/core/log.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
@@ -47,11 +48,14 @@ WeaponHolder::Shot WeaponHolder::fire() {
     Weapon* weapon = current();
     if (!weapon) return shot;
     if (weapon->ammo <= 0) {
-        weapon->reload();
+        // One click a pull of the trigger, not one a frame while it is held.
+        if (!weapon->reloading() && !weapon->reload()) weapon->dryFire();
         return shot;
     }
     if (!weapon->takeShot()) return shot;
     shot.fired = true;
+    // The hero's own gun is the loudest thing in the mix: whole at the camera.
+    engine::sound::at(weapon->shotSound, muzzle(), 1, 1, 20, name(), 10);
     if (auto* animator = gameObject().getComponentInChildren<engine::Animator>()) animator->SetTrigger("shoot");
 
     engine::Vector3 from = muzzle();
@@ -64,13 +68,18 @@ WeaponHolder::Shot WeaponHolder::fire() {
         shot.hit = true;
         shot.point = hit.point;
         shot.object = &hit.collider->gameObject();
-        for (engine::Transform* t = &hit.collider->transform(); t; t = t->parent())
+        const char* impact = "impact_wall";
+        for (engine::Transform* t = &hit.collider->transform(); t; t = t->parent()) {
+            if (t->gameObject().tag() == "Car") impact = "impact_car";
             if (auto* health = t->gameObject().getComponent<Health>()) {
+                impact = "impact_body";
                 health->takeDamage(weapon->damage);
                 shot.damaged = true;
                 ++m_hits;
                 break;
             }
+        }
+        engine::sound::at(impact, hit.point, 0.8f, 1, 140, name());
         break;
     }
     if (weapon->ammo == 0) weapon->reload();

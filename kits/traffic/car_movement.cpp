@@ -1,5 +1,7 @@
 #include "kits/traffic/car_movement.h"
 
+#include "kits/traffic/car_sound.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -36,6 +38,7 @@ void CarMovement::Awake() {
     m_body = gameObject().getComponent<engine::Rigidbody>();
     m_controller = gameObject().getComponent<CarController>();
     m_startHeight = transform().position().y;
+    if (!gameObject().getComponent<CarSound>()) gameObject().addComponent<CarSound>();
     if (!m_body) engine::Log::error("CarMovement: " + gameObject().name() + " has no rigid body to drive");
 }
 

@@ -1,5 +1,7 @@
 #include "kits/traffic/city_spawner.h"
 
+#include "kits/traffic/crowd_murmur.h"
+
 #include <cmath>
 #include <string>
 
@@ -14,6 +16,7 @@ namespace kits::traffic {
 using engine::Vector3;
 
 void CitySpawner::Start() {
+    if (!gameObject().getComponent<CrowdMurmur>()) gameObject().addComponent<CrowdMurmur>();
     engine::World::Batch batch(*gameObject().world());
     for (std::size_t i = 0; i < propSpots.size(); ++i) {
         const int kind = i < propKinds.size() ? propKinds[i] : 0;

@@ -1,5 +1,7 @@
 #include "kits/traffic/traffic_car.h"
 
+#include "kits/traffic/car_sound.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -107,6 +109,12 @@ void TrafficCar::FixedUpdate() {
 
     // The foot brake backs up a car that is nearly stopped; slow cars hold on the hand brake.
     const float speed = car->forwardSpeed();
+    // Held up by something in the lane (not a light) for a while: the horn, and again later.
+    m_stuckFor = m_obstacle < stopDistance + 0.5f && std::abs(speed) < 0.5f ? m_stuckFor + dt : 0.0f;
+    if (m_stuckFor > 2.5f) {
+        m_stuckFor = -5;
+        if (auto* horn = gameObject().getComponent<CarSound>()) horn->honk();
+    }
     const bool rolling = speed > 1.5f;
     if (wanted <= 0.01f) {
         car->Move(0, rolling ? -1.0f : 0.0f, 1, steering);

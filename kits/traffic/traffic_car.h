@@ -59,6 +59,7 @@ private:
     std::uint32_t m_visits = 0;
     bool m_inCrossing = false;
     float m_waited = 0;
+    float m_stuckFor = 0;  // seconds stood behind something in the lane (the horn)
     double m_edgeUntil = -1;
     int m_step = 0;
 };

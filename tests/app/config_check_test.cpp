@@ -4,12 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <optional>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/config_check.h"
+#include "engine/store/settings_store.h"
+#include "progression/user_settings.h"
 #include "services/ad_controller.h"
 #include "tests/app/binary_run.h"
 #include "tests/support/engine_test.h"
@@ -177,6 +181,18 @@ TEST_F(ConfigCheckTest, ARepeatedFindingIsOneWarningWithItsCountAndValuesAreCut)
 }
 
 // The check starts from the content's defaults for keys the file lacks, as the game does.
+// The checker has no player: the settings page's number language is not its format.
+TEST_F(ConfigCheckTest, DecimalsAreTheEnvironmentsWhateverThePlayerChose) {
+    const char* was = std::getenv("LC_ALL");
+    const std::optional<std::string> saved = was ? std::optional<std::string>(was) : std::nullopt;
+    ::setenv("LC_ALL", "C", 1);
+    engine::Settings::setString(user_settings::kNumberLocale, "de_DE");
+    app::ConfigCheck check = app::checkRemoteValues({{"phcloud", "2,5"}});
+    if (saved) ::setenv("LC_ALL", saved->c_str(), 1);
+    else ::unsetenv("LC_ALL");
+    EXPECT_EQ(check.report.stopRow, 3) << check.report.stopReason;
+}
+
 TEST_F(ConfigCheckTest, KeysTheFileLacksReadTheDefaults) {
     app::ConfigCheck check = app::checkRemoteValues({{"needAds", "yes"}}, {{"needbanner", "gl1"}, {"needAds", "no"}});
     EXPECT_TRUE(check.report.completed);

@@ -146,6 +146,40 @@ expect log READ DONE
     EXPECT_TRUE(fs::exists(dataDir() / "remote_config.json")) << "a good fetch is cached";
 }
 
+// The settings page's number language is the game's number format from the
+// next start: "2,5" reads 2.5 for a German choice on a "C" device; a name
+// that is no locale is the device's, with an error line.
+TEST_F(LiveConfigRun, ThePlayersNumberLanguageReadsTheDecimalsOfTheNextStart) {
+    fs::path remote = file("remote.json", R"({"phcloud": "2,5"})");
+    struct Case {
+        const char* chosen;
+        const char* secondRun;
+        const char* errorLine;
+    } cases[] = {
+        {"de_DE", "expect store phcloud 2.5\nexpect log READ DONE\n", nullptr},
+        {"../de_DE", "expect nostore phcloud\nexpect nolog READ DONE\n",
+         "] E Number language (Set_NumberLocale) \"../de_DE\" is not a locale name; decimals are read in the device's"},
+    };
+    const std::map<std::string, std::string> device = {{"LC_ALL", "C"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        fs::remove_all(dataDir());
+        auto run = [&](const std::string& script) {
+            return binary_run::run(scratch.path(),
+                                   {"--headless", "--script", file("script.txt", script).string(), "--data-dir",
+                                    dataDir().string(), "--remote-config", remote.string()},
+                                   device);
+        };
+        auto first = run(std::string("wait 1\nexpect nostore phcloud\nstore set Set_NumberLocale string ") + c.chosen +
+                         "\n");
+        ASSERT_EQ(first.exitCode, 0) << describe(first);
+        auto second = run(std::string("wait 1\n") + c.secondRun);
+        ASSERT_EQ(second.exitCode, 0) << describe(second);
+        if (c.errorLine) EXPECT_NE(second.out.find(c.errorLine), std::string::npos) << second.out;
+        else EXPECT_EQ(second.out.find("Number language"), std::string::npos) << second.out;
+    }
+}
+
 TEST_F(LiveConfigRun, ATrailingUnderscoreInTheRatingLevelsStopsTheWalkBeforeTheAdObject) {
     fs::path remote = file("remote.json", R"({"rinlevels": "3_7_", "needFBAd": "exit", "needbanner": "gl12"})");
     auto r = runScript(R"(wait 1

@@ -109,13 +109,15 @@ TEST_F(MenuPageTest, MainMenuFromPauseReloadsTheSceneAtTimeScaleOne) {
     build();
     step();
     manager->startMission(3);
-    MenuPage* before = menu;
+    // A handle, not the address: the new page may well be built where the old one was.
+    engine::Ref<MenuPage> before = menu;
     menu->PauseButtonClick();
     menu->mainmenuInPausePage();
     EXPECT_EQ(engine::Time::timeScale(), 1);
     reload();
     EXPECT_EQ(world().scenes().activeSceneName(), "Vantoro_scene");
-    EXPECT_NE(MenuPage::mee->get(), before);
+    EXPECT_FALSE(before) << "the old page is gone";
+    EXPECT_NE(MenuPage::mee->get(), nullptr);
     EXPECT_EQ(MenuPage::mee->get(), menu);
     EXPECT_EQ(engine::Time::timeScale(), 1);
     EXPECT_FALSE(active("Canvas/PausePage"));

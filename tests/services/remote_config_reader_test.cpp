@@ -12,6 +12,7 @@
 #include <map>
 
 #include "engine/store/settings_store.h"
+#include "progression/user_settings.h"
 #include "services/ad_controller.h"
 #include "services/remote_config_reader.h"
 #include "tests/support/engine_test.h"
@@ -271,6 +272,86 @@ TEST_F(DeviceLocale, AGermanDeviceReadsADecimalCommaAndTheCDeviceADecimalPoint) 
     char printed[16];
     std::snprintf(printed, sizeof printed, "%.1f", 2.5);
     EXPECT_STREQ(printed, "2.5") << "only the walk's numbers follow the device";
+}
+
+// The player's "number language" stands in for the device's format; the
+// stored text is a name the player picked, or one a hand-edited store holds.
+class PlayerLocale : public RemoteConfigReaderTest {
+protected:
+    PlayerLocale() {
+        if (const char* now = std::getenv("LC_ALL")) saved = now;
+        ::setenv("LC_ALL", "C", 1);  // the device reads "."
+    }
+    ~PlayerLocale() override {
+        if (saved) ::setenv("LC_ALL", saved->c_str(), 1);
+        else ::unsetenv("LC_ALL");
+    }
+    static bool installed(const char* name) {
+        locale_t probe = ::newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(nullptr));
+        if (probe) ::freelocale(probe);
+        return probe != nullptr;
+    }
+    std::optional<std::string> saved;
+};
+
+TEST_F(PlayerLocale, AChosenNameIsALocaleOrTheDevicesFormatWithOneErrorLine) {
+    if (!installed("de_DE.UTF-8") || !installed("fr_FR.UTF-8")) GTEST_SKIP() << "de_DE and fr_FR are not installed here";
+    struct Case {
+        std::string name;
+        const char* decimalPoint;
+        bool error;
+    } cases[] = {
+        {"", ".", false},
+        {"de_DE", ",", false},  // what the settings page stores
+        {"de_DE.UTF-8", ",", false},
+        {"de_DE@euro", ",", false},
+        {"en_US", ".", false},
+        {"C", ".", false},
+        {"xx_YY", ".", true},
+        {"de_XX.UTF-8", ".", true},
+        {"../../../../usr/lib/locale/de_DE.utf8", ".", true},
+        {"/usr/lib/locale/de_DE.utf8", ".", true},
+        {"LC_NUMERIC=de_DE.UTF-8;LC_CTYPE=C", ".", true},
+        {"de_DE\n[   9.999] E forged", ".", true},
+        {" de_DE", ".", true},
+        {std::string(100'000, 'd'), ".", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.substr(0, 40));
+        const int before = log.count("Number language");
+        EXPECT_EQ(RemoteConfigReader::namedNumberFormat(c.name).decimalPoint, c.decimalPoint);
+        EXPECT_EQ(log.count("Number language") - before, c.error ? 1 : 0);
+    }
+    EXPECT_FALSE(log.contains("\n[   9.999]")) << "the stored text is logged escaped";
+    // A bare name reads its UTF-8 form's separators, as the remote text is UTF-8.
+    EXPECT_EQ(RemoteConfigReader::namedNumberFormat("fr_FR").groupSeparator,
+              RemoteConfigReader::namedNumberFormat("fr_FR.UTF-8").groupSeparator);
+    EXPECT_EQ(RemoteConfigReader::parseNumber("1\u202f000,5", RemoteConfigReader::namedNumberFormat("fr_FR")), 1000.5f);
+}
+
+TEST_F(PlayerLocale, TheWalkReadsDecimalsInThePlayersChoiceOverTheDevices) {
+    if (!installed("de_DE.UTF-8")) GTEST_SKIP() << "the de_DE.UTF-8 locale is not installed here";
+    auto walkWithPlayersFormat = [&](const Values& values) {
+        return RemoteConfigReader::walk([&](std::string_view key) {
+            auto it = values.find(std::string(key));
+            return it == values.end() ? std::string() : it->second;
+        }, [] { return true; }, RemoteConfigReader::playerNumberFormat());
+    };
+    EXPECT_EQ(walkWithPlayersFormat({{"phcloud", "2,5"}}).stopRow, 3) << "no choice: the device's \".\"";
+
+    engine::Settings::setString(user_settings::kNumberLocale, "de_DE");
+    auto german = walkWithPlayersFormat({{"phcloud", "2,5"}, {"phcloud_hard", "1.000,25"}});
+    EXPECT_TRUE(german.completed) << german.stopReason;
+    EXPECT_EQ(engine::Settings::getFloat("phcloud"), 2.5f);
+    EXPECT_EQ(engine::Settings::getFloat("phcloud_hard"), 1000.25f);
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 2.5);
+    EXPECT_STREQ(printed, "2.5") << "only the walk's numbers follow the choice";
+
+    ::setenv("LC_ALL", "de_DE.UTF-8", 1);
+    engine::Settings::setString(user_settings::kNumberLocale, "en_US");
+    EXPECT_TRUE(walkWithPlayersFormat({{"phcloud", "2.5"}}).completed);
+    EXPECT_EQ(engine::Settings::getFloat("phcloud"), 2.5f) << "the choice overrides a German device, where \".\" groups";
 }
 
 }  // namespace

@@ -440,6 +440,9 @@ def pedestrian_template(name, material, enemy):
                                                   "isTrigger": True}},
         {"class": "Animator", "fields": {"runtimeAnimatorController": "HumanoidPedestrian"}},
         {"class": "PedestrianWalker"},
+        # The ragdoll's own sound source: a scream when knocked down (one voice a kind).
+        {"class": "AudioSource", "fields": {"clip": "scream_" + name[-1], "playOnAwake": False, "priority": 90,
+                                             "minDistance": 3, "maxDistance": 45}},
         {"class": "RagDollAndCharacter_kv"},
         {"class": "BlobShadow", "fields": {"size": [0.9, 0.9], "offset": [0, 0.03, 0], "strength": 0.5}}],
         "children": rig}

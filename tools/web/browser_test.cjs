@@ -2,7 +2,8 @@
 // served on 127.0.0.1. It sees the menu drawn, plays level 0 with the
 // developer key L, reloads the page and finds the reward and the next level
 // kept, with no console error on the way; also that the canvas follows the
-// window, a real key press reaches the game, and an unreadable store is moved aside.
+// window, a real key press reaches the game, an unreadable store is moved aside,
+// and a second tab on the same storage waits for the first.
 // At two window sizes a click shorter than a frame starts a mission and a drag
 // on the on-screen stick walks the hero, by mouse and by touch. Then a phone
 // (Chromium's mobile emulation, 412 x 915 at a pixel ratio of 2.625, touch):
@@ -232,6 +233,33 @@ async function sizesCase(page, d, address) {
   }
   await cdp.send("Emulation.setTouchEmulationEnabled", { enabled: false });
   await page.setViewportSize({ width: 1280, height: 720 });
+}
+
+// A second tab of the same browser profile while the first plays: it says so
+// and leaves the store alone; the first plays on with everything kept; once
+// the first is gone the second starts on that store.
+async function secondTabCase(browser, page, address) {
+  const second = await browser.newPage();
+  try {
+    await second.goto(address);
+    await second.waitForFunction(() => window.vantoroBlocked, null, { timeout: 30000, polling: 100 });
+    const seen = await second.evaluate(() => ({ status: document.getElementById("status").textContent,
+                                                 ready: window.vantoroReady, data: Module.FS.readdir("/data") }));
+    if (!/already open in another tab/.test(seen.status)) fail("the second tab says: " + seen.status);
+    if (seen.ready || seen.data.length !== 2) fail("the second tab opened the store: " + seen.data.join(" "));
+    const kept = await page.evaluate(() => window.vantoroScript("frames 2\nexpect store TotalCoins 5000\n"));
+    if (kept.exitCode !== 0) fail("the first tab, beside a second: " + kept.failure);
+    await page.evaluate(() => window.vantoroPersisted());
+    await page.goto("about:blank");
+    await second.waitForFunction(() => window.vantoroReady, null, { timeout: scriptTimeoutMs, polling: 200 });
+    const found = await second.evaluate(() => window.vantoroScript("frames 2\nexpect store TotalCoins 5000\n"));
+    if (found.exitCode !== 0) fail("the second tab, once the first was gone: " + found.failure);
+    console.log("browser test: a second tab waited (\"" + seen.status + "\") and started on the store once the first was gone");
+  } finally {
+    await second.close();
+  }
+  await page.goto(address);
+  await page.waitForFunction(() => window.vantoroReady, null, { timeout: scriptTimeoutMs, polling: 200 });
 }
 
 // PNG width and height from its header.
@@ -473,6 +501,7 @@ async function main() {
     const again = await page.evaluate(() => window.vantoroResult);
     console.log("browser test: after a reload: exit " + again.exitCode);
     if (again.exitCode !== 0) fail("after a reload: " + again.failure);
+    await secondTabCase(browser, page, address);
     // The canvas follows the window into portrait, and the game's screen with it.
     await page.setViewportSize({ width: 540, height: 960 });
     await page.evaluate(() => window.vantoroScript("frames 3\n"));

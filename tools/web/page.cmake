@@ -9,7 +9,7 @@ target_link_libraries(vantoro PRIVATE vantoro_app)
 set_target_properties(vantoro PROPERTIES OUTPUT_NAME index SUFFIX ".html" RUNTIME_OUTPUT_DIRECTORY ${VANTORO_SITE_DIR})
 target_link_options(vantoro PRIVATE
   --shell-file ${VANTORO_ROOT}/tools/web/shell.html
-  # SHELL: keeps each option with its file (CMake drops a repeated option word otherwise).
+  # SHELL: CMake folds repeated options into one, which left the second file without its --embed-file.
   "SHELL:--embed-file ${font}@${font}"
   "SHELL:--embed-file ${inter}@${inter}"
   -lidbfs.js -sFORCE_FILESYSTEM=1

@@ -86,7 +86,8 @@ add_library(PkgConfig::SPNG ALIAS vantoro_web_spng)
 # Debian's libstb.so holds stb's implementations; here one file compiles them.
 set(stb_impl ${CMAKE_CURRENT_BINARY_DIR}/generated/stb_impl.c)
 file(WRITE ${stb_impl} "#define STB_IMAGE_IMPLEMENTATION\n#include <stb/stb_image.h>\n"
-                       "#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb/stb_image_write.h>\n")
+                       "#define STB_IMAGE_WRITE_IMPLEMENTATION\n#include <stb/stb_image_write.h>\n"
+                       "#include <stb/stb_vorbis.h>\n")
 enable_language(C)
 add_library(vantoro_web_stb STATIC ${stb_impl})
 target_include_directories(vantoro_web_stb SYSTEM PUBLIC ${VANTORO_WEB_INCLUDE})
@@ -101,7 +102,7 @@ add_library(vantoro_web_present STATIC
   ${imgui_dir}/misc/cpp/imgui_stdlib.cpp)
 target_include_directories(vantoro_web_present SYSTEM PUBLIC ${imgui_dir} ${imgui_dir}/misc/cpp)
 target_compile_options(vantoro_web_present PRIVATE -w)
-target_link_options(vantoro_web_present INTERFACE -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2)
+target_link_options(vantoro_web_present INTERFACE -sUSE_GLFW=3 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -lopenal)
 add_library(PkgConfig::PRESENT_DEPS ALIAS vantoro_web_present)
 
 # C++20 names its C++ library keeps elsewhere (tools/web/compat).
