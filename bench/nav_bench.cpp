@@ -51,7 +51,7 @@ void BM_NavMeshBuildCity(benchmark::State& state) {
     }
     state.counters["polygons"] = polygons;
 }
-BENCHMARK(BM_NavMeshBuildCity)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NavMeshBuildCity)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // What the first mission frame used to pay.
 void BM_NavGridBuildCity(benchmark::State& state) {
@@ -87,7 +87,7 @@ void BM_NavFirstPathPrepared(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_NavFirstPathPrepared)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_NavFirstPathPrepared)->Unit(benchmark::kMicrosecond)->Iterations(5);
 
 void BM_NavPathWarm(benchmark::State& state) {
     auto world = cityWorld();

@@ -62,6 +62,8 @@ public:
     /// `skip` is false, over an area covering at least the points in `cover`.
     static Input gather(PhysicsWorld& physics, const Settings& settings, const std::vector<Vector3>& cover,
                         const std::function<bool(const Collider&)>& skip);
+    /// Same obstacles on the same floor, same number (whatever the area covered).
+    static std::uint64_t fingerprint(const Input& input);
     /// Any thread when kBuildsOffThread: replaces the mesh with one over `input`.
     void build(const Input& input);
     void build(PhysicsWorld& physics, const Settings& settings, const std::vector<Vector3>& cover,

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 #include "engine/core/transform.h"
@@ -61,6 +62,23 @@ NavMesh::Input NavMesh::gather(PhysicsWorld& physics, const Settings& settings, 
     input.maxX = maxX + settings.margin;
     input.maxZ = maxZ + settings.margin;
     return input;
+}
+
+std::uint64_t NavMesh::fingerprint(const Input& input) {
+    std::uint64_t hash = 14695981039346656037ull;
+    auto add = [&](float value) {
+        std::uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        for (int i = 0; i < 4; ++i) hash = (hash ^ ((bits >> (8 * i)) & 0xff)) * 1099511628211ull;
+    };
+    add(input.settings.floorY);
+    for (const Box& box : input.obstacles)
+        for (Vector3 p : box) {
+            add(p.x);
+            add(p.y);
+            add(p.z);
+        }
+    return hash;
 }
 
 }  // namespace engine

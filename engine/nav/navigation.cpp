@@ -104,13 +104,25 @@ void Navigation::adopt(const std::shared_ptr<Bake>& bake, bool wait) {
     if (m_mesh.built() && m_staticVersion == m_world.subsystem<PhysicsWorld>().staticVersion()) return;
     m_mesh = std::move(bake->mesh);
     m_staticVersion = bake->version;
+    m_fingerprint = NavMesh::fingerprint(bake->input);
     ++m_builds;
     meshChanged();
 }
 
 void Navigation::meshChanged() { m_crowd.bind(&m_mesh); }
 
+// Colliders that came or went without changing the obstacles (an enemy's own
+// capsule, a trigger's neighbour): the mesh stands, no build.
+bool Navigation::stillFits() {
+    if (!m_mesh.built()) return false;
+    NavMesh::Input input = gather(m_mesh.settings().floorY, {});
+    if (NavMesh::fingerprint(input) != m_fingerprint) return false;
+    m_staticVersion = m_world.subsystem<PhysicsWorld>().staticVersion();
+    return true;
+}
+
 void Navigation::ensureMesh(Vector3 from, Vector3 to) {
+    if (m_mesh.built() && m_world.subsystem<PhysicsWorld>().staticVersion() != m_staticVersion) stillFits();
     std::uint64_t version = m_world.subsystem<PhysicsWorld>().staticVersion();
     auto stale = [&] {
         return !m_mesh.built() || version != m_staticVersion || std::fabs(from.y - m_mesh.settings().floorY) > 0.5f ||
@@ -123,7 +135,9 @@ void Navigation::ensureMesh(Vector3 from, Vector3 to) {
         adopt(m_bake, true);
         if (!stale()) return;
     }
-    m_mesh.build(gather(from.y, {from, to}));
+    NavMesh::Input input = gather(from.y, {from, to});
+    m_fingerprint = NavMesh::fingerprint(input);
+    m_mesh.build(input);
     m_staticVersion = m_world.subsystem<PhysicsWorld>().staticVersion();  // gathering brings it up to date
     ++m_builds;
     meshChanged();
@@ -135,7 +149,7 @@ std::vector<Vector3> Navigation::findPath(Vector3 from, Vector3 to) {
 }
 
 void Navigation::animate(float deltaTime) {
-    if (m_watching && !ready()) startBake(m_watchFloor);
+    if (m_watching && !ready() && !(m_bake && !m_bake->adopted) && !stillFits()) startBake(m_watchFloor);
     if (m_compact) {
         std::erase_if(m_agents, [](const Ref<NavMeshAgent>& ref) { return !ref || !ref->isLive(); });
         m_compact = false;

@@ -59,11 +59,13 @@ private:
 
     World& m_world;
     void meshChanged();
+    bool stillFits();
 
     NavMesh m_mesh;
     NavCrowd m_crowd;
     std::vector<NavCrowd::Member> m_members;
     std::uint64_t m_staticVersion = 0;
+    std::uint64_t m_fingerprint = 0;
     int m_builds = 0;
     bool m_watching = false;
     float m_watchFloor = 0;

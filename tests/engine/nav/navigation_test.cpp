@@ -165,6 +165,18 @@ TEST_F(NavigationTest, APreparedMeshArrivesBeforeTheFirstRequestAndFollowsChange
     for (int i = 0; i < 5; ++i) step();
     EXPECT_EQ(navigation().builds(), 1);  // the worker's handover does not build it twice
 
+    // Enemies arriving with their own capsules change no obstacle: no build, not even on the worker.
+    for (int i = 0; i < 3; ++i) {
+        auto& enemy = GameObject::create("enemy " + std::to_string(i));
+        enemy.transform().setPosition({-3.0f + 3 * i, 0, -4});
+        enemy.addComponent<engine::NavMeshAgent>();
+        enemy.addComponent<engine::BoxCollider>().setSize({0.8f, 1.8f, 0.8f});
+    }
+    step();
+    EXPECT_EQ(navigation().findPath({0, 0, -5}, {0, 0, 5}), round);
+    EXPECT_EQ(navigation().builds(), 1);
+    EXPECT_TRUE(navigation().ready());
+
     box("new wall", {0, 2, 8}, {20, 4, 1});
     step();  // the prepared navigation sees the change and builds again on the worker
     std::vector<Vector3> walled = navigation().findPath({0, 0, -5}, {0, 0, 12});
