@@ -81,8 +81,8 @@ case "$mode" in
       bench="${VANTORO_BUILD_DIR:-$root/build}/vantoro_bench"
       if [ -x "$bench" ]; then
         echo "tools/web.sh: the busiest mission natively ($bench):"
-        "$bench" --benchmark_filter='BM_BusiestMissionFrame$' --benchmark_repetitions=5 \
-          --benchmark_report_aggregates_only=true 2>/dev/null | grep -E 'BusiestMissionFrame_(mean|median)'
+        "$bench" --benchmark_filter='BM_BusiestMissionFrame/' \
+          2>/dev/null | grep -E 'BusiestMissionFrame.*_(mean|median) '
       else
         echo "tools/web.sh: no $bench to measure natively beside it (bash tools/test.sh builds it)"
       fi
