@@ -510,7 +510,8 @@ async function main() {
     await page.setViewportSize({ width: 1280, height: 720 });
     // A real key press (the browser's keyboard event, not the script's key):
     // level 1 is unlocked now, and L wins it too.
-    const started = await page.evaluate(() => window.vantoroScript("tap Canvas/MenuPage/Levels/Strip 1/Play\nwait 3\n"));
+    const started = await page.evaluate(() => window.vantoroScript("wait until active Canvas/MenuPage/Levels/Strip 1/Play true max 30\n" +
+    "tap Canvas/MenuPage/Levels/Strip 1/Play\nwait 3\n"));
     if (started.exitCode !== 0) fail("level 1 did not start: " + started.failure);
     await page.keyboard.down("l");
     await page.waitForTimeout(300);
