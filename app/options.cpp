@@ -144,33 +144,24 @@ CLI::Validator deepLinkText() {
         "URL");
 }
 
-CLI::Validator wavPath() {
+// A file name ending in `ext` (any case), e.g. ".png"; `shown` names it in --help.
+CLI::Validator fileNameEnding(const std::string& ext, const std::string& shown) {
     return CLI::Validator(
-        [](std::string& text) -> std::string {
+        [ext](std::string& text) -> std::string {
             if (hasControlCharacter(text)) return "a file name may not hold control characters";
             auto dot = text.rfind('.');
-            std::string ext = dot == std::string::npos ? "" : text.substr(dot);
-            for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            if (ext != ".wav" || text.size() <= 4 || text.back() == '/')
-                return "'" + text + "' is not a .wav file name";
+            std::string found = dot == std::string::npos ? "" : text.substr(dot);
+            for (char& ch : found) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            if (found != ext || text.size() <= ext.size() || text.back() == '/')
+                return "'" + text + "' is not a " + ext + " file name";
             return {};
         },
-        "FILE.wav");
+        shown);
 }
 
-CLI::Validator pngPath() {
-    return CLI::Validator(
-        [](std::string& text) -> std::string {
-            if (hasControlCharacter(text)) return "a file name may not hold control characters";
-            auto dot = text.rfind('.');
-            std::string ext = dot == std::string::npos ? "" : text.substr(dot);
-            for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-            if (ext != ".png" || text.size() <= 4 || text.back() == '/')
-                return "'" + text + "' is not a .png file name";
-            return {};
-        },
-        "FILE.png");
-}
+CLI::Validator wavPath() { return fileNameEnding(".wav", "FILE.wav"); }
+
+CLI::Validator pngPath() { return fileNameEnding(".png", "FILE.png"); }
 
 CLI::Validator windowSize() {
     return CLI::Validator(
