@@ -24,6 +24,8 @@ void InterstitialAdScene::LoadInterstitial() {
     load(*interstitialAd);
 }
 
+bool InterstitialAdScene::ShowInterstitial() { return showHeld(); }
+
 std::span<const engine::Operation> InterstitialAdScene::operations() const {
     static const engine::Operation ops[] = {
         engine::op<&InterstitialAdScene::LoadInterstitial>("LoadInterstitial"),

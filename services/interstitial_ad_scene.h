@@ -19,7 +19,8 @@ public:
     /// Makes a fresh ad for the current FBFullID and asks it to load.
     void LoadInterstitial();
     /// True when a loaded ad was asked to show; the next load follows 10 s later.
-    bool ShowInterstitial() { return showHeld(); }
+    /// (Not inline: the dispatcher's call is what links this file, and with it the class's registration.)
+    bool ShowInterstitial();
 
     void Awake() override;
     std::span<const engine::Operation> operations() const override;

@@ -32,6 +32,8 @@ void RewardedVideoAdScene::LoadRewardedVideo() {
     load(*rewardedVideoAd);
 }
 
+bool RewardedVideoAdScene::ShowRewardedVideo() { return showHeld(); }
+
 std::span<const engine::Operation> RewardedVideoAdScene::operations() const {
     static const engine::Operation ops[] = {
         engine::op<&RewardedVideoAdScene::LoadRewardedVideo>("LoadRewardedVideo"),

@@ -20,7 +20,8 @@ public:
     /// Makes a fresh ad for the current FBRewaID and asks it to load.
     void LoadRewardedVideo();
     /// True when a loaded ad was asked to show; the next load follows 10 s later.
-    bool ShowRewardedVideo() { return showHeld(); }
+    /// (Not inline: the dispatcher's call is what links this file, and with it the class's registration.)
+    bool ShowRewardedVideo();
 
     void Awake() override;
     std::span<const engine::Operation> operations() const override;
