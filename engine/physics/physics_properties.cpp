@@ -18,6 +18,7 @@ namespace {
 
 bool positive(float v) { return v > 0; }
 bool jointLimit(float v) { return v >= 0 && v <= 177; }
+bool twistEnd(float v) { return v >= -177 && v <= 177; }
 
 }  // namespace
 
@@ -58,6 +59,10 @@ void registerPhysicsClasses(PropertyRegistry& r) {
                         jointLimit, "must be 0 to 177 degrees");
     joint.checkedFloat("twistLimit", &CharacterJoint::twistLimit, &CharacterJoint::setTwistLimit,
                         jointLimit, "must be 0 to 177 degrees");
+    joint.checkedFloat("lowTwistLimit", &CharacterJoint::lowTwistLimit, &CharacterJoint::setLowTwistLimit, twistEnd,
+                       "must be -177 to 177 degrees");
+    joint.checkedFloat("highTwistLimit", &CharacterJoint::highTwistLimit, &CharacterJoint::setHighTwistLimit,
+                       twistEnd, "must be -177 to 177 degrees");
 }
 
 }  // namespace engine::detail
