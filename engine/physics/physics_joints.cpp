@@ -64,11 +64,14 @@ void PhysicsWorld::Impl::prepareJoints() {
             joint->own = joint->other = nullptr;
             CharacterJoint* component = joint->joint;
             if (joint->leaving || !component) continue;
-            auto it = bodyOn.find(&component->gameObject());
+            if (joint->ownLookedUpAt != bodyOnChanges) {
+                auto it = bodyOn.find(&component->gameObject());
+                joint->found = it == bodyOn.end() ? nullptr : it->second;
+                joint->ownLookedUpAt = bodyOnChanges;
+            }
             Rigidbody* connected = component->m_connectedBody.get();
-            if (it == bodyOn.end() || !connected || !connected->m_record || connected->m_record == it->second)
-                continue;
-            joint->own = it->second;
+            if (!joint->found || !connected || !connected->m_record || connected->m_record == joint->found) continue;
+            joint->own = joint->found;
             joint->other = connected->m_record;
             bool ownDynamic = !joint->own->body->isKinematic();
             bool otherDynamic = !joint->other->body->isKinematic();
