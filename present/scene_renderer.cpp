@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/camera_view.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_quality.h"
@@ -160,34 +161,6 @@ void main() {
 )";
 
 constexpr int kBonesPerRow = 256;
-
-engine::Matrix4x4 perspective(float fovDegrees, float aspect, float nearPlane, float farPlane) {
-    engine::Matrix4x4 p;
-    float f = 1.0f / std::tan(fovDegrees * 3.14159265f / 360.0f);
-    p.m[0] = f / aspect;
-    p.m[5] = f;
-    p.m[10] = (farPlane + nearPlane) / (nearPlane - farPlane);
-    p.m[11] = -1;
-    p.m[14] = 2 * farPlane * nearPlane / (nearPlane - farPlane);
-    p.m[15] = 0;
-    return p;
-}
-
-engine::Matrix4x4 orthographic(float size, float aspect, float nearPlane, float farPlane) {
-    engine::Matrix4x4 p;
-    p.m[0] = 1 / (size * aspect);
-    p.m[5] = 1 / size;
-    p.m[10] = -2 / (farPlane - nearPlane);
-    p.m[14] = -(farPlane + nearPlane) / (farPlane - nearPlane);
-    return p;
-}
-
-// The engine looks down +z; GL's eye space looks down -z.
-engine::Matrix4x4 viewOf(const engine::Transform& t) {
-    engine::Matrix4x4 flip;
-    flip.m[10] = -1;
-    return flip * engine::Matrix4x4::trs(t.position(), t.rotation(), {1, 1, 1}).inverse();
-}
 
 void appendInstance(std::vector<float>& out, const engine::Matrix4x4& model, engine::Color color,
                     engine::Vector2 offset, engine::Vector2 scale) {
@@ -664,22 +637,10 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
 
         const engine::Transform& t = camera->gameObject().transform();
         float aspect = static_cast<float>(w) / static_cast<float>(h);
-        float nearPlane = camera->nearClipPlane(), farPlane = camera->farClipPlane();
-        engine::Matrix4x4 projection = camera->orthographic
-                                           ? orthographic(camera->orthographicSize, aspect, nearPlane, farPlane)
-                                           : perspective(camera->fieldOfView(), aspect, nearPlane, farPlane);
-        engine::Matrix4x4 viewProjection = projection * viewOf(t);
-        // The view's six planes (left, right, bottom, top, near, far), inside positive.
-        float planes[6][4];
-        const float* m = viewProjection.m;
-        for (int p = 0; p < 6; ++p) {
-            int axis = p / 2;
-            float sign = p % 2 ? -1.0f : 1.0f;
-            float len = 0;
-            for (int c = 0; c < 4; ++c) planes[p][c] = m[c * 4 + 3] + sign * m[c * 4 + axis];
-            len = std::sqrt(planes[p][0] * planes[p][0] + planes[p][1] * planes[p][1] + planes[p][2] * planes[p][2]);
-            for (int c = 0; c < 4; ++c) planes[p][c] /= len > 0 ? len : 1;
-        }
+        float farPlane = camera->farClipPlane();
+        // The same view the scripts' `expect drawn` and `expect screen` work out.
+        engine::Matrix4x4 viewProjection = engine::viewProjection(*camera, aspect);
+        const engine::Frustum frustum(viewProjection);
         engine::Vector3 eye = t.position();
         // Pixels per unit of radius: at unit distance half the view's height over tan(fov / 2);
         // seen straight down (the minimap) the same at every distance.
@@ -690,7 +651,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
                                   : static_cast<float>(h) / 2 / std::tan(camera->fieldOfView() * 3.14159265f / 360.0f);
         scale.coarseBelow = kCoarseBelowPixels;
         scale.coarserBelow = kCoarserBelowPixels;
-        cull(planes, eye, scale, stats);
+        cull(frustum.planes, eye, scale, stats);
         // Orthographic views (maps) are not fogged; under a sky the air fades to its horizon.
         const bool skyDrawn = sky && !camera->orthographic && !camera->clearDepthOnly;
         float fogEnd = camera->orthographic ? 1e9f : std::min(farPlane, sky ? sky->fogEnd : 320.0f);

@@ -492,9 +492,11 @@ def pedestrian_template(name, mesh, material, enemy):
     import copy
     rig = copy.deepcopy([c for c in enemy["children"] if c["name"] in ("Hips", "Body")])
 
-    # The crowd is many: a lighter ragdoll of eleven bodies (hips, chest, head, upper and
-    # lower limbs); the spine, the hands and the feet ride on the bone above them.
-    riders = ("Spine", "LeftHand", "RightHand", "LeftFoot", "RightFoot")
+    # The crowd is many: a lighter ragdoll of nine bodies (hips, chest, head, upper arms, thighs
+    # and shins, the knees hinged as the soldiers'); the spine, the forearms, the hands and the
+    # feet ride on the bone above them, and an upper arm's box reaches down over its forearm.
+    riders = ("Spine", "LeftLowerArm", "RightLowerArm", "LeftHand", "RightHand", "LeftFoot", "RightFoot")
+    whole_arms = ("LeftUpperArm", "RightUpperArm")
 
     def lighten(o, path, held_by):
         # Passers-by carry no rifle.
@@ -508,6 +510,12 @@ def pedestrian_template(name, mesh, material, enemy):
         if o["name"] in riders:
             o["components"] = [c for c in o.get("components", [])
                                if c["class"] not in ("BoxCollider", "Rigidbody", "CharacterJoint")]
+        if o["name"] in whole_arms:
+            for comp in o.get("components", []):
+                if comp["class"] == "BoxCollider":
+                    comp["fields"] = {"center": [0, -0.27, 0], "size": [0.09, 0.54, 0.09]}
+                if comp["class"] == "Rigidbody":
+                    comp["fields"]["mass"] = 3.2
         for comp in o.get("components", []):
             if comp["class"] == "CharacterJoint":
                 comp["fields"]["connectedBody"] = held_by
