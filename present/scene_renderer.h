@@ -134,6 +134,8 @@ private:
 
     Program m_rigid, m_skinned;
     Program m_rigidPixel, m_skinnedPixel;  // the same, lit per pixel (high quality)
+    Program m_skinnedOneBone;  // rigs' coarse copies: one bone a vertex, lit per vertex
+    int m_oneBoneFrom = 2;     // the first level of detail drawn with it
     Program* m_activeRigid = &m_rigid;
     Program* m_activeSkinned = &m_skinned;
     ParticleRenderer m_particles;
