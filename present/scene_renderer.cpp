@@ -99,6 +99,9 @@ void shade(vec3 world, vec3 n) {
     }
     vColor = aColor;
     gl_Position = uViewProjection * vec4(world, 1.0);
+#ifdef SUN_DEPTH
+    SUN_DEPTH_SKIP
+#endif
 }
 )";
 
@@ -244,8 +247,9 @@ bool SceneRenderer::init(std::string& error) {
     const std::string pixelFragment = pixel + kLighting + SunShadowMap::kSampling + fragment;
     if (!m_rigidPixel.build(pixel + vertex + kRigidVertex, pixelFragment.c_str(), error)) return false;
     if (!m_skinnedPixel.build(pixel + vertex + kSkinnedVertex, pixelFragment.c_str(), error)) return false;
-    if (!m_rigidDepth.build(pixel + vertex + kRigidVertex, SunShadowMap::kDepthFragment, error)) return false;
-    if (!m_skinnedDepth.build(pixel + vertex + kSkinnedVertex, SunShadowMap::kDepthFragment, error)) return false;
+    const std::string depth = pixel + SunShadowMap::kDepthVertex;
+    if (!m_rigidDepth.build(depth + vertex + kRigidVertex, SunShadowMap::kDepthFragment, error)) return false;
+    if (!m_skinnedDepth.build(depth + vertex + kSkinnedVertex, SunShadowMap::kDepthFragment, error)) return false;
     if (!m_particles.init(error)) return false;
     if (!m_sky.init(error)) return false;
     if (!m_blobShadows.init(error)) return false;

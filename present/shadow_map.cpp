@@ -24,7 +24,7 @@ float sunShadow(vec3 world, vec3 n) {
     vec3 c = p.xyz;
     if (c.x <= 0.0 || c.y <= 0.0 || c.x >= 1.0 || c.y >= 1.0 || c.z >= 1.0) return 1.0;
     // Four filtered comparisons half a texel apart: a soft edge about three texels wide.
-    float d = c.z - 0.0015;
+    float d = c.z - 0.0003;
     float t = uSunShadowTexel * 0.75;
     float lit = texture(uSunShadow, vec3(c.xy + vec2(-t, -t), d)) + texture(uSunShadow, vec3(c.xy + vec2(t, -t), d)) +
                 texture(uSunShadow, vec3(c.xy + vec2(-t, t), d)) + texture(uSunShadow, vec3(c.xy + vec2(t, t), d));
@@ -32,6 +32,14 @@ float sunShadow(vec3 world, vec3 n) {
     vec2 edge = min(c.xy, 1.0 - c.xy);
     return mix(1.0, lit * 0.25, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
 }
+)";
+
+// The street's own undersides (ground, roads, pavements, crossings, the feet of
+// buildings) face down at the street's level and can hide nothing above it, yet
+// each would cover the whole map: their triangles are moved past the far plane.
+const char* const SunShadowMap::kDepthVertex = R"(
+#define SUN_DEPTH 1
+#define SUN_DEPTH_SKIP if (n.y < -0.99 && world.y < 0.05) gl_Position = vec4(0.0, 0.0, 2.0, 1.0);
 )";
 
 const char* const SunShadowMap::kDepthFragment = R"(

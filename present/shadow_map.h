@@ -31,7 +31,7 @@ struct SunView {
 
 class SunShadowMap {
 public:
-    static constexpr int kSize = 2048;           ///< texels across
+    static constexpr int kSize = 1024;           ///< texels across
     static constexpr float kHalfExtent = 32;     ///< metres from the focus to the box's side
     static constexpr float kAhead = 14;          ///< metres from the camera to the focus, along its heading
     static constexpr float kReachUp = 120;       ///< metres toward the sun that casters may stand
@@ -39,6 +39,9 @@ public:
     /// GLSL: `float sunShadow(vec3 world, vec3 n)`, 0 fully shadowed .. 1 in the
     /// sun, with the uniforms it reads. Goes into the per-pixel fragment shader.
     static const char* const kSampling;
+    /// GLSL: what the depth pass's vertex shader adds to the scene's (a `SUN_DEPTH`
+    /// define and the `SUN_DEPTH_SKIP` statement run after gl_Position is set).
+    static const char* const kDepthVertex;
     /// GLSL: the depth pass's fragment shader (writes depth only).
     static const char* const kDepthFragment;
 
