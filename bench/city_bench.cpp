@@ -4,14 +4,18 @@
 // enemies chasing it), 20 hazards (10 fire storms, 10 spikes) and 50 props
 // whirling round the spikes. One frame of 1/60 s a benchmark iteration; the
 // counters split the frame's time by the world's phases and subsystems
-// (World::setPhaseProbe), in microseconds a frame.
+// (World::setPhaseProbe), in microseconds a frame. Beside it, the same city's
+// physics step alone, ours and Bullet's bare on a copy of the same bodies.
 
 #include <benchmark/benchmark.h>
+#include <btBulletDynamicsCommon.h>
 
 #include <chrono>
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "content/scenes.h"
 #include "engine/anim/animation_system.h"
@@ -162,6 +166,8 @@ void BM_CityFrameWarm(benchmark::State& state) {
     buildBusyCity(*world, static_cast<int>(state.range(0)));
     for (int i = 0; i < 120; ++i) world->frame(kFrame);
     PhaseTimer timer(*world);
+    auto& physics = world->subsystem<engine::PhysicsWorld>();
+    const std::uint64_t passesBefore = physics.structurePassCount();
     long long frames = 0;
     for (auto _ : state) {
         world->frame(kFrame);
@@ -172,7 +178,9 @@ void BM_CityFrameWarm(benchmark::State& state) {
     for (const auto& o : world->objects())
         if (auto* car = o->getComponent<kits::traffic::CarMovement>()) moving += car->forwardSpeed() > 1;
     state.counters["cars_moving"] = moving;
-    state.counters["simulated_objects"] = world->subsystem<engine::PhysicsWorld>().simulatedObjectCount();
+    state.counters["simulated_objects"] = physics.simulatedObjectCount();
+    state.counters["structure_passes"] =
+        static_cast<double>(physics.structurePassCount() - passesBefore) / static_cast<double>(frames);
     world->setPhaseProbe(nullptr);
     world.reset();
     engine::Statics::resetAll();
@@ -180,6 +188,164 @@ void BM_CityFrameWarm(benchmark::State& state) {
 // Ten seconds of play, the same frames every run; the argument is the content's
 // scale (cars, pedestrians and props x1, x2, x4).
 BENCHMARK(BM_CityFrameWarm)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+// The first frames of the busy city in a fresh world, before anything was warm:
+// what a player pays as the mission starts.
+void BM_CityFrameCold(benchmark::State& state) {
+    constexpr int kFrames = 10;
+    double worst = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto world = std::make_unique<engine::World>();
+        buildBusyCity(*world);
+        state.ResumeTiming();
+        for (int i = 0; i < kFrames; ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            world->frame(kFrame);
+            worst = std::max(worst, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+        }
+        state.PauseTiming();
+        world.reset();
+        engine::Statics::resetAll();
+        state.ResumeTiming();
+    }
+    state.counters["frames"] = kFrames;
+    state.counters["worst_frame_ms"] = worst;
+}
+// Time per iteration is ten frames.
+BENCHMARK(BM_CityFrameCold)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+/// A copy of a Bullet world in a bare btDiscreteDynamicsWorld: the same shapes
+/// (shared, not copied), bodies, static objects and triggers with their flags,
+/// velocities and sleep states, the same joints and the same pair filter.
+/// Nothing of ours runs when it steps.
+class BareBullet {
+public:
+    explicit BareBullet(btDiscreteDynamicsWorld& ours) {
+        m_world.setGravity(ours.getGravity());
+        m_world.setForceUpdateAllAabbs(ours.getForceUpdateAllAabbs());
+        m_world.getSolverInfo() = ours.getSolverInfo();
+        m_world.getPairCache()->setOverlapFilterCallback(ours.getPairCache()->getOverlapFilterCallback());
+        std::unordered_map<const btCollisionObject*, btRigidBody*> copies;
+        const btCollisionObjectArray& objects = ours.getCollisionObjectArray();
+        for (int i = 0; i < objects.size(); ++i) {
+            const btCollisionObject* from = objects[i];
+            const btBroadphaseProxy* proxy = from->getBroadphaseHandle();
+            std::unique_ptr<btCollisionObject> copy;
+            if (const btRigidBody* body = btRigidBody::upcast(from)) {
+                const btScalar mass = body->getInvMass() > 0 ? 1 / body->getInvMass() : 0;
+                btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr,
+                                                              const_cast<btCollisionShape*>(body->getCollisionShape()),
+                                                              body->getLocalInertia());
+                info.m_startWorldTransform = body->getWorldTransform();
+                info.m_linearDamping = body->getLinearDamping();
+                info.m_angularDamping = body->getAngularDamping();
+                auto rigid = std::make_unique<btRigidBody>(info);
+                rigid->setFlags(body->getFlags());
+                rigid->setLinearFactor(body->getLinearFactor());
+                rigid->setAngularFactor(body->getAngularFactor());
+                rigid->setLinearVelocity(body->getLinearVelocity());
+                rigid->setAngularVelocity(body->getAngularVelocity());
+                rigid->setSleepingThresholds(body->getLinearSleepingThreshold(), body->getAngularSleepingThreshold());
+                copies[from] = rigid.get();
+                copy = std::move(rigid);
+            } else {
+                copy = std::make_unique<btCollisionObject>();
+                copy->setCollisionShape(const_cast<btCollisionShape*>(from->getCollisionShape()));
+                copy->setWorldTransform(from->getWorldTransform());
+            }
+            copy->setCollisionFlags(from->getCollisionFlags());
+            copy->setFriction(from->getFriction());
+            copy->setRestitution(from->getRestitution());
+            copy->setRollingFriction(from->getRollingFriction());
+            copy->setDeactivationTime(from->getDeactivationTime());
+            // The filter reads these; they point at the same records as ours do.
+            copy->setUserPointer(from->getUserPointer());
+            copy->setUserIndex(from->getUserIndex());
+            if (auto* rigid = btRigidBody::upcast(copy.get())) {
+                m_world.addRigidBody(rigid, proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);
+                rigid->setGravity(btRigidBody::upcast(from)->getGravity());
+            } else {
+                m_world.addCollisionObject(copy.get(), proxy->m_collisionFilterGroup, proxy->m_collisionFilterMask);
+            }
+            copy->forceActivationState(from->getActivationState());
+            m_objects.push_back(std::move(copy));
+        }
+        for (int i = 0; i < ours.getNumConstraints(); ++i) {
+            btTypedConstraint* from = ours.getConstraint(i);
+            btRigidBody& a = *copies.at(&from->getRigidBodyA());
+            btRigidBody& b = *copies.at(&from->getRigidBodyB());
+            std::unique_ptr<btTypedConstraint> copy;
+            if (from->getConstraintType() == CONETWIST_CONSTRAINT_TYPE) {
+                auto* cone = static_cast<btConeTwistConstraint*>(from);
+                auto c = std::make_unique<btConeTwistConstraint>(a, b, cone->getAFrame(), cone->getBFrame());
+                c->setLimit(cone->getSwingSpan1(), cone->getSwingSpan2(), cone->getTwistSpan(),
+                            cone->getLimitSoftness(), cone->getBiasFactor(), cone->getRelaxationFactor());
+                for (int axis = 0; axis < 3; ++axis) c->setParam(BT_CONSTRAINT_ERP, cone->getParam(BT_CONSTRAINT_ERP, axis), axis);
+                copy = std::move(c);
+            } else if (from->getConstraintType() == HINGE_CONSTRAINT_TYPE) {
+                auto* hinge = static_cast<btHingeConstraint*>(from);
+                auto c = std::make_unique<btHingeConstraint>(a, b, hinge->getAFrame(), hinge->getBFrame());
+                c->setLimit(hinge->getLowerLimit(), hinge->getUpperLimit(), hinge->getLimitSoftness(),
+                            hinge->getLimitBiasFactor(), hinge->getLimitRelaxationFactor());
+                copy = std::move(c);
+            } else {
+                ++m_jointsLeftOut;
+                continue;
+            }
+            const bool apart = !from->getRigidBodyA().checkCollideWith(&from->getRigidBodyB());
+            m_world.addConstraint(copy.get(), apart);
+            m_constraints.push_back(std::move(copy));
+        }
+    }
+    ~BareBullet() {
+        for (auto& c : m_constraints) m_world.removeConstraint(c.get());
+        for (auto& o : m_objects) m_world.removeCollisionObject(o.get());
+    }
+    void step(float seconds) { m_world.stepSimulation(seconds, 0, seconds); }
+    int objectCount() const { return m_world.getNumCollisionObjects(); }
+    int jointCount() const { return m_world.getNumConstraints(); }
+    int jointsLeftOut() const { return m_jointsLeftOut; }
+
+private:
+    btDefaultCollisionConfiguration m_configuration;
+    btCollisionDispatcher m_dispatcher{&m_configuration};
+    btDbvtBroadphase m_broadphase;
+    btSequentialImpulseConstraintSolver m_solver;
+    btDiscreteDynamicsWorld m_world{&m_dispatcher, &m_broadphase, &m_solver, &m_configuration};
+    std::vector<std::unique_ptr<btCollisionObject>> m_objects;
+    std::vector<std::unique_ptr<btTypedConstraint>> m_constraints;
+    int m_jointsLeftOut = 0;
+};
+
+// The busy city's physics step on its own, from the same moment of the same
+// city: 0 is our step (placing, inputs, Bullet's step, write-back, contacts and
+// events), 1 Bullet's bare step on a copy of the same bodies. No game code runs
+// between steps in either, so both measure the step and nothing that feeds it.
+void BM_CityPhysicsStep(benchmark::State& state) {
+    const bool bare = state.range(0) == 1;
+    auto world = std::make_unique<engine::World>();
+    buildBusyCity(*world);
+    for (int i = 0; i < 120; ++i) world->frame(kFrame);
+    auto& physics = world->subsystem<engine::PhysicsWorld>();
+    const auto step = static_cast<float>(world->fixedDeltaTime());
+    physics.fixedStep(step);  // what the last frame moved is placed before the copy
+    std::unique_ptr<BareBullet> copy;
+    if (bare) copy = std::make_unique<BareBullet>(physics.bulletWorld());
+    for (auto _ : state) {
+        if (copy)
+            copy->step(step);
+        else
+            physics.fixedStep(step);
+    }
+    state.counters["simulated_objects"] = copy ? copy->objectCount() : physics.simulatedObjectCount();
+    state.counters["joints"] = copy ? copy->jointCount() : physics.simulatedJointCount();
+    if (copy) state.counters["joints_left_out"] = copy->jointsLeftOut();
+    copy.reset();
+    world.reset();
+    engine::Statics::resetAll();
+}
+BENCHMARK(BM_CityPhysicsStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(300);
 
 // The frames from the scene's build until the spawner has made everything: the
 // cost of bringing the city to life, and its worst frame.

@@ -6,6 +6,7 @@
 
 #include "content/world_textures.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_simplify.h"
 #include "engine/render/particle_textures.h"
 #include "engine/render/primitive_meshes.h"
 
@@ -110,7 +111,7 @@ const Made& made() {
         // Unit shapes, scaled by each object's transform: a 1 m box, a sphere of
         // 1 m across, a cylinder 1 m across and 2 m tall.
         m.box = engine::primitives::box();
-        m.sphere = engine::primitives::sphere();
+        m.sphere = engine::withCoarseCopy(engine::primitives::sphere());
         m.cylinder = engine::primitives::cylinder();
         return m;
     }();

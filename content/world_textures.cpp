@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
-#include <functional>
 #include <map>
+
+#include "engine/render/texture_painting.h"
 
 namespace content::world_textures {
 
@@ -14,39 +14,8 @@ struct Rgb {
     float r, g, b;
 };
 
-float hash(int x, int y, int seed) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
-                      static_cast<std::uint32_t>(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
-}
-
-float noise(float x, float y, int seed) {
-    int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-    float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-    float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    float a = hash(x0, y0, seed) + (hash(x0 + 1, y0, seed) - hash(x0, y0, seed)) * sx;
-    float b = hash(x0, y0 + 1, seed) + (hash(x0 + 1, y0 + 1, seed) - hash(x0, y0 + 1, seed)) * sx;
-    return a + (b - a) * sy;
-}
-
-std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
-
-using Painter = std::function<void(int x, int y, float rgba[4])>;
-
-std::shared_ptr<const engine::Texture2D> paint(int w, int h, const Painter& painter) {
-    auto t = std::make_shared<engine::Texture2D>(w, h);
-    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            float c[4] = {1, 1, 1, 1};
-            painter(x, y, c);
-            std::size_t at = (static_cast<std::size_t>(y) * w + x) * 4;
-            for (int k = 0; k < 4; ++k) px[at + k] = byte(c[k]);
-        }
-    t->setPixels(px);
-    return t;
-}
+using engine::painting::noise;
+using engine::painting::paint;
 
 // Cracks of dark energy in the ground: a glowing net on a clear picture.
 std::shared_ptr<const engine::Texture2D> cracks() {

@@ -37,13 +37,8 @@ void PowerSound::Start() {
     if (!startSound.empty()) engine::sound::at(startSound, transform().position(), 1, 1, 10, name());
     auto clip = engine::AssetTable::global().find<engine::AudioClip>(loopSound);
     if (!clip) return;
-    auto& source = gameObject().addComponent<engine::AudioSource>();
-    source.clip = clip;
-    source.loop = true;
-    source.priority = 60;
-    source.setVolume(0.6f);
-    source.minDistance = 4;
-    source.maxDistance = 70;
+    auto& source = engine::addLoopingSource(gameObject(), clip,
+                                            {.volume = 0.6f, .priority = 60, .minDistance = 4, .maxDistance = 70});
     if (!source.isPlaying() && source.isActiveAndEnabled()) source.Play();
     m_loop = &source;
 }

@@ -16,15 +16,9 @@ engine::Ref<engine::AudioSource> addLoop(engine::GameObject& on, const std::stri
     auto clip = engine::AssetTable::global().find<engine::AudioClip>(name);
     if (!clip) return {};
     engine::GameObject& holder = on.world()->createObject(objectName, &on.transform());
-    auto& source = holder.addComponent<engine::AudioSource>();
-    source.playOnAwake = false;
-    source.clip = clip;
-    source.loop = true;
-    source.group = engine::AudioGroup::Music;
-    source.spatial = false;
-    source.priority = 0;
-    source.setVolume(0);
-    return &source;
+    return &engine::addLoopingSource(
+        holder, clip,
+        {.volume = 0, .priority = 0, .playOnAwake = false, .spatial = false, .group = engine::AudioGroup::Music});
 }
 
 // Towards `target` by at most `step`; starts the loop when it is heard, stops it when silent.

@@ -6,6 +6,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
+#include "engine/render/camera_view.h"
 #include "engine/render/light.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/render_quality.h"
@@ -168,34 +169,6 @@ void main() {
 
 constexpr int kBonesPerRow = 256;
 
-engine::Matrix4x4 perspective(float fovDegrees, float aspect, float nearPlane, float farPlane) {
-    engine::Matrix4x4 p;
-    float f = 1.0f / std::tan(fovDegrees * 3.14159265f / 360.0f);
-    p.m[0] = f / aspect;
-    p.m[5] = f;
-    p.m[10] = (farPlane + nearPlane) / (nearPlane - farPlane);
-    p.m[11] = -1;
-    p.m[14] = 2 * farPlane * nearPlane / (nearPlane - farPlane);
-    p.m[15] = 0;
-    return p;
-}
-
-engine::Matrix4x4 orthographic(float size, float aspect, float nearPlane, float farPlane) {
-    engine::Matrix4x4 p;
-    p.m[0] = 1 / (size * aspect);
-    p.m[5] = 1 / size;
-    p.m[10] = -2 / (farPlane - nearPlane);
-    p.m[14] = -(farPlane + nearPlane) / (farPlane - nearPlane);
-    return p;
-}
-
-// The engine looks down +z; GL's eye space looks down -z.
-engine::Matrix4x4 viewOf(const engine::Transform& t) {
-    engine::Matrix4x4 flip;
-    flip.m[10] = -1;
-    return flip * engine::Matrix4x4::trs(t.position(), t.rotation(), {1, 1, 1}).inverse();
-}
-
 void appendInstance(std::vector<float>& out, const engine::Matrix4x4& model, engine::Color color,
                     engine::Vector2 offset, engine::Vector2 scale) {
     out.insert(out.end(), model.m, model.m + 16);
@@ -281,8 +254,11 @@ float largestScale(const engine::Matrix4x4& m) {
 
 namespace {
 
-// A sphere this small on screen is drawn from the coarse copy: a figure beyond about 23 m.
+// A sphere this small on screen (its radius in pixels) is drawn from the coarse copy: a
+// figure beyond about 23 m at 720 lines. Below the second size, from the copy's own coarse
+// copy: a figure in the haze beyond about 75 m, or a dot on the minimap.
 constexpr float kCoarseBelowPixels = 40;
+constexpr float kCoarserBelowPixels = 12;
 
 }  // namespace
 
@@ -299,7 +275,11 @@ SceneRenderer::Batch& SceneRenderer::batchFor(const std::shared_ptr<const engine
     }
     Batch& batch = m_batches[it->second];
     // Coarse copies are made with the mesh, when content builds it (engine/render/mesh_simplify.h).
-    if (batch.mesh != mesh || added) batch.far = mesh ? mesh->coarse() : nullptr;
+    if (batch.mesh != mesh || added) {
+        batch.levels[0] = mesh;
+        for (int level = 1; level < kDetailLevels; ++level)
+            batch.levels[level] = batch.levels[level - 1] ? batch.levels[level - 1]->coarse() : nullptr;
+    }
     batch.mesh = mesh;  // keeps the asset alive while its batch is drawn
     batch.texture = texture;
     return batch;
@@ -443,16 +423,15 @@ void SceneRenderer::uploadBones() {
     glActiveTexture(GL_TEXTURE0);
 }
 
-void SceneRenderer::cull(const float planes[6][4], engine::Vector3 eye, float pixelsPerUnit, SceneStats& stats) {
+void SceneRenderer::cull(const float planes[6][4], engine::Vector3 eye, const ScreenScale& scale, SceneStats& stats) {
     m_instanceData.clear();
-    m_farIndices.clear();
     for (Batch& batch : m_batches) {
-        batch.firstByte = m_instanceData.size() * sizeof(float);
-        batch.visible = 0;
-        batch.farVisible = 0;
         batch.nearest = 1e30f;
         const int floats = batch.floats();
-        m_farIndices.clear();
+        // The finest level whose size this instance still fills; the chain may end sooner.
+        int deepest = 0;
+        while (deepest + 1 < kDetailLevels && batch.levels[deepest + 1]) ++deepest;
+        for (auto& indices : m_levelIndices) indices.clear();
         for (std::size_t i = 0; i < batch.bounds.size(); ++i) {
             const Sphere& b = batch.bounds[i];
             bool in = true;
@@ -465,28 +444,36 @@ void SceneRenderer::cull(const float planes[6][4], engine::Vector3 eye, float pi
             }
             float distanceSquared = (b.centre - eye).sqrMagnitude();
             batch.nearest = std::min(batch.nearest, distanceSquared);
-            if (batch.far && pixelsPerUnit > 0) {
-                float pixels = b.radius * pixelsPerUnit;
-                if (pixels * pixels < kCoarseBelowPixels * kCoarseBelowPixels * distanceSquared) {
-                    m_farIndices.push_back(i);
-                    continue;
-                }
+            int level = 0;
+            if (deepest > 0 && scale.pixelsPerUnit > 0) {
+                // Compared squared, so no root per instance: pixels² against size² × distance².
+                float pixels = b.radius * scale.pixelsPerUnit;
+                float reach = scale.orthographic ? 1.0f : distanceSquared;
+                if (pixels * pixels < scale.coarserBelow * scale.coarserBelow * reach)
+                    level = 2;
+                else if (pixels * pixels < scale.coarseBelow * scale.coarseBelow * reach)
+                    level = 1;
+                level = std::min(level, deepest);
             }
-            const float* from = &batch.instances[i * static_cast<std::size_t>(floats)];
-            m_instanceData.insert(m_instanceData.end(), from, from + floats);
-            ++batch.visible;
+            m_levelIndices[level].push_back({distanceSquared, i});
         }
-        batch.farFirstByte = m_instanceData.size() * sizeof(float);
-        for (std::size_t i : m_farIndices) {
-            const float* from = &batch.instances[i * static_cast<std::size_t>(floats)];
-            m_instanceData.insert(m_instanceData.end(), from, from + floats);
+        for (int level = 0; level < kDetailLevels; ++level) {
+            auto& indices = m_levelIndices[level];
+            // Solid instances near to far, so the depth test spares the rasteriser what they
+            // hide; see-through ones far to near, so each blends over what lies behind it.
+            if (batch.transparent)
+                std::sort(indices.begin(), indices.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+            else
+                std::sort(indices.begin(), indices.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            batch.firstByte[level] = m_instanceData.size() * sizeof(float);
+            batch.visible[level] = static_cast<int>(indices.size());
+            for (const auto& entry : indices) {
+                const float* from = &batch.instances[entry.second * static_cast<std::size_t>(floats)];
+                m_instanceData.insert(m_instanceData.end(), from, from + floats);
+            }
+            if (level > 0) stats.coarse += batch.visible[level];
         }
-        batch.farVisible = static_cast<int>(m_farIndices.size());
-        stats.coarse += batch.farVisible;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, m_instanceBuffer);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m_instanceData.size() * sizeof(float)),
-                 m_instanceData.empty() ? nullptr : m_instanceData.data(), GL_STREAM_DRAW);
     // Opaque batches front to back (by their nearest centre), so the depth test spares
     // the rasteriser the pixels hidden behind them.
     m_order.clear();
@@ -524,7 +511,7 @@ void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
         for (std::size_t index : m_order) {
             const Batch& batch = m_batches[index];
             if (batch.transparent != transparent || batch.skinned != skinned) continue;
-            if (batch.visible == 0 && batch.farVisible == 0) continue;
+            if (batch.anyVisible() == 0) continue;
             Program& program = skinned ? *m_activeSkinned : *m_activeRigid;
             if (!bound) {
                 glUseProgram(program.program.id());
@@ -541,8 +528,8 @@ void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
                 ++stats.drawCalls;
                 stats.triangles += static_cast<long long>(gpu.indexCount / 3) * count;
             };
-            drawFrom(batch.mesh, batch.firstByte, batch.visible);
-            if (batch.far) drawFrom(batch.far, batch.farFirstByte, batch.farVisible);
+            for (int level = 0; level < kDetailLevels; ++level)
+                if (batch.levels[level]) drawFrom(batch.levels[level], batch.firstByte[level], batch.visible[level]);
         }
     }
 }
@@ -686,27 +673,21 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
 
         const engine::Transform& t = camera->gameObject().transform();
         float aspect = static_cast<float>(w) / static_cast<float>(h);
-        float nearPlane = camera->nearClipPlane(), farPlane = camera->farClipPlane();
-        engine::Matrix4x4 projection = camera->orthographic
-                                           ? orthographic(camera->orthographicSize, aspect, nearPlane, farPlane)
-                                           : perspective(camera->fieldOfView(), aspect, nearPlane, farPlane);
-        engine::Matrix4x4 viewProjection = projection * viewOf(t);
-        // The view's six planes (left, right, bottom, top, near, far), inside positive.
-        float planes[6][4];
-        const float* m = viewProjection.m;
-        for (int p = 0; p < 6; ++p) {
-            int axis = p / 2;
-            float sign = p % 2 ? -1.0f : 1.0f;
-            float len = 0;
-            for (int c = 0; c < 4; ++c) planes[p][c] = m[c * 4 + 3] + sign * m[c * 4 + axis];
-            len = std::sqrt(planes[p][0] * planes[p][0] + planes[p][1] * planes[p][1] + planes[p][2] * planes[p][2]);
-            for (int c = 0; c < 4; ++c) planes[p][c] /= len > 0 ? len : 1;
-        }
+        float farPlane = camera->farClipPlane();
+        // The same view the scripts' `expect drawn` and `expect screen` work out.
+        engine::Matrix4x4 viewProjection = engine::viewProjection(*camera, aspect);
+        const engine::Frustum frustum(viewProjection);
         engine::Vector3 eye = t.position();
-        // Pixels per unit of radius at unit distance: half the view's height over tan(fov / 2).
-        float pixelsPerUnit =
-            camera->orthographic ? 0.0f : static_cast<float>(h) / 2 / std::tan(camera->fieldOfView() * 3.14159265f / 360.0f);
-        cull(planes, eye, pixelsPerUnit, stats);
+        // Pixels per unit of radius: at unit distance half the view's height over tan(fov / 2);
+        // seen straight down (the minimap) the same at every distance.
+        ScreenScale scale;
+        scale.orthographic = camera->orthographic;
+        scale.pixelsPerUnit = camera->orthographic
+                                  ? static_cast<float>(h) / 2 / std::max(camera->orthographicSize, 1e-3f)
+                                  : static_cast<float>(h) / 2 / std::tan(camera->fieldOfView() * 3.14159265f / 360.0f);
+        scale.coarseBelow = kCoarseBelowPixels;
+        scale.coarserBelow = kCoarserBelowPixels;
+        cull(frustum.planes, eye, scale, stats);
         // Orthographic views (maps) are not fogged; under a sky the air fades to its horizon.
         const bool skyDrawn = sky && !camera->orthographic && !camera->clearDepthOnly;
         float fogEnd = camera->orthographic ? 1e9f : std::min(farPlane, sky ? sky->fogEnd : 320.0f);

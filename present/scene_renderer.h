@@ -14,14 +14,17 @@
 // A mesh with a glTF bind pose (Mesh::bindPoses) is skinned by it and finds
 // its bones by name (SkinnedMeshRenderer::resolveBones).
 // Each camera draws only the instances whose bounding sphere touches its
-// view (frustum culling), and draws meshes that cover only a few pixels from
-// their coarse copy (Mesh::coarse, made with the mesh when content builds it).
+// view (frustum culling), solid ones near to far within each batch, and draws
+// meshes that cover only a few pixels from their coarse copy (Mesh::coarse,
+// made with the mesh when content builds it), the smallest from the copy's own
+// coarse copy; the minimap's straight-down view counts pixels the same way.
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <map>
 #include <tuple>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -50,7 +53,7 @@ struct SceneStats {
     int instances = 0;   ///< renderers collected once each (per frame, not per camera)
     int batches = 0;
     int culled = 0;      ///< instances left out because a camera could not see them (summed over cameras)
-    int coarse = 0;      ///< instances drawn from a mesh's coarse copy (summed over cameras)
+    int coarse = 0;      ///< instances drawn from a mesh's coarse copies (summed over cameras)
     long long triangles = 0;  ///< triangles sent to the GL (summed over cameras)
     int particles = 0;   ///< particle quads drawn (summed over cameras)
     int blobShadows = 0; ///< blob shadows drawn (summed over cameras)
@@ -78,6 +81,8 @@ private:
         engine::Vector3 centre;
         float radius = 0;
     };
+    /// The mesh, its coarse copy and the copy's own coarse copy: how much detail an instance gets.
+    static constexpr int kDetailLevels = 3;
     struct Batch {
         std::shared_ptr<const engine::Mesh> mesh;
         std::shared_ptr<const engine::Texture2D> texture;
@@ -85,13 +90,14 @@ private:
         bool skinned = false;
         std::vector<float> instances;     // floats() per instance
         std::vector<Sphere> bounds;       // world bounding sphere per instance
-        std::size_t firstByte = 0;        // this camera's slice of the instance buffer
-        int visible = 0;
-        std::shared_ptr<const engine::Mesh> far;  // the coarse copy, or null
-        std::size_t farFirstByte = 0;     // instances drawn from the coarse copy
-        int farVisible = 0;
+        // Per level of detail: the mesh drawn (level 0 is `mesh`; null where the chain of
+        // coarse copies ends), this camera's slice of the instance buffer, and its count.
+        std::shared_ptr<const engine::Mesh> levels[kDetailLevels];
+        std::size_t firstByte[kDetailLevels] = {};
+        int visible[kDetailLevels] = {};
         float nearest = 0;                // squared distance of the nearest visible centre
         int floats() const { return skinned ? kSkinnedFloats : kInstanceFloats; }
+        int anyVisible() const { return visible[0] + visible[1] + visible[2]; }
     };
     struct Skin {
         std::weak_ptr<const engine::Mesh> mesh;
@@ -113,8 +119,13 @@ private:
     Batch& batchFor(const std::shared_ptr<const engine::Mesh>& mesh, const std::shared_ptr<const engine::Texture2D>& texture,
                     bool transparent, bool skinned);
     void uploadBones();
-    /// `pixelsPerUnit` turns a sphere's radius over its distance into pixels; 0 for no coarse copies.
-    void cull(const float planes[6][4], engine::Vector3 eye, float pixelsPerUnit, SceneStats& stats);
+    /// How big a sphere is on this camera's screen, in pixels of radius.
+    struct ScreenScale {
+        float pixelsPerUnit = 0;  ///< a radius of 1 at distance 1 (perspective) or anywhere (orthographic)
+        bool orthographic = false;
+        float coarseBelow = 0, coarserBelow = 0;  ///< radii in pixels under which the coarse copies are drawn
+    };
+    void cull(const float planes[6][4], engine::Vector3 eye, const ScreenScale& scale, SceneStats& stats);
     engine::Color averageColour(const std::shared_ptr<const engine::Texture2D>& texture);
     void bindInstances(const Batch& batch, std::size_t firstByte);
     void drawBatches(bool transparent, SceneStats& stats);
@@ -139,7 +150,8 @@ private:
     int m_boneRows = 0;
     std::vector<Batch> m_batches;
     std::vector<std::size_t> m_order;  // this camera's drawing order
-    std::vector<std::size_t> m_farIndices;
+    // Per level, this camera's instances of a batch: (squared distance, index).
+    std::vector<std::pair<float, std::size_t>> m_levelIndices[kDetailLevels];
     std::map<std::tuple<const void*, const void*, bool, bool>, std::size_t> m_batchIndex;
     std::vector<float> m_instanceData;
     std::vector<float> m_bones;  // 16 floats per bone matrix, for the bone texture

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/audio/audio_system.h"
 #include "engine/core/game_object.h"
@@ -85,5 +86,19 @@ void AudioSource::onEnabled() {
 }
 
 void AudioSource::onDisabled() { Stop(); }
+
+AudioSource& addLoopingSource(GameObject& object, std::shared_ptr<const AudioClip> clip, const LoopSettings& settings) {
+    auto& source = object.addComponent<AudioSource>();
+    source.clip = std::move(clip);
+    source.loop = true;
+    source.playOnAwake = settings.playOnAwake;
+    source.group = settings.group;
+    source.spatial = settings.spatial;
+    source.priority = settings.priority;
+    source.setVolume(settings.volume);
+    source.minDistance = settings.minDistance;
+    source.maxDistance = settings.maxDistance;
+    return source;
+}
 
 }  // namespace engine

@@ -79,4 +79,21 @@ private:
     double m_oneShotsEnd = 0;  // the group clock's time the last one-shot ends
 };
 
+class GameObject;
+
+/// How a looping source sounds; what is left out keeps a source's defaults.
+struct LoopSettings {
+    float volume = 1;
+    int priority = 128;
+    float minDistance = 2;
+    float maxDistance = 60;
+    bool playOnAwake = true;
+    bool spatial = true;
+    AudioGroup group = AudioGroup::Effects;
+};
+
+/// A source looping `clip` added to `object`, set up as `settings` say. It is
+/// given its clip after it joined, so it does not start there: the caller plays it.
+AudioSource& addLoopingSource(GameObject& object, std::shared_ptr<const AudioClip> clip, const LoopSettings& settings);
+
 }  // namespace engine

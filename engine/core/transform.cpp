@@ -11,13 +11,71 @@ namespace {
 // One counter for every transform: a version never repeats, so a stale
 // comparison can never match by accident after a re-parent.
 std::uint64_t g_nextVersion = 1;
+std::uint64_t g_parentChanges = 0;
 }  // namespace
 
 std::uint64_t Transform::latestVersion() { return g_nextVersion; }
 
+std::uint64_t Transform::parentChanges() { return g_parentChanges; }
+
+Transform::~Transform() {
+    while (m_watches) m_watches->stop();
+}
+
 void Transform::changed() {
     m_version = ++g_nextVersion;
+    if (m_watches) listWatches();
     for (Transform* child : m_children) child->changed();
+}
+
+void Transform::listWatches() {
+    for (TransformWatch* watch = m_watches; watch; watch = watch->m_next)
+        if (watch->m_listedAt < 0) watch->m_list->list(*watch);
+}
+
+// ---- TransformWatch and MovedTransforms ----------------------------------------
+
+void TransformWatch::watch(Transform& transform, MovedTransforms& list) {
+    if (m_transform == &transform && m_list == &list) return;
+    stop();
+    m_transform = &transform;
+    m_list = &list;
+    m_next = transform.m_watches;
+    transform.m_watches = this;
+}
+
+void TransformWatch::stop() {
+    if (!m_transform) return;
+    for (TransformWatch** at = &m_transform->m_watches; *at; at = &(*at)->m_next)
+        if (*at == this) {
+            *at = m_next;
+            break;
+        }
+    if (m_listedAt >= 0) m_list->unlist(*this);
+    m_transform = nullptr;
+    m_list = nullptr;
+    m_next = nullptr;
+}
+
+MovedTransforms::~MovedTransforms() { clear(); }
+
+void MovedTransforms::list(TransformWatch& watch) {
+    watch.m_listedAt = static_cast<std::ptrdiff_t>(m_listed.size());
+    m_listed.push_back(&watch);
+    ++m_count;
+}
+
+void MovedTransforms::unlist(TransformWatch& watch) {
+    m_listed[static_cast<std::size_t>(watch.m_listedAt)] = nullptr;
+    watch.m_listedAt = -1;
+    --m_count;
+}
+
+void MovedTransforms::clear() {
+    for (TransformWatch* watch : m_listed)
+        if (watch) watch->m_listedAt = -1;
+    m_listed.clear();
+    m_count = 0;
 }
 
 const Matrix4x4& Transform::localToWorldMatrix() const {
@@ -78,6 +136,7 @@ void Transform::setParent(Transform* parent, bool worldPositionStays) {
     Quaternion worldRot = rotation();
     if (m_parent) std::erase(m_parent->m_children, this);
     m_parent = parent;
+    ++g_parentChanges;
     if (parent) parent->m_children.push_back(this);
     if (worldPositionStays) {
         setPosition(worldPos);

@@ -8,12 +8,18 @@
 
 #include "engine/core/component.h"
 #include "engine/core/math.h"
+#include "engine/core/transform_watch.h"
 
 namespace engine {
 
 /// Position, rotation and scale, local to the parent; world values are derived.
 class Transform : public Component {
 public:
+    Transform() = default;
+    Transform(const Transform&) = delete;
+    Transform& operator=(const Transform&) = delete;
+    ~Transform() override;
+
     Vector3 localPosition() const { return m_localPosition; }
     void setLocalPosition(Vector3 p) {
         m_localPosition = p;
@@ -57,6 +63,9 @@ public:
     std::uint64_t version() const { return m_version; }
     /// The newest version of any transform: unchanged means no transform changed.
     static std::uint64_t latestVersion();
+    /// Counts setParent calls that changed a parent, in any world: unchanged means
+    /// every transform still has the parent it had.
+    static std::uint64_t parentChanges();
     /// Local to world, cached until the next change of this transform or an ancestor.
     const Matrix4x4& localToWorldMatrix() const;
 
@@ -99,14 +108,18 @@ public:
 private:
     friend class GameObject;
     friend class World;
-    /// Bumps the version of this transform and its whole subtree.
+    friend class TransformWatch;
+    /// Bumps the version of this transform and its whole subtree, and lists
+    /// the watches of each on their MovedTransforms.
     void changed();
+    void listWatches();
     Vector3 m_localPosition;
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::one();
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
     std::uint64_t m_version = 1;
+    TransformWatch* m_watches = nullptr;  // a chain through TransformWatch::m_next
     bool m_childrenDirty = false;  // holds removed children until the end-of-frame sweep
     mutable std::uint64_t m_cachedVersion = 0;
     mutable Matrix4x4 m_localToWorld;

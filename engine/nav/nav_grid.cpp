@@ -5,7 +5,7 @@
 #include <limits>
 #include <queue>
 
-#include "engine/physics/physics_world.h"
+#include "engine/nav/nav_obstacles.h"
 
 namespace engine {
 
@@ -14,33 +14,13 @@ void NavGrid::build(PhysicsWorld& physics, const Settings& settings, const std::
     m_settings = settings;
     float bandLow = settings.floorY + settings.stepHeight;
     float bandHigh = settings.floorY + settings.agentHeight;
-    std::vector<PhysicsWorld::StaticSolid> obstacles;
-    for (const auto& solid : physics.staticSolids()) {
-        if (solid.bounds.max.y < bandLow || solid.bounds.min.y > bandHigh) continue;
-        if (skip && skip(*solid.collider)) continue;
-        obstacles.push_back(solid);
-    }
-    float minX = std::numeric_limits<float>::max(), minZ = minX;
-    float maxX = -minX, maxZ = -minX;
-    auto include = [&](float x, float z) {
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minZ = std::min(minZ, z);
-        maxZ = std::max(maxZ, z);
-    };
-    for (Vector3 p : cover) include(p.x, p.z);
-    for (const auto& o : obstacles) {
-        include(o.bounds.min.x, o.bounds.min.z);
-        include(o.bounds.max.x, o.bounds.max.z);
-    }
-    if (minX > maxX) {
+    const auto obstacles = standingObstacles(physics, settings.floorY, settings.stepHeight, settings.agentHeight, skip);
+    const auto area = groundArea(cover, obstacles, settings.margin);
+    if (!area) {
         m_width = m_depth = 0;
         return;
     }
-    minX -= settings.margin;
-    minZ -= settings.margin;
-    maxX += settings.margin;
-    maxZ += settings.margin;
+    const float minX = area->minX, minZ = area->minZ, maxX = area->maxX, maxZ = area->maxZ;
     float longest = std::max(maxX - minX, maxZ - minZ);
     m_cell = std::max(settings.cellSize, longest / static_cast<float>(settings.maxCells));
     m_minX = minX;

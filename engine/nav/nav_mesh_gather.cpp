@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstring>
-#include <limits>
 
 #include "engine/core/transform.h"
 #include "engine/nav/nav_mesh.h"
+#include "engine/nav/nav_obstacles.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics_world.h"
 
@@ -27,22 +27,8 @@ NavMesh::Input NavMesh::gather(PhysicsWorld& physics, const Settings& settings, 
     input.physics = &physics;
     input.cover = cover;
     input.skip = skip;
-    float bandLow = settings.floorY + settings.stepHeight;
-    float bandHigh = settings.floorY + settings.agentHeight;
-    float minX = std::numeric_limits<float>::max(), minZ = minX;
-    float maxX = -minX, maxZ = -minX;
-    auto include = [&](float x, float z) {
-        minX = std::min(minX, x);
-        maxX = std::max(maxX, x);
-        minZ = std::min(minZ, z);
-        maxZ = std::max(maxZ, z);
-    };
-    for (Vector3 p : cover) include(p.x, p.z);
-    for (const auto& solid : physics.staticSolids()) {
-        if (solid.bounds.max.y < bandLow || solid.bounds.min.y > bandHigh) continue;
-        if (skip && skip(*solid.collider)) continue;
-        include(solid.bounds.min.x, solid.bounds.min.z);
-        include(solid.bounds.max.x, solid.bounds.max.z);
+    const auto solids = standingObstacles(physics, settings.floorY, settings.stepHeight, settings.agentHeight, skip);
+    for (const auto& solid : solids) {
         if (const auto* box = dynamic_cast<const BoxCollider*>(solid.collider)) {
             // A turned wall blocks its own footprint, not the square around it.
             Vector3 half = box->size() * 0.5f;
@@ -55,12 +41,13 @@ NavMesh::Input NavMesh::gather(PhysicsWorld& physics, const Settings& settings, 
             input.obstacles.push_back(corners(solid.bounds.min, solid.bounds.max));
         }
     }
-    if (minX > maxX) return input;
+    const auto area = groundArea(cover, solids, settings.margin);
+    if (!area) return input;
     input.empty = false;
-    input.minX = minX - settings.margin;
-    input.minZ = minZ - settings.margin;
-    input.maxX = maxX + settings.margin;
-    input.maxZ = maxZ + settings.margin;
+    input.minX = area->minX;
+    input.minZ = area->minZ;
+    input.maxX = area->maxX;
+    input.maxZ = area->maxZ;
     return input;
 }
 

@@ -73,7 +73,28 @@ void CharacterJoint::setLimit(float& field, float degrees, const char* what) {
 
 void CharacterJoint::setSwing1Limit(float degrees) { setLimit(m_swing1Limit, degrees, "swing1Limit"); }
 void CharacterJoint::setSwing2Limit(float degrees) { setLimit(m_swing2Limit, degrees, "swing2Limit"); }
-void CharacterJoint::setTwistLimit(float degrees) { setLimit(m_twistLimit, degrees, "twistLimit"); }
+void CharacterJoint::setTwistLimit(float degrees) {
+    float half = twistLimit();
+    setLimit(half, degrees, "twistLimit");  // checks it; the range is what the joint keeps
+    if (half != degrees || (m_lowTwistLimit == -half && m_highTwistLimit == half)) return;
+    m_lowTwistLimit = -half;
+    m_highTwistLimit = half;
+    changed(false);
+}
+
+void CharacterJoint::setTwistEnd(float& field, float degrees, const char* what) {
+    if (!std::isfinite(degrees) || degrees < -kMostDegrees || degrees > kMostDegrees) {
+        Log::error("CharacterJoint on \"" + name() + "\": " + what + " must be -177 to 177 degrees, got " +
+                   std::to_string(degrees));
+        return;
+    }
+    if (degrees == field) return;
+    field = degrees;
+    changed(false);
+}
+
+void CharacterJoint::setLowTwistLimit(float degrees) { setTwistEnd(m_lowTwistLimit, degrees, "lowTwistLimit"); }
+void CharacterJoint::setHighTwistLimit(float degrees) { setTwistEnd(m_highTwistLimit, degrees, "highTwistLimit"); }
 
 void CharacterJoint::setEnableCollision(bool enable) {
     if (enable == m_enableCollision) return;

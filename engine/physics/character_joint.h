@@ -56,9 +56,18 @@ public:
     /// Degrees either way about the second swing axis (0..177), 45 by default.
     float swing2Limit() const { return m_swing2Limit; }
     void setSwing2Limit(float degrees);
-    /// Degrees either way about the twist axis (0..177), 20 by default.
-    float twistLimit() const { return m_twistLimit; }
+    /// Degrees either way about the twist axis (0..177), 20 by default: half
+    /// the twist range, which it sets to -degrees .. degrees.
+    float twistLimit() const { return (m_highTwistLimit - m_lowTwistLimit) / 2; }
     void setTwistLimit(float degrees);
+    /// The twist range's ends (-177..177 degrees; in either order), for a joint
+    /// that bends one way: a knee or an elbow is a hinge twisting about its bend
+    /// axis (`axis`) from 0 to one side only, with small swing limits. A positive
+    /// angle turns the own body about `axis` by the right-hand rule.
+    float lowTwistLimit() const { return m_lowTwistLimit; }
+    void setLowTwistLimit(float degrees);
+    float highTwistLimit() const { return m_highTwistLimit; }
+    void setHighTwistLimit(float degrees);
     /// Whether the two bodies' colliders still collide with each other; false by default.
     bool enableCollision() const { return m_enableCollision; }
     void setEnableCollision(bool enable);
@@ -77,6 +86,7 @@ private:
     friend struct PhysicsWorld::Impl;
     void changed(bool framesToo);
     void setLimit(float& field, float degrees, const char* what);
+    void setTwistEnd(float& field, float degrees, const char* what);
 
     Ref<Rigidbody> m_connectedBody;
     Vector3 m_anchor;
@@ -84,7 +94,8 @@ private:
     Vector3 m_swingAxis{1, 0, 0};
     float m_swing1Limit = 45;
     float m_swing2Limit = 45;
-    float m_twistLimit = 20;
+    float m_lowTwistLimit = -20;
+    float m_highTwistLimit = 20;
     bool m_enableCollision = false;
     // Where the joint sits in each body's frame, taken when it first joins.
     bool m_framesKnown = false;

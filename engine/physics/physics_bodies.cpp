@@ -10,25 +10,34 @@ namespace engine {
 
 void PhysicsWorld::Impl::joinCollider(Collider& collider) {
     adopt(colliders, collider, &ColliderRecord::collider);
-    collider.m_record->info.collider = collider.m_record;
+    ColliderRecord* record = collider.m_record;
+    record->info.collider = record;
+    record->watch.collider = record;
+    record->watch.watch(collider.transform(), moved);
 }
 
-void PhysicsWorld::Impl::leaveCollider(Collider& collider) { release(collider, &ColliderRecord::collider); }
+void PhysicsWorld::Impl::leaveCollider(Collider& collider) {
+    if (ColliderRecord* record = release(collider, &ColliderRecord::collider)) record->watch.stop();
+}
 
 void PhysicsWorld::Impl::joinBody(Rigidbody& rigidbody) {
     adopt(bodies, rigidbody, &BodyRecord::body);
     BodyRecord* record = rigidbody.m_record;
     record->info.owner = record;
-    bodyOn.try_emplace(&rigidbody.gameObject(), record);
+    record->watch.body = record;
+    record->watch.watch(rigidbody.transform(), moved);
+    if (bodyOn.try_emplace(&rigidbody.gameObject(), record).second) ++bodyOnChanges;
     jointsDirty = true;
 }
 
 void PhysicsWorld::Impl::leaveBody(Rigidbody& rigidbody) {
     if (BodyRecord* record = release(rigidbody, &BodyRecord::body)) {
+        record->watch.stop();
         jointsDirty = true;
         const GameObject* object = &rigidbody.gameObject();
         auto it = bodyOn.find(object);
         if (it != bodyOn.end() && it->second == record) {
+            ++bodyOnChanges;
             bodyOn.erase(it);
             for (const auto& component : object->components())
                 if (auto* other = dynamic_cast<Rigidbody*>(component.get()); other && other->m_record) {
@@ -201,7 +210,12 @@ void PhysicsWorld::Impl::buildBody(BodyRecord& body) {
         rigid->setLinearVelocity(bt(rigidbody.m_velocity));
         rigid->setAngularVelocity(bt(rigidbody.m_angularVelocity));
     } else {
+        // A kinematic body takes no inputs; what a dynamic one had gathered goes
+        // now, as the next step would drop it.
         rigidbody.m_velocity = rigidbody.m_angularVelocity = Vector3{};
+        rigidbody.m_force = rigidbody.m_torque = rigidbody.m_velocityChange = rigidbody.m_angularVelocityChange =
+            rigidbody.m_torqueImpulse = {};
+        rigidbody.m_velocitySet = false;
     }
     body.version = t.version();
     body.rigid = std::move(rigid);
@@ -210,21 +224,21 @@ void PhysicsWorld::Impl::buildBody(BodyRecord& body) {
 
 void PhysicsWorld::Impl::applyStructure() {
     structureDirty = false;
+    ++structurePasses;
     // Work out who owns what first; shapes are freed only once no body uses them.
-    for (auto& body : bodies) {
-        if (!body->leaving) continue;
-        for (auto& record : colliders)
-            if (record->owner == body.get()) {
-                record->owner = nullptr;
-                record->dirty = true;
-            }
-    }
+    const bool ownersMayMove = ownersLookedUpAt != bodyOnChanges || parentsLookedUpAt != Transform::parentChanges();
+    ownersLookedUpAt = bodyOnChanges;
+    parentsLookedUpAt = Transform::parentChanges();
     for (auto& record : colliders) {
+        if (record->owner && record->owner->leaving) {
+            record->owner = nullptr;
+            record->dirty = true;
+        }
         if (record->leaving) {
             if (record->owner) record->owner->dirty = true;
             continue;
         }
-        BodyRecord* owner = ownerOf(*record->collider);
+        BodyRecord* owner = ownersMayMove || record->dirty ? ownerOf(*record->collider) : record->owner;
         bool trigger = record->collider->isTrigger();
         if (owner != record->owner || trigger != record->info.trigger) {
             if (record->owner) record->owner->dirty = true;
@@ -272,16 +286,9 @@ void PhysicsWorld::Impl::applyStructure() {
             stamp(*record->object, record->info, false);
         }
     if (!joints.empty()) buildJoints();
-    listPlaced();
-}
-
-void PhysicsWorld::Impl::listPlaced() {
-    inWorld.clear();
-    ownObjects.clear();
+    simulated.clear();
     for (auto& body : bodies)
-        if (body->rigid && body->rigid->isInWorld()) inWorld.push_back(body.get());
-    for (auto& record : colliders)
-        if (record->object) ownObjects.push_back(record.get());
+        if (body->rigid && body->rigid->isInWorld()) simulated.push_back(body.get());
 }
 
 void PhysicsWorld::Impl::readdAll() {
@@ -314,84 +321,107 @@ void PhysicsWorld::Impl::placeMoved() {
     }
     if (structureDirty) applyStructure();
 
-    // Bodies out of Bullet's world (kinematic without colliders) take their place when they join.
-    for (BodyRecord* body : inWorld) {
-        Rigidbody& rigidbody = *body->body;
-        const Transform& t = rigidbody.transform();
-        if (t.version() != body->version) {
-            btTransform to = placementOf(*body, t);
-            body->rigid->setWorldTransform(to);
-            // A kinematic body's velocity comes from where it was at the last step.
-            if (!rigidbody.isKinematic()) body->rigid->setInterpolationWorldTransform(to);
-            body->rigid->activate(true);
-            body->version = t.version();
-            if (body->rigid->isInWorld()) world.updateSingleAabb(body->rigid.get());
-        }
-        if (body->usesCompound) {
-            bool moved = false;
-            for (std::size_t i = 0; i < body->solids.size(); ++i) {
-                const Collider& collider = *body->solids[i]->collider;
-                std::uint64_t version = collider.transform().version();
-                if (version == body->solidVersions[i]) continue;
-                body->solidVersions[i] = version;
-                btTransform local = body->rigid->getWorldTransform().inverse() * colliderWorldTransform(collider);
-                const btTransform& old = body->compound->getChildTransform(static_cast<int>(i));
-                if ((local.getOrigin() - old.getOrigin()).length2() > 1e-10f ||
-                    (local.getRotation() - old.getRotation()).length2() > 1e-10f) {
-                    body->compound->updateChildTransform(static_cast<int>(i), local, false);
-                    moved = true;
-                }
-            }
-            if (moved) {
-                body->compound->recalculateLocalAabb();
-                if (body->rigid->isInWorld()) world.updateSingleAabb(body->rigid.get());
-            }
-        }
-    }
-    for (ColliderRecord* record : ownObjects) {
-        const Transform& t = record->collider->transform();
-        if (t.version() == record->version) continue;
-        record->version = t.version();
-        if (!sameScale(absolute(t.lossyScale()), record->scale)) {
-            record->dirty = true;
-            structureDirty = true;
-            continue;
-        }
-        if (!record->info.trigger) wakeAround(*record->object);
-        record->object->setWorldTransform(colliderWorldTransform(*record->collider));
-        world.updateSingleAabb(record->object.get());
-        if (!record->info.trigger) wakeAround(*record->object);
-    }
+    listMoved(false);
+    moved.clear();
+    for (BodyRecord* body : placingBodies) placeBody(*body);
+    for (ColliderRecord* record : placingObjects) placeObject(*record, true);
     if (structureDirty) applyStructure();
+}
+
+void PhysicsWorld::Impl::listMoved(bool ownedOnly) {
+    placingBodies.clear();
+    placingObjects.clear();
+    for (TransformWatch* listed : moved.listed()) {
+        if (!listed) continue;
+        auto* watch = static_cast<PlacedWatch*>(listed);
+        BodyRecord* body = watch->body;
+        if (ColliderRecord* record = watch->collider) {
+            if (record->leaving || !record->collider) continue;
+            if (record->object) {
+                if (!ownedOnly || record->owner) placingObjects.push_back(record);
+                continue;
+            }
+            // A solid collider moves with its body's compound.
+            body = record->owner;
+        }
+        if (ownedOnly || !body || body->placing || body->leaving || !body->body) continue;
+        // Bodies out of Bullet's world (kinematic without colliders) take their place when they join.
+        if (!body->rigid || !body->rigid->isInWorld()) continue;
+        body->placing = true;
+        placingBodies.push_back(body);
+    }
+    // Join order, as a walk over every record would place them.
+    auto byJoining = [](const auto* x, const auto* y) { return x->joined < y->joined; };
+    std::sort(placingBodies.begin(), placingBodies.end(), byJoining);
+    std::sort(placingObjects.begin(), placingObjects.end(), byJoining);
+    for (BodyRecord* body : placingBodies) body->placing = false;
+}
+
+void PhysicsWorld::Impl::placeBody(BodyRecord& body) {
+    Rigidbody& rigidbody = *body.body;
+    const Transform& t = rigidbody.transform();
+    if (t.version() != body.version) {
+        btTransform to = placementOf(body, t);
+        body.rigid->setWorldTransform(to);
+        // A kinematic body's velocity comes from where it was at the last step.
+        if (!rigidbody.isKinematic()) body.rigid->setInterpolationWorldTransform(to);
+        body.rigid->activate(true);
+        body.version = t.version();
+        world.updateSingleAabb(body.rigid.get());
+    }
+    if (!body.usesCompound) return;
+    bool movedChild = false;
+    for (std::size_t i = 0; i < body.solids.size(); ++i) {
+        const Collider& collider = *body.solids[i]->collider;
+        std::uint64_t version = collider.transform().version();
+        if (version == body.solidVersions[i]) continue;
+        body.solidVersions[i] = version;
+        btTransform local = body.rigid->getWorldTransform().inverse() * colliderWorldTransform(collider);
+        const btTransform& old = body.compound->getChildTransform(static_cast<int>(i));
+        if ((local.getOrigin() - old.getOrigin()).length2() > 1e-10f ||
+            (local.getRotation() - old.getRotation()).length2() > 1e-10f) {
+            body.compound->updateChildTransform(static_cast<int>(i), local, false);
+            movedChild = true;
+        }
+    }
+    if (movedChild) {
+        body.compound->recalculateLocalAabb();
+        world.updateSingleAabb(body.rigid.get());
+    }
+}
+
+void PhysicsWorld::Impl::placeObject(ColliderRecord& record, bool wake) {
+    const Transform& t = record.collider->transform();
+    if (t.version() == record.version) return;
+    record.version = t.version();
+    if (!sameScale(absolute(t.lossyScale()), record.scale)) {
+        record.dirty = true;
+        structureDirty = true;
+        return;
+    }
+    wake = wake && !record.info.trigger;
+    if (wake) wakeAround(*record.object);
+    record.object->setWorldTransform(colliderWorldTransform(*record.collider));
+    world.updateSingleAabb(record.object.get());
+    if (wake) wakeAround(*record.object);
 }
 
 /// Triggers on bodies follow them right after the step, so the touching
 /// test of that step sees where the step left them.
 void PhysicsWorld::Impl::placeBodyTriggers() {
-    for (ColliderRecord* record : ownObjects) {
-        if (!record->owner || !record->collider) continue;
-        const Transform& t = record->collider->transform();
-        if (t.version() == record->version) continue;
-        record->version = t.version();
-        if (!sameScale(absolute(t.lossyScale()), record->scale)) {
-            record->dirty = true;
-            structureDirty = true;
-            continue;
-        }
-        record->object->setWorldTransform(colliderWorldTransform(*record->collider));
-        world.updateSingleAabb(record->object.get());
-    }
+    // The list stays: what the step wrote back is looked at again (and found placed) before the next step.
+    listMoved(true);
+    for (ColliderRecord* record : placingObjects) placeObject(*record, false);
 }
 
-/// Queries between steps: a full pass only when a transform or the structure changed since the last one.
+/// Queries between steps: a pass only when something moved or the structure changed since the last one.
 void PhysicsWorld::Impl::sync() {
-    if (!matrixDirty && !structureDirty && Transform::latestVersion() == seenTransforms) return;
+    if (!matrixDirty && !structureDirty && moved.empty() && GameObject::layerChanges() == seenLayerChanges) return;
     if (matrixDirty) {
         matrixDirty = false;
         readdAll();
     }
     placeMoved();
-    seenTransforms = Transform::latestVersion();
 }
 
 }  // namespace engine

@@ -64,11 +64,14 @@ void PhysicsWorld::Impl::prepareJoints() {
             joint->own = joint->other = nullptr;
             CharacterJoint* component = joint->joint;
             if (joint->leaving || !component) continue;
-            auto it = bodyOn.find(&component->gameObject());
+            if (joint->ownLookedUpAt != bodyOnChanges) {
+                auto it = bodyOn.find(&component->gameObject());
+                joint->found = it == bodyOn.end() ? nullptr : it->second;
+                joint->ownLookedUpAt = bodyOnChanges;
+            }
             Rigidbody* connected = component->m_connectedBody.get();
-            if (it == bodyOn.end() || !connected || !connected->m_record || connected->m_record == it->second)
-                continue;
-            joint->own = it->second;
+            if (!joint->found || !connected || !connected->m_record || connected->m_record == joint->found) continue;
+            joint->own = joint->found;
             joint->other = connected->m_record;
             bool ownDynamic = !joint->own->body->isKinematic();
             bool otherDynamic = !joint->other->body->isKinematic();
@@ -108,10 +111,16 @@ void PhysicsWorld::Impl::buildJoints() {
         // The frames were taken in the objects' frames; a centred body's differs by its shift.
         btTransform frameA = a.unshift * btTransform(bt(component.m_ownBasis), bt(component.m_ownPoint));
         btTransform frameB = b.unshift * btTransform(bt(component.m_connectedBasis), bt(component.m_connectedPoint));
-        auto constraint = std::make_unique<btConeTwistConstraint>(*a.rigid, *b.rigid, frameA, frameB);
         constexpr float kRadians = 3.14159265358979f / 180;
+        // Bullet's twist range is symmetric: a one-sided range (a knee's) turns the
+        // connected frame to the range's middle and keeps half its width either way.
+        float low = std::min(component.m_lowTwistLimit, component.m_highTwistLimit);
+        float high = std::max(component.m_lowTwistLimit, component.m_highTwistLimit);
+        if (float middle = (low + high) / 2; middle != 0)
+            frameB.setBasis(frameB.getBasis() * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), middle * kRadians)));
+        auto constraint = std::make_unique<btConeTwistConstraint>(*a.rigid, *b.rigid, frameA, frameB);
         constraint->setLimit(component.m_swing1Limit * kRadians, component.m_swing2Limit * kRadians,
-                             component.m_twistLimit * kRadians, 1.0f, 0.6f);
+                             (high - low) / 2 * kRadians, 1.0f, 0.6f);
         // Pull the anchor back together harder than Bullet's default, so a limb landing hard stays on.
         for (int axis = 0; axis < 3; ++axis) constraint->setParam(BT_CONSTRAINT_ERP, 0.6f, axis);
         world.addConstraint(constraint.get(), !component.m_enableCollision);

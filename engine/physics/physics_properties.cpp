@@ -39,6 +39,7 @@ void checkedFloat(ClassBuilder<T>& b, std::string name, float (T::*get)() const,
 
 bool positive(float v) { return v > 0; }
 bool jointLimit(float v) { return v >= 0 && v <= 177; }
+bool twistEnd(float v) { return v >= -177 && v <= 177; }
 bool notNegative(float v) { return v >= 0; }
 
 }  // namespace
@@ -80,6 +81,10 @@ void registerPhysicsClasses(PropertyRegistry& r) {
                                  jointLimit, "must be 0 to 177 degrees");
     checkedFloat<CharacterJoint>(joint, "twistLimit", &CharacterJoint::twistLimit, &CharacterJoint::setTwistLimit,
                                  jointLimit, "must be 0 to 177 degrees");
+    checkedFloat<CharacterJoint>(joint, "lowTwistLimit", &CharacterJoint::lowTwistLimit,
+                                 &CharacterJoint::setLowTwistLimit, twistEnd, "must be -177 to 177 degrees");
+    checkedFloat<CharacterJoint>(joint, "highTwistLimit", &CharacterJoint::highTwistLimit,
+                                 &CharacterJoint::setHighTwistLimit, twistEnd, "must be -177 to 177 degrees");
     auto agent = r.add<NavMeshAgent>("NavMeshAgent", "Enableable");
     checkedFloat<NavMeshAgent>(agent, "speed", &NavMeshAgent::speed, &NavMeshAgent::setSpeed, notNegative,
                                "must be 0 or more");

@@ -13,6 +13,19 @@ namespace {
 // Far enough for every scene of the game, near enough for Bullet's float maths.
 constexpr float kMaxQueryDistance = 1e5f;
 
+/// A usable ray as the queries walk it: cut to the farthest distance asked of Bullet.
+struct Segment {
+    Vector3 origin, unit;
+    float length;
+    btVector3 from, to;
+
+    Segment(Vector3 start, Vector3 direction, float maxDistance)
+        : origin(start), unit(direction.normalized()), length(std::min(maxDistance, kMaxQueryDistance)),
+          from(bt(start)), to(bt(start + unit * length)) {}
+    /// The hit at `fraction` of the way along.
+    RaycastHit hit(ColliderRecord* record, btScalar fraction, const btVector3& normal) const;
+};
+
 /// Shared test of queries: layer mask, triggers, one object left out.
 struct QueryFilter {
     std::uint32_t mask = 0xFFFFFFFFu;
@@ -34,7 +47,24 @@ struct QueryFilter {
         if (!record || record->leaving || !record->collider) return false;
         return (mask & (1u << record->layer)) != 0;
     }
+    bool acceptsProxy(const btBroadphaseProxy* proxy) const {
+        return accepts(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
 };
+
+/// What a ray or sweep result touched, when the filter takes it: the collider
+/// (a compound's child by its index) and the normal turned into world space.
+struct Touched {
+    ColliderRecord* record = nullptr;
+    btVector3 normal{0, 1, 0};
+};
+
+Touched touched(const QueryFilter& filter, const btCollisionObject* object,
+                const btCollisionWorld::LocalShapeInfo* part, const btVector3& normal, bool normalInWorldSpace) {
+    ColliderRecord* record = colliderAt(object, part ? part->m_triangleIndex : -1);
+    if (!filter.accepts(record)) return {};
+    return {record, normalInWorldSpace ? normal : object->getWorldTransform().getBasis() * normal};
+}
 
 struct RayHits : btCollisionWorld::RayResultCallback {
     QueryFilter filter;
@@ -46,23 +76,17 @@ struct RayHits : btCollisionWorld::RayResultCallback {
     };
     std::vector<Hit> hits;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.accepts(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.acceptsProxy(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderRecord* record = colliderAt(r.m_collisionObject, child);
-        if (!filter.accepts(record)) return m_closestHitFraction;
-        btVector3 normal = normalInWorldSpace
-                               ? r.m_hitNormalLocal
-                               : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        Touched t = touched(filter, r.m_collisionObject, r.m_localShapeInfo, r.m_hitNormalLocal, normalInWorldSpace);
+        if (!t.record) return m_closestHitFraction;
         if (all) {
-            hits.push_back({record, r.m_hitFraction, normal});
+            hits.push_back({t.record, r.m_hitFraction, t.normal});
             return m_closestHitFraction;
         }
         m_closestHitFraction = r.m_hitFraction;
         m_collisionObject = r.m_collisionObject;
-        hits.assign(1, {record, r.m_hitFraction, normal});
+        hits.assign(1, {t.record, r.m_hitFraction, t.normal});
         return r.m_hitFraction;
     }
 };
@@ -74,23 +98,17 @@ struct SweepHit : btCollisionWorld::ConvexResultCallback {
     ColliderRecord* record = nullptr;
     btVector3 point{0, 0, 0}, normal{0, 1, 0};
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return filter.accepts(static_cast<btCollisionObject*>(proxy->m_clientObject));
-    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override { return filter.acceptsProxy(proxy); }
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorldSpace) override {
-        int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderRecord* hitRecord = colliderAt(r.m_hitCollisionObject, child);
-        if (!filter.accepts(hitRecord)) return m_closestHitFraction;
-        btVector3 n = normalInWorldSpace
-                          ? r.m_hitNormalLocal
-                          : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        Touched t = touched(filter, r.m_hitCollisionObject, r.m_localShapeInfo, r.m_hitNormalLocal, normalInWorldSpace);
+        if (!t.record) return m_closestHitFraction;
         // A mover already touching a wall must still be free to leave it.
-        if (skipSeparating && n.dot(motion) >= -1e-6f) return m_closestHitFraction;
+        if (skipSeparating && t.normal.dot(motion) >= -1e-6f) return m_closestHitFraction;
         if (r.m_hitFraction > m_closestHitFraction) return m_closestHitFraction;
         m_closestHitFraction = r.m_hitFraction;
-        record = hitRecord;
+        record = t.record;
         point = r.m_hitPointLocal;
-        normal = n;
+        normal = t.normal;
         return r.m_hitFraction;
     }
 };
@@ -218,6 +236,11 @@ RaycastHit PhysicsWorld::Impl::toHit(ColliderRecord* record, Vector3 point, Vect
     return hit;
 }
 
+RaycastHit Segment::hit(ColliderRecord* record, btScalar fraction, const btVector3& normal) const {
+    const float distance = fraction * length;
+    return PhysicsWorld::Impl::toHit(record, origin + unit * distance, ours(normal.normalized()), distance);
+}
+
 bool PhysicsWorld::Impl::usableRay(Vector3 origin, Vector3 direction, float maxDistance) {
     return finite(origin) && finite(direction) && direction.sqrMagnitude() > 1e-12f && !std::isnan(maxDistance) &&
            maxDistance >= 0;
@@ -228,15 +251,13 @@ std::vector<RaycastHit> PhysicsWorld::Impl::ray(Vector3 origin, Vector3 directio
     std::vector<RaycastHit> out;
     if (!usableRay(origin, direction, maxDistance)) return out;
     sync();
-    float length = std::min(maxDistance, kMaxQueryDistance);
-    Vector3 unit = direction.normalized();
-    btVector3 from = bt(origin), to = bt(origin + unit * length);
+    const Segment line(origin, direction, maxDistance);
     RayHits hits;
     hits.filter.mask = mask;
     hits.filter.includeTriggers = includeTriggers;
     hits.all = all;
-    FastRay fast(from, to, hits);
-    broadphase.rayTest(from, to, fast);
+    FastRay fast(line.from, line.to, hits);
+    broadphase.rayTest(line.from, line.to, fast);
     std::sort(hits.hits.begin(), hits.hits.end(), [](const RayHits::Hit& x, const RayHits::Hit& y) {
         if (x.fraction != y.fraction) return x.fraction < y.fraction;
         return x.record->sequence < y.record->sequence;
@@ -244,8 +265,7 @@ std::vector<RaycastHit> PhysicsWorld::Impl::ray(Vector3 origin, Vector3 directio
     for (const auto& h : hits.hits) {
         bool seen = std::any_of(out.begin(), out.end(), [&](const RaycastHit& o) { return o.collider == h.record->collider; });
         if (seen) continue;
-        float distance = h.fraction * length;
-        out.push_back(toHit(h.record, origin + unit * distance, ours(h.normal.normalized()), distance));
+        out.push_back(line.hit(h.record, h.fraction, h.normal));
     }
     return out;
 }
@@ -273,10 +293,10 @@ int PhysicsWorld::raycastMany(std::span<const Ray> rays, std::uint32_t layerMask
     for (std::size_t i = 0; i < n; ++i) {
         const Ray& r = rays[i];
         if (!Impl::usableRay(r.origin, r.direction, r.maxDistance)) continue;
-        const Vector3 end = r.origin + r.direction.normalized() * std::min(r.maxDistance, kMaxQueryDistance);
-        for (Vector3 p : {r.origin, end}) {
-            lo.setMin(bt(p));
-            hi.setMax(bt(p));
+        const Segment line(r.origin, r.direction, r.maxDistance);
+        for (const btVector3& p : {line.from, line.to}) {
+            lo.setMin(p);
+            hi.setMax(p);
         }
         any = true;
     }
@@ -288,7 +308,7 @@ int PhysicsWorld::raycastMany(std::span<const Ray> rays, std::uint32_t layerMask
         const QueryFilter* filter = nullptr;
         std::vector<btBroadphaseProxy*> proxies;
         bool process(const btBroadphaseProxy* proxy) override {
-            if (filter->accepts(static_cast<btCollisionObject*>(proxy->m_clientObject)))
+            if (filter->acceptsProxy(proxy))
                 proxies.push_back(const_cast<btBroadphaseProxy*>(proxy));
             return true;
         }
@@ -300,9 +320,8 @@ int PhysicsWorld::raycastMany(std::span<const Ray> rays, std::uint32_t layerMask
     for (std::size_t i = 0; i < n; ++i) {
         const Ray& r = rays[i];
         if (!Impl::usableRay(r.origin, r.direction, r.maxDistance)) continue;
-        const float length = std::min(r.maxDistance, kMaxQueryDistance);
-        const Vector3 unit = r.direction.normalized();
-        const btVector3 from = bt(r.origin), to = bt(r.origin + unit * length);
+        const Segment line(r.origin, r.direction, r.maxDistance);
+        const btVector3 &from = line.from, &to = line.to;
         RayHits rayHits;
         rayHits.filter = filter;
         FastRay fast(from, to, rayHits);
@@ -316,8 +335,7 @@ int PhysicsWorld::raycastMany(std::span<const Ray> rays, std::uint32_t layerMask
         }
         if (rayHits.hits.empty()) continue;
         const auto& h = rayHits.hits.front();
-        const float distance = h.fraction * length;
-        hits[i] = Impl::toHit(h.record, r.origin + unit * distance, ours(h.normal.normalized()), distance);
+        hits[i] = line.hit(h.record, h.fraction, h.normal);
         found[i] = true;
         ++hit;
     }
@@ -328,18 +346,18 @@ bool PhysicsWorld::sphereCast(Vector3 origin, float radius, Vector3 direction, f
                               std::uint32_t layerMask, bool includeTriggers, RaycastHit& hit) {
     if (!Impl::usableRay(origin, direction, maxDistance) || !(radius > 0) || !std::isfinite(radius)) return false;
     m_impl->sync();
-    float length = std::min(maxDistance, kMaxQueryDistance);
-    Vector3 unit = direction.normalized();
+    const Segment line(origin, direction, maxDistance);
     btSphereShape sphere(radius);
     SweepHit sweep;
     sweep.filter.mask = layerMask;
     sweep.filter.includeTriggers = includeTriggers;
-    btTransform from(btQuaternion::getIdentity(), bt(origin));
-    btTransform to(btQuaternion::getIdentity(), bt(origin + unit * length));
+    btTransform from(btQuaternion::getIdentity(), line.from);
+    btTransform to(btQuaternion::getIdentity(), line.to);
     m_impl->world.convexSweepTest(&sphere, from, to, sweep);
     if (!sweep.record) return false;
-    float distance = sweep.m_closestHitFraction * length;
-    hit = Impl::toHit(sweep.record, ours(sweep.point), ours(sweep.normal.normalized()), distance);
+    // A swept sphere touches where it met the collider, not on the ray's line.
+    hit = line.hit(sweep.record, sweep.m_closestHitFraction, sweep.normal);
+    hit.point = ours(sweep.point);
     return true;
 }
 

@@ -11,8 +11,7 @@
 namespace engine {
 
 void PhysicsWorld::Impl::applyInputs() {
-    for (auto& body : bodies) {
-        if (!body->rigid) continue;
+    for (BodyRecord* body : simulated) {
         Rigidbody& rb = *body->body;
         btRigidBody& rigid = *body->rigid;
         if (!rb.isKinematic()) {
@@ -46,8 +45,7 @@ void PhysicsWorld::Impl::applyInputs() {
 
 void PhysicsWorld::Impl::writeBack() {
     std::vector<std::pair<int, BodyRecord*>> nested;
-    for (auto& body : bodies) {
-        if (!body->rigid) continue;
+    for (BodyRecord* body : simulated) {
         Rigidbody& rb = *body->body;
         btRigidBody& rigid = *body->rigid;
         rb.m_velocity = ours(rigid.getLinearVelocity());
@@ -57,7 +55,7 @@ void PhysicsWorld::Impl::writeBack() {
         if (t.parent()) {
             int depth = 0;
             for (Transform* p = t.parent(); p; p = p->parent()) ++depth;
-            nested.emplace_back(depth, body.get());
+            nested.emplace_back(depth, body);
             continue;
         }
         const btTransform placed = objectOf(*body, rigid.getWorldTransform());
@@ -90,7 +88,6 @@ void PhysicsWorld::Impl::step(float seconds) {
     ++steps;
     writeBack();
     placeBodyTriggers();
-    seenTransforms = Transform::latestVersion();
     dispatch(gatherTouches());
 }
 

@@ -149,6 +149,10 @@ int PhysicsWorld::simulatedObjectCount() const { return m_impl->world.getNumColl
 
 int PhysicsWorld::simulatedJointCount() const { return m_impl->world.getNumConstraints(); }
 
+btDiscreteDynamicsWorld& PhysicsWorld::bulletWorld() { return m_impl->world; }
+
+std::uint64_t PhysicsWorld::structurePassCount() const { return m_impl->structurePasses; }
+
 std::uint64_t PhysicsWorld::staticVersion() const { return m_impl->staticVersion; }
 
 void PhysicsWorld::colliderJoined(Collider& collider) { m_impl->joinCollider(collider); }

@@ -42,6 +42,8 @@
 #include "engine/core/math.h"
 #include "engine/core/subsystem.h"
 
+class btDiscreteDynamicsWorld;
+
 namespace engine {
 
 class CharacterJoint;
@@ -84,6 +86,12 @@ public:
     int simulatedObjectCount() const;
     /// Joints currently holding bodies in the simulation.
     int simulatedJointCount() const;
+    /// Bullet's world beneath, for benchmarks that set our step beside Bullet's
+    /// bare one; what is changed in it directly is outside every promise here.
+    btDiscreteDynamicsWorld& bulletWorld();
+    /// Structure passes run so far (bodies, colliders or joints joined, left or
+    /// changed since the pass before); moving things runs none.
+    std::uint64_t structurePassCount() const;
 
     // Queries (engine/physics/physics.h is the game-facing form). Masks are layer
     // bit masks; hits come closest first.

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "engine/core/handle.h"
+#include "engine/core/transform_watch.h"
 #include "engine/physics/character_joint.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics_world.h"
@@ -46,11 +47,19 @@ template <class C>
 struct Record {
     Ref<C> ref;
     std::uint64_t sequence = 0;  // the component's, for a stable order
+    std::uint64_t joined = 0;    // the order of joining, the order of the record lists
     bool leaving = false;
     bool dirty = true;  // rebuilt at the next structure pass
 };
 
+/// A record's watch on its component's transform: what placing walks.
+struct PlacedWatch : TransformWatch {
+    ColliderRecord* collider = nullptr;  // exactly one of the two is set
+    BodyRecord* body = nullptr;
+};
+
 struct ColliderRecord : Record<Collider> {
+    PlacedWatch watch;
     Collider* collider = nullptr;  // nulled as soon as the collider stops being live
     BodyRecord* owner = nullptr;
     std::unique_ptr<btCollisionShape> shape;
@@ -63,6 +72,8 @@ struct ColliderRecord : Record<Collider> {
 };
 
 struct BodyRecord : Record<Rigidbody> {
+    PlacedWatch watch;
+    bool placing = false;  // listed to be placed in this pass
     Rigidbody* body = nullptr;  // nulled as soon as the body stops being live
     std::unique_ptr<btRigidBody> rigid;
     std::unique_ptr<btCompoundShape> compound;
@@ -89,6 +100,8 @@ struct JointRecord : Record<CharacterJoint> {
     std::unique_ptr<btConeTwistConstraint> constraint;
     BodyRecord* heldA = nullptr;  // the records the constraint was built on
     BodyRecord* heldB = nullptr;
+    std::uint64_t ownLookedUpAt = ~std::uint64_t{0};  // bodyOnChanges when `found` was looked up
+    BodyRecord* found = nullptr;                     // bodyOn's entry for the joint's object then
 };
 
 // ---- conversions and the marks Bullet objects carry
@@ -141,23 +154,32 @@ struct PhysicsWorld::Impl {
     LayerFilter filter{matrix};
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
 
+    // Declared before the records: they stop watching before it goes.
+    MovedTransforms moved;
     std::vector<std::unique_ptr<ColliderRecord>> colliders;
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<std::unique_ptr<JointRecord>> joints;
     bool jointsDirty = false;
     std::unordered_map<const GameObject*, BodyRecord*> bodyOn;  // the first live body on each object
+    // Who owns a collider changes only when bodyOn or some parent does: a
+    // structure pass looks owners up again only then (and for changed colliders).
+    std::uint64_t bodyOnChanges = 0;
+    std::uint64_t ownersLookedUpAt = ~std::uint64_t{0};
+    std::uint64_t parentsLookedUpAt = ~std::uint64_t{0};
     bool structureDirty = false;
     bool matrixDirty = false;
     std::uint64_t steps = 0;
+    std::uint64_t structurePasses = 0;
+    std::uint64_t joins = 0;
     std::uint64_t staticVersion = 1;
     float lastStep = 0.02f;
-    // What placing looks at, listed by each structure pass instead of scanned
-    // for at every query: bodies in Bullet's world, and colliders with an
-    // object of their own (static ones and triggers), in join order.
-    std::vector<BodyRecord*> inWorld;
-    std::vector<ColliderRecord*> ownObjects;
-    std::uint64_t seenTransforms = 0;
     std::uint64_t seenLayerChanges = ~std::uint64_t{0};
+    // The bodies in Bullet's world, in join order, listed at each structure pass:
+    // only they take inputs and write back (the rest are kinematic and still).
+    std::vector<BodyRecord*> simulated;
+    // Scratch of each placing pass, kept for its capacity.
+    std::vector<BodyRecord*> placingBodies;
+    std::vector<ColliderRecord*> placingObjects;
 
     struct Touch {
         std::uint64_t sa, sb;  // the two sequences, lower first
@@ -182,6 +204,7 @@ struct PhysicsWorld::Impl {
         record->ref = Ref<C>(component);
         (*record).*live = &component;
         record->sequence = component.sequence();
+        record->joined = ++joins;
         component.m_record = record.get();
         list.push_back(std::move(record));
         structureDirty = true;
@@ -220,12 +243,17 @@ struct PhysicsWorld::Impl {
     static btTransform objectOf(const BodyRecord& body, const btTransform& placed);
     void buildBody(BodyRecord& body);
     void applyStructure();
-    void listPlaced();
     void readdAll();
 
     // ---- placement (physics_bodies.cpp)
 
     void placeMoved();
+    /// From the moved list: the bodies in Bullet's world whose object or solid
+    /// colliders moved, and the colliders with objects of their own that moved
+    /// (with `ownedOnly`, only those on bodies), each in join order.
+    void listMoved(bool ownedOnly);
+    void placeBody(BodyRecord& body);
+    void placeObject(ColliderRecord& record, bool wake);
     /// Triggers on bodies follow them right after the step, so the touching
     /// test of that step sees where the step left them.
     void placeBodyTriggers();

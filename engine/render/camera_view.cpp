@@ -24,9 +24,11 @@ float largestScale(const Matrix4x4& m) {
 
 }  // namespace
 
-Matrix4x4 viewProjection(const Camera& camera) {
+Matrix4x4 viewProjection(const Camera& camera) { return viewProjection(camera, camera.aspect()); }
+
+Matrix4x4 viewProjection(const Camera& camera, float aspect) {
     Matrix4x4 p;
-    float aspect = camera.aspect(), n = camera.nearClipPlane(), f = camera.farClipPlane();
+    float n = camera.nearClipPlane(), f = camera.farClipPlane();
     if (camera.orthographic) {
         p.m[0] = 1 / (camera.orthographicSize * aspect);
         p.m[5] = 1 / camera.orthographicSize;
@@ -46,6 +48,17 @@ Matrix4x4 viewProjection(const Camera& camera) {
     Matrix4x4 flip;
     flip.m[10] = -1;
     return p * (flip * Matrix4x4::trs(t.position(), t.rotation(), {1, 1, 1}).inverse());
+}
+
+Frustum::Frustum(const Matrix4x4& viewProjection) {
+    const float* m = viewProjection.m;
+    for (int p = 0; p < 6; ++p) {
+        int axis = p / 2;
+        float sign = p % 2 ? -1.0f : 1.0f;
+        for (int c = 0; c < 4; ++c) planes[p][c] = m[c * 4 + 3] + sign * m[c * 4 + axis];
+        float len = std::sqrt(planes[p][0] * planes[p][0] + planes[p][1] * planes[p][1] + planes[p][2] * planes[p][2]);
+        for (int c = 0; c < 4; ++c) planes[p][c] /= len > 0 ? len : 1;
+    }
 }
 
 std::optional<Vector2> worldToScreen(const Camera& camera, Vector3 point) {
@@ -93,17 +106,10 @@ std::optional<BoundingSphere> drawnBounds(const Renderer& renderer) {
 bool inView(const Camera& camera, const BoundingSphere& s) {
     Rect r = camera.pixelRect();
     if (r.width <= 0 || r.height <= 0) return false;
-    Matrix4x4 vp = viewProjection(camera);
-    const float* m = vp.m;
-    for (int p = 0; p < 6; ++p) {
-        int axis = p / 2;
-        float sign = p % 2 ? -1.0f : 1.0f;
-        float plane[4];
-        for (int c = 0; c < 4; ++c) plane[c] = m[c * 4 + 3] + sign * m[c * 4 + axis];
-        float len = std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
-        if (len <= 0) continue;
-        if ((plane[0] * s.centre.x + plane[1] * s.centre.y + plane[2] * s.centre.z + plane[3]) / len < -s.radius)
-            return false;
+    const Frustum view(viewProjection(camera));
+    for (const auto& plane : view.planes) {
+        if (plane[0] == 0 && plane[1] == 0 && plane[2] == 0) continue;  // a degenerate view clips nothing
+        if (plane[0] * s.centre.x + plane[1] * s.centre.y + plane[2] * s.centre.z + plane[3] < -s.radius) return false;
     }
     return true;
 }

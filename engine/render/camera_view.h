@@ -15,6 +15,15 @@ class World;
 
 /// Projection × view, in GL's clip space, for the camera's pixel rectangle.
 Matrix4x4 viewProjection(const Camera& camera);
+/// The same for a view `aspect` wide to high (the renderer's viewport).
+Matrix4x4 viewProjection(const Camera& camera, float aspect);
+
+/// The six planes of a view (left, right, bottom, top, near, far) as
+/// a·x + b·y + c·z + d with (a, b, c) of unit length, positive inside.
+struct Frustum {
+    explicit Frustum(const Matrix4x4& viewProjection);
+    float planes[6][4];
+};
 
 /// Where `point` lands, in pixels of the screen from its top-left corner (x
 /// right, y down); nothing when it lies behind the camera.

@@ -7,20 +7,19 @@
 
 namespace engine {
 
-std::shared_ptr<const Mesh> simplifiedCopy(const Mesh& mesh, float ratio) {
+std::shared_ptr<const Mesh> simplifiedCopy(const Mesh& mesh, float ratio, float error) {
     if (mesh.triangleCount() < kCoarseFromTriangles) return nullptr;
     const auto& indices = mesh.indices();
     const auto& positions = mesh.positions();
     std::size_t target = static_cast<std::size_t>(static_cast<float>(indices.size()) * ratio) / 3 * 3;
     std::vector<unsigned int> kept(indices.size());
     float reached = 0;
-    // Error is relative to the mesh's extent: 2 % of a 1.8 m figure is under 4 cm.
     std::size_t count = meshopt_simplify(kept.data(), indices.data(), indices.size(), &positions[0].x, positions.size(),
-                                         sizeof(Vector3), target, 0.02f, 0, &reached);
+                                         sizeof(Vector3), target, error, 0, &reached);
     if (count == 0 || count * 2 > indices.size()) {
         // Flat shapes lock their borders; a sloppier pass still halves them.
         count = meshopt_simplifySloppy(kept.data(), indices.data(), indices.size(), &positions[0].x, positions.size(),
-                                       sizeof(Vector3), target, 0.05f, &reached);
+                                       sizeof(Vector3), target, error * 2.5f, &reached);
         if (count == 0 || count * 2 > indices.size()) return nullptr;
     }
     kept.resize(count);
@@ -48,13 +47,23 @@ std::shared_ptr<const Mesh> simplifiedCopy(const Mesh& mesh, float ratio) {
     return Mesh::create(std::move(data));
 }
 
-std::shared_ptr<const Mesh> withCoarseCopy(const std::shared_ptr<const Mesh>& mesh) {
-    if (!mesh || mesh->coarse()) return mesh;
-    auto copy = simplifiedCopy(*mesh);
+namespace {
+
+// Each copy is drawn at a quarter or less of the size the one before it is, so it may
+// stray four times as far.
+std::shared_ptr<const Mesh> withCopies(const std::shared_ptr<const Mesh>& mesh, int copies, float error) {
+    if (!mesh || mesh->coarse() || copies == 0) return mesh;
+    auto copy = simplifiedCopy(*mesh, 0.25f, error);
     if (!copy) return mesh;
     Mesh::Data data = mesh->data();
-    data.coarse = std::move(copy);
+    data.coarse = withCopies(copy, copies - 1, error * 4);
     return Mesh::create(std::move(data));
+}
+
+}  // namespace
+
+std::shared_ptr<const Mesh> withCoarseCopy(const std::shared_ptr<const Mesh>& mesh) {
+    return withCopies(mesh, kCoarseCopies, 0.02f);
 }
 
 }  // namespace engine

@@ -13,12 +13,20 @@ inline constexpr int kCoarseFromTriangles = 200;
 
 /// A copy of `mesh` with about `ratio` of its triangles (meshopt_simplify,
 /// borders and attributes kept, unused vertices dropped), named NAME
-/// " (coarse)". Null when the mesh is small (under kCoarseFromTriangles) or
-/// the copy would not save at least half of the triangles.
-std::shared_ptr<const Mesh> simplifiedCopy(const Mesh& mesh, float ratio = 0.25f);
+/// " (coarse)". `error` is how far the surface may move, relative to the
+/// mesh's extent (2 % of a 1.8 m figure is under 4 cm). Null when the mesh is
+/// small (under kCoarseFromTriangles) or the copy would not save at least half
+/// of the triangles.
+std::shared_ptr<const Mesh> simplifiedCopy(const Mesh& mesh, float ratio = 0.25f, float error = 0.02f);
 
-/// `mesh` with its coarse copy attached (Mesh::coarse()); the mesh itself when
-/// no copy is worth having or it already has one.
+/// How many coarse copies a mesh gets at most: one for a figure across the
+/// street, one for a figure in the haze or a dot on the minimap.
+inline constexpr int kCoarseCopies = 2;
+
+/// `mesh` with its coarse copy attached (Mesh::coarse()), which carries its
+/// own coarser copy when it is still detailed enough for one (a chain of up to
+/// kCoarseCopies, each about a quarter of the one before); the mesh itself
+/// when no copy is worth having or it already has one.
 std::shared_ptr<const Mesh> withCoarseCopy(const std::shared_ptr<const Mesh>& mesh);
 
 }  // namespace engine

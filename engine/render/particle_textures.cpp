@@ -2,63 +2,33 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <functional>
 #include <map>
+
+#include "engine/render/texture_painting.h"
 
 namespace engine::particle_textures {
 
 namespace {
 
-float smooth(float e0, float e1, float x) {
-    float t = std::clamp((x - e0) / (e1 - e0), 0.0f, 1.0f);
-    return t * t * (3 - 2 * t);
-}
+using painting::smooth;
 
-float hash(int x, int y, int seed) {
-    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
-                      static_cast<std::uint32_t>(seed) * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    return static_cast<float>((h ^ (h >> 16)) & 0xffff) / 65535.0f;
-}
-
-// Smooth value noise, tiling every `period` cells.
-float noise(float x, float y, int period, int seed) {
-    int x0 = static_cast<int>(std::floor(x)), y0 = static_cast<int>(std::floor(y));
-    float fx = x - static_cast<float>(x0), fy = y - static_cast<float>(y0);
-    auto at = [&](int i, int j) { return hash(((i % period) + period) % period, ((j % period) + period) % period, seed); };
-    float sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
-    float a = at(x0, y0) + (at(x0 + 1, y0) - at(x0, y0)) * sx;
-    float b = at(x0, y0 + 1) + (at(x0 + 1, y0 + 1) - at(x0, y0 + 1)) * sx;
-    return a + (b - a) * sy;
-}
-
+// Three octaves of noise tiling across a 0..1 frame.
 float fbm(float x, float y, int seed) {
-    return 0.6f * noise(x * 4, y * 4, 4, seed) + 0.3f * noise(x * 8, y * 8, 8, seed + 1) +
-           0.1f * noise(x * 16, y * 16, 16, seed + 2);
+    return 0.6f * painting::noise(x * 4, y * 4, seed, 4) + 0.3f * painting::noise(x * 8, y * 8, seed + 1, 8) +
+           0.1f * painting::noise(x * 16, y * 16, seed + 2, 16);
 }
-
-std::uint8_t byte(float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); }
 
 using Shader = std::function<void(float u, float v, int frame, float rgba[4])>;
 
-// A picture of side × side frames, each `cell` pixels; u, v run -1..1 across a frame.
+// A picture of side × side frames, each `cell` pixels; u, v run -1..1 across a frame,
+// and each pixel starts white and clear.
 std::shared_ptr<const Texture2D> paint(int cell, int side, const Shader& shader) {
-    auto texture = std::make_shared<Texture2D>(cell * side, cell * side);
-    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(cell * side) * cell * side * 4);
-    for (int fy = 0; fy < side; ++fy)
-        for (int fx = 0; fx < side; ++fx)
-            for (int y = 0; y < cell; ++y)
-                for (int x = 0; x < cell; ++x) {
-                    float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(cell) * 2 - 1;
-                    float v = (static_cast<float>(y) + 0.5f) / static_cast<float>(cell) * 2 - 1;
-                    float c[4] = {1, 1, 1, 0};
-                    shader(u, v, fy * side + fx, c);
-                    std::size_t at = (static_cast<std::size_t>(fy * cell + y) * cell * side + fx * cell + x) * 4;
-                    for (int k = 0; k < 4; ++k) pixels[at + k] = byte(c[k]);
-                }
-    texture->setPixels(pixels);
-    return texture;
+    return painting::paint(cell * side, cell * side, [&](int x, int y, float c[4]) {
+        auto across = [cell](int at) { return (static_cast<float>(at % cell) + 0.5f) / static_cast<float>(cell) * 2 - 1; };
+        c[3] = 0;
+        shader(across(x), across(y), (y / cell) * side + x / cell, c);
+    });
 }
 
 void softDisc(float u, float v, int, float c[4]) {

@@ -19,6 +19,53 @@ template <class F, class... Args>
 void fire(const F& handler, Args&&... args) {
     if (F copy = handler) copy(std::forward<Args>(args)...);
 }
+
+// What banner views and full-screen ads share: the placement, the host their
+// events arrive through, the handlers every ad has, and the load request.
+template <class Self>
+struct AdState : std::enable_shared_from_this<Self> {
+    std::string placement;
+    engine::Ref<AdHost> host;
+    bool disposed = false;
+    long long generation = 0;  // answers to an older request are dropped
+    Handler onLoaded, onImpression, onClicked;
+    ErrorHandler onFailed;
+
+    // Runs `event` through the host after `delay` unless the ad is gone or disposed by then.
+    void post(double delay, std::function<void(Self&)> event) {
+        AdHost* h = host.get();
+        if (!h) return;
+        h->post(delay, [weak = this->weak_from_this(), event = std::move(event)] {
+            if (auto s = weak.lock(); s && !s->disposed) event(*s);
+        });
+    }
+
+    // "request", then after the simulated latency "failed" with its handler, or
+    // "loaded": `filled` and then the loaded handler. `what` names the ad when it has no host.
+    void request(Format format, const std::string& what, std::function<void(Self&)> filled) {
+        if (disposed) return;
+        Self& self = static_cast<Self&>(*this);
+        note(self.kind(), placement, "request");
+        if (!host.get()) {
+            engine::Log::error("Ad network A: a " + what + " for " + placement +
+                               " was asked to load without a host object");
+            return;
+        }
+        LoadOutcome outcome = Simulation::nextLoad(format);
+        const long long asked = ++generation;
+        post(outcome.latency, [asked, outcome, filled = std::move(filled)](Self& st) {
+            if (st.generation != asked) return;
+            if (!outcome.filled) {
+                note(st.kind(), st.placement, "failed", outcome.error);
+                fire(st.onFailed, outcome.error);
+                return;
+            }
+            note(st.kind(), st.placement, "loaded");
+            filled(st);
+            fire(st.onLoaded);
+        });
+    }
+};
 }  // namespace
 
 void AdNetworkA::Initialize() {
@@ -31,32 +78,19 @@ int heightOf(BannerSize size) { return size == BannerSize::Rectangle250 ? 250 : 
 
 // ---- Banner views ----------------------------------------------------------
 
-struct BannerView::State {
-    std::string placement;
+struct BannerView::State : AdState<BannerView::State> {
     BannerSize size;
-    engine::Ref<AdHost> host;
     std::shared_ptr<detail::BannerSlot> slot = std::make_shared<detail::BannerSlot>();
-    bool disposed = false;
     bool impressed = false;
-    long long generation = 0;  // answers to an older request are dropped
-    Handler loaded, impression, clicked;
-    ErrorHandler failed;
 
-    void post(double delay, std::function<void(State&)> event, const std::shared_ptr<State>& self) {
-        AdHost* h = host.get();
-        if (!h) return;
-        std::weak_ptr<State> weak = self;
-        h->post(delay, [weak, event = std::move(event)] {
-            if (auto s = weak.lock(); s && !s->disposed) event(*s);
-        });
-    }
-    void impressIfVisible(const std::shared_ptr<State>& self) {
+    const char* kind() const { return kindOf(size); }
+    void impressIfVisible() {
         if (impressed || !slot->loaded || !slot->edge) return;
         impressed = true;
         post(0, [](State& s) {
-            note(kindOf(s.size), s.placement, "impression");
-            fire(s.impression);
-        }, self);
+            note(s.kind(), s.placement, "impression");
+            fire(s.onImpression);
+        });
     }
 };
 
@@ -69,8 +103,8 @@ BannerView::BannerView(std::string placementId, BannerSize size) : m_state(std::
     m_state->slot->tapped = [weak] {
         auto s = weak.lock();
         if (!s || s->disposed) return;
-        note(kindOf(s->size), s->placement, "click");
-        s->post(0, [](State& st) { fire(st.clicked); }, s);
+        note(s->kind(), s->placement, "click");
+        s->post(0, [](State& st) { fire(st.onClicked); });
     };
     detail::addBanner(m_state->slot);
 }
@@ -78,42 +112,25 @@ BannerView::BannerView(std::string placementId, BannerSize size) : m_state(std::
 BannerView::~BannerView() { dispose(); }
 
 void BannerView::attach(engine::GameObject& host) { m_state->host = &AdHost::on(host); }
-void BannerView::setLoadedHandler(Handler h) { m_state->loaded = std::move(h); }
-void BannerView::setFailedHandler(ErrorHandler h) { m_state->failed = std::move(h); }
-void BannerView::setImpressionHandler(Handler h) { m_state->impression = std::move(h); }
-void BannerView::setClickedHandler(Handler h) { m_state->clicked = std::move(h); }
+void BannerView::setLoadedHandler(Handler h) { m_state->onLoaded = std::move(h); }
+void BannerView::setFailedHandler(ErrorHandler h) { m_state->onFailed = std::move(h); }
+void BannerView::setImpressionHandler(Handler h) { m_state->onImpression = std::move(h); }
+void BannerView::setClickedHandler(Handler h) { m_state->onClicked = std::move(h); }
 
 void BannerView::loadAd() {
-    State& s = *m_state;
-    if (s.disposed) return;
-    note(kindOf(s.size), s.placement, "request");
-    if (!s.host.get()) {
-        engine::Log::error("Ad network A: a banner for " + s.placement + " was asked to load without a host object");
-        return;
-    }
-    LoadOutcome outcome = Simulation::nextLoad(Format::Banner);
-    const long long generation = ++s.generation;
-    s.post(outcome.latency, [generation, outcome, self = std::weak_ptr<State>(m_state)](State& st) {
-        if (st.generation != generation) return;
-        if (!outcome.filled) {
-            note(kindOf(st.size), st.placement, "failed", outcome.error);
-            fire(st.failed, outcome.error);
-            return;
-        }
-        note(kindOf(st.size), st.placement, "loaded");
+    m_state->request(Format::Banner, "banner", [](State& st) {
         st.slot->loaded = true;
         st.impressed = false;
-        if (auto shared = self.lock()) st.impressIfVisible(shared);
-        fire(st.loaded);
-    }, m_state);
+        st.impressIfVisible();
+    });
 }
 
 void BannerView::show(Edge edge) {
     State& s = *m_state;
     if (s.disposed) return;
-    note(kindOf(s.size), s.placement, "show", edgeName(edge));
+    note(s.kind(), s.placement, "show", edgeName(edge));
     detail::place(*s.slot, edge, heightOf(s.size));
-    s.impressIfVisible(m_state);
+    s.impressIfVisible();
 }
 
 void BannerView::dispose() {
@@ -122,7 +139,7 @@ void BannerView::dispose() {
     s.disposed = true;
     s.slot->edge.reset();
     s.slot->loaded = false;
-    note(kindOf(s.size), s.placement, "dispose");
+    note(s.kind(), s.placement, "dispose");
 }
 
 const std::string& BannerView::placementId() const { return m_state->placement; }
@@ -132,43 +149,27 @@ bool BannerView::isDisposed() const { return m_state->disposed; }
 
 // ---- Full-screen ads -------------------------------------------------------
 
-struct FullScreenAd::State {
-    std::string placement;
+struct FullScreenAd::State : AdState<FullScreenAd::State> {
     Format format;
-    engine::Ref<AdHost> host;
-    bool loaded = false, shown = false, disposed = false;
-    long long generation = 0, screenId = 0;
-    Handler loadedH, impression, clicked, closed, activityDestroyed, validated, notValidated;
-    ErrorHandler failed;
+    bool loaded = false, shown = false;
+    long long screenId = 0;
+    Handler onClosed, onActivityDestroyed, onValidated, onNotValidated;
 
     const char* kind() const { return formatName(format); }
-    void post(double delay, std::function<void(State&)> event, const std::shared_ptr<State>& self) {
-        AdHost* h = host.get();
-        if (!h) return;
-        std::weak_ptr<State> weak = self;
-        h->post(delay, [weak, event = std::move(event)] {
-            if (auto s = weak.lock(); s && !s->disposed) event(*s);
-        });
-    }
     // The close runs its handlers in one event: a closed handler that disposes
     // the ad does not swallow the activity's end that follows it.
-    void closeNow(bool watchedToEnd, const std::shared_ptr<State>& self) {
+    void closeNow(bool watchedToEnd) {
         if (!shown) return;
         shown = false;
         detail::removeFullScreen(screenId);
-        AdHost* h = host.get();
-        if (!h) return;
-        std::weak_ptr<State> weak = self;
-        h->post(0, [weak, watchedToEnd] {
-            auto s = weak.lock();
-            if (!s || s->disposed) return;
-            if (s->format == Format::Rewarded) {
-                note(s->kind(), s->placement, watchedToEnd ? "validated" : "not validated");
-                fire(watchedToEnd ? s->validated : s->notValidated);
+        post(0, [watchedToEnd](State& s) {
+            if (s.format == Format::Rewarded) {
+                note(s.kind(), s.placement, watchedToEnd ? "validated" : "not validated");
+                fire(watchedToEnd ? s.onValidated : s.onNotValidated);
             }
-            if (s->disposed) return;
-            fire(s->closed);
-            fire(s->activityDestroyed);
+            if (s.disposed) return;
+            fire(s.onClosed);
+            fire(s.onActivityDestroyed);
         });
     }
 };
@@ -181,39 +182,20 @@ FullScreenAd::~FullScreenAd() { dispose(); }
 
 InterstitialAd::InterstitialAd(std::string placementId) : FullScreenAd(std::move(placementId), Format::Interstitial) {}
 RewardedVideoAd::RewardedVideoAd(std::string placementId) : FullScreenAd(std::move(placementId), Format::Rewarded) {}
-void RewardedVideoAd::setServerValidatedHandler(Handler h) { m_state->validated = std::move(h); }
-void RewardedVideoAd::setServerNotValidatedHandler(Handler h) { m_state->notValidated = std::move(h); }
+void RewardedVideoAd::setServerValidatedHandler(Handler h) { m_state->onValidated = std::move(h); }
+void RewardedVideoAd::setServerNotValidatedHandler(Handler h) { m_state->onNotValidated = std::move(h); }
 
 void FullScreenAd::attach(engine::GameObject& host) { m_state->host = &AdHost::on(host); }
-void FullScreenAd::setLoadedHandler(Handler h) { m_state->loadedH = std::move(h); }
-void FullScreenAd::setFailedHandler(ErrorHandler h) { m_state->failed = std::move(h); }
-void FullScreenAd::setImpressionHandler(Handler h) { m_state->impression = std::move(h); }
-void FullScreenAd::setClickedHandler(Handler h) { m_state->clicked = std::move(h); }
-void FullScreenAd::setClosedHandler(Handler h) { m_state->closed = std::move(h); }
-void FullScreenAd::setActivityDestroyedHandler(Handler h) { m_state->activityDestroyed = std::move(h); }
+void FullScreenAd::setLoadedHandler(Handler h) { m_state->onLoaded = std::move(h); }
+void FullScreenAd::setFailedHandler(ErrorHandler h) { m_state->onFailed = std::move(h); }
+void FullScreenAd::setImpressionHandler(Handler h) { m_state->onImpression = std::move(h); }
+void FullScreenAd::setClickedHandler(Handler h) { m_state->onClicked = std::move(h); }
+void FullScreenAd::setClosedHandler(Handler h) { m_state->onClosed = std::move(h); }
+void FullScreenAd::setActivityDestroyedHandler(Handler h) { m_state->onActivityDestroyed = std::move(h); }
 
 void FullScreenAd::load() {
     State& s = *m_state;
-    if (s.disposed) return;
-    note(s.kind(), s.placement, "request");
-    if (!s.host.get()) {
-        engine::Log::error(std::string("Ad network A: a ") + s.kind() + " ad for " + s.placement +
-                           " was asked to load without a host object");
-        return;
-    }
-    LoadOutcome outcome = Simulation::nextLoad(s.format);
-    const long long generation = ++s.generation;
-    s.post(outcome.latency, [generation, outcome](State& st) {
-        if (st.generation != generation) return;
-        if (!outcome.filled) {
-            note(st.kind(), st.placement, "failed", outcome.error);
-            fire(st.failed, outcome.error);
-            return;
-        }
-        note(st.kind(), st.placement, "loaded");
-        st.loaded = true;
-        fire(st.loadedH);
-    }, m_state);
+    s.request(s.format, std::string(s.kind()) + " ad", [](State& st) { st.loaded = true; });
 }
 
 bool FullScreenAd::show() {
@@ -230,25 +212,25 @@ bool FullScreenAd::show() {
                      unscaledNow() + closeAfter};
     std::weak_ptr<State> weak = m_state;
     entry.close = [weak] {
-        if (auto st = weak.lock()) st->closeNow(false, st);
+        if (auto st = weak.lock()) st->closeNow(false);
     };
     entry.destroyActivity = [weak] {
         auto st = weak.lock();
         if (!st || !st->shown) return;
         st->shown = false;
-        st->post(0, [](State& x) { fire(x.activityDestroyed); }, st);
+        st->post(0, [](State& x) { fire(x.onActivityDestroyed); });
     };
     s.screenId = detail::pushFullScreen(std::move(entry));
     note(s.kind(), s.placement, "show");
     s.post(0, [](State& st) {
         note(st.kind(), st.placement, "impression");
-        fire(st.impression);
-    }, m_state);
-    s.post(closeAfter, [weak](State& st) {
+        fire(st.onImpression);
+    });
+    s.post(closeAfter, [](State& st) {
         if (!st.shown) return;
         note(st.kind(), st.placement, "close", "after its time");
-        if (auto shared = weak.lock()) st.closeNow(true, shared);
-    }, m_state);
+        st.closeNow(true);
+    });
     return true;
 }
 

@@ -20,6 +20,7 @@
 #include "kits/shooter/health.h"
 #include "kits/shooter/hero_motor.h"
 #include "kits/shooter/listeners.h"
+#include "kits/shooter/patrol_route.h"
 #include "kits/shooter/shot_effects.h"
 
 namespace kits::shooter {
@@ -56,6 +57,14 @@ bool EnemyAI::lookForHero(engine::Vector3 eye, engine::Vector3 chest) const {
     engine::Vector3 to = chest - eye;
     float distance = to.magnitude();
     if (distance > noticeRange) return false;
+    if (!m_alerted && distance > hearingRange) {
+        // Unaware, it sees what lies ahead of it, not behind.
+        engine::Vector3 flat{to.x, 0, to.z}, ahead = transform().forward();
+        ahead.y = 0;
+        if (flat.sqrMagnitude() > 1e-6f && ahead.sqrMagnitude() > 1e-6f &&
+            engine::Vector3::dot(flat.normalized(), ahead.normalized()) < std::cos(viewAngle * 3.14159265f / 180))
+            return false;
+    }
     const engine::Transform& self = transform();
     for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(eye, to, distance)) {
         if (within(hit.collider->transform(), self) || hit.collider->isTrigger()) continue;
@@ -117,6 +126,64 @@ void EnemyAI::shootAt(Health& hero) {
     effects->show(start, end, normal, met);
 }
 
+void EnemyAI::alert() {
+    if (m_deathStepDone || m_alerted) return;
+    m_alerted = true;
+    engine::sound::at("enemy_alert", transform().position() + engine::Vector3{0, eyeHeight, 0}, 1, 1, 50, name());
+}
+
+void EnemyAI::callSquad() {
+    const engine::Vector3 here = transform().position();
+    for (EnemyAI* other : activeList())
+        if (other != this && engine::Vector3::distance(other->transform().position(), here) <= alertRadius)
+            other->alert();
+}
+
+void EnemyAI::placed(engine::Vector3 position) {
+    const bool first = !m_placed;
+    m_placed = true;
+    // A soldier set down somewhere else walks what is laid out there, or stands:
+    // the old route lies where it was.
+    if (const PatrolRoute* route = PatrolRoute::at(position))
+        patrolPoints = route->worldPoints();
+    else if (!first)
+        patrolPoints.clear();
+    m_patrolIndex = 0;
+    m_waitUntil = -1;
+    if (!first)
+        if (auto* agent = gameObject().getComponent<engine::NavMeshAgent>()) agent->warp(position);
+}
+
+void EnemyAI::patrol(engine::NavMeshAgent& agent, engine::Vector3 position, double now, float deltaTime) {
+    const std::size_t n = patrolPoints.size();
+    engine::Vector3 goal = patrolPoints[m_patrolIndex % n];
+    const bool there = engine::Vector3::distance({position.x, 0, position.z}, {goal.x, 0, goal.z}) < 0.6f;
+    if (there && n == 1) {
+        agent.setIsStopped(true);
+        return;
+    }
+    if (there) {
+        if (m_waitUntil < 0) m_waitUntil = now + patrolPause;
+        if (now < m_waitUntil) {
+            // A look along the next leg before walking it.
+            agent.setIsStopped(true);
+            engine::Vector3 ahead = patrolPoints[(m_patrolIndex + 1) % n] - position;
+            ahead.y = 0;
+            if (ahead.sqrMagnitude() > 1e-4f) {
+                engine::Quaternion want = engine::Quaternion::lookRotation(ahead.normalized());
+                transform().setRotation(
+                    engine::Quaternion::slerp(transform().rotation(), want, std::min(1.0f, 5 * deltaTime)));
+            }
+            return;
+        }
+        m_waitUntil = -1;
+        goal = patrolPoints[++m_patrolIndex % n];
+    }
+    agent.setSpeed(patrolSpeed);
+    agent.setIsStopped(false);
+    agent.setDestination(goal);
+}
+
 void EnemyAI::Update() {
     if (m_deathStepDone) return;
     engine::World* world = gameObject().world();
@@ -125,18 +192,28 @@ void EnemyAI::Update() {
     HeroMotor* motor = HeroMotor::instance->get();
     Health* heroHealth = motor ? motor->gameObject().getComponent<Health>() : nullptr;
     engine::Vector3 position = transform().position();
+    // It walks at most a frame's step at its fastest; anything further is someone setting it down.
+    const float reach = 1 + 2 * std::max(chaseSpeed, patrolSpeed) * world->deltaTime();
+    if (!m_placed || (position - m_lastPosition).sqrMagnitude() > reach * reach) placed(position);
+    m_lastPosition = position;
 
     if (!motor || !heroHealth || heroHealth->isDead() || !motor->gameObject().activeInHierarchy()) {
         m_alerted = m_inSight = false;
         m_state = patrolPoints.empty() ? State::Idle : State::Patrol;
     } else {
+        // A shot that hurts gives the shooter away.
+        if (m_health && m_health->lastDamageTime() > m_lastHurt) {
+            m_lastHurt = m_health->lastDamageTime();
+            alert();
+        }
         engine::Vector3 chest = motor->transform().position() + engine::Vector3{0, kHeroChest, 0};
         if (now >= m_nextLook) {
             m_nextLook = now + sightInterval;
             m_inSight = lookForHero(position + engine::Vector3{0, eyeHeight, 0}, chest);
-            if (m_inSight && !m_alerted)
-                engine::sound::at("enemy_alert", position + engine::Vector3{0, eyeHeight, 0}, 1, 1, 50, name());
-            if (m_inSight) m_alerted = true;
+            if (m_inSight && !m_alerted) {
+                alert();
+                callSquad();
+            }
         }
         if (m_alerted) {
             float distance = engine::Vector3::distance(position, motor->transform().position());
@@ -153,13 +230,8 @@ void EnemyAI::Update() {
             break;
         case State::Patrol:
             if (agent) {
-                engine::Vector3 goal = patrolPoints[m_patrolIndex % patrolPoints.size()];
-                if (engine::Vector3::distance({position.x, 0, position.z}, {goal.x, 0, goal.z}) < 0.6f)
-                    goal = patrolPoints[++m_patrolIndex % patrolPoints.size()];
-                agent->setSpeed(patrolSpeed);
-                agent->setIsStopped(false);
-                agent->setDestination(goal);
-                speed = agent->velocity().magnitude();
+                patrol(*agent, position, now, world->deltaTime());
+                speed = agent->isStopped() ? 0 : agent->velocity().magnitude();
             }
             break;
         case State::Chase:

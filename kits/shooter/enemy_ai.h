@@ -2,13 +2,22 @@
 // An enemy soldier of the kit.
 //
 // Behaviour, once a frame in Update: it stands (Idle) or walks its patrol
-// points (Patrol) until the hero comes within `noticeRange` with nothing
-// solid between them (a ray from its eyes to the hero's chest, checked every
-// `sightInterval` seconds); from then on it knows where the hero is and
-// chases it with its NavMeshAgent (Chase), around walls too, and within
+// points (Patrol), facing where it walks and waiting `patrolPause` seconds at
+// each, until it notices the hero: the hero comes within `noticeRange` with
+// nothing solid between them (a ray from its eyes to the hero's chest, checked
+// every `sightInterval` seconds), or a shot hurts it, or a soldier within
+// `alertRadius` that saw the hero calls it. Until then it sees only ahead,
+// within `viewAngle` degrees of where it faces, and senses the hero anywhere
+// within `hearingRange`. From then on it knows where the
+// hero is and chases it with its NavMeshAgent (Chase), around walls too, and within
 // `attackRange` and in sight it stops, turns to the hero and shoots (Attack):
 // `attackRate` shots per second, each hitting with probability `hitChance`
 // (engine::Random) for `attackDamage`. A dead hero is left alone.
+//
+// Placed somewhere new (its first frame, or moved further than it walks in a
+// frame, as a mission moves its soldiers to their spawn points and leaves
+// their rotation), it takes the PatrolRoute laid out where it stands as its
+// patrol points; a later placement where no route lies leaves it standing.
 //
 // Its death step runs at most once per enemy: the first run sets the
 // once-flag, every later request does nothing. The kit runs it when the
@@ -32,6 +41,10 @@
 #include "engine/core/handle.h"
 #include "engine/core/math.h"
 #include "engine/core/statics.h"
+
+namespace engine {
+class NavMeshAgent;
+}
 
 namespace kits::shooter {
 
@@ -65,12 +78,22 @@ public:
     float sightInterval = 0.2f;
     /// World points walked in turn while no hero is noticed; empty: stand.
     std::vector<engine::Vector3> patrolPoints;
+    /// Seconds it stands at each patrol point, turning toward the next.
+    float patrolPause = 2;
+    /// Soldiers within this many metres wake when it sees the hero (its squad).
+    float alertRadius = 8;
+    /// Before it has noticed the hero: how far to either side of its facing it
+    /// sees (degrees), and how near the hero must be to be noticed behind it.
+    float viewAngle = 100;
+    float hearingRange = 4;
 
     State state() const { return m_state; }
     /// Whether the enemy has noticed the hero.
     bool alerted() const { return m_alerted; }
     /// Whether the hero was in sight at the last look.
     bool heroInSight() const { return m_inSight; }
+    /// Makes it notice the hero (a squad mate's call, a shot); a dead one stays dead.
+    void alert();
 
     /// The once-flag: true from the first run of the death step on.
     bool deathStepDone() const { return m_deathStepDone; }
@@ -102,6 +125,9 @@ private:
     void goLimp();
     bool lookForHero(engine::Vector3 eye, engine::Vector3 chest) const;
     void shootAt(Health& hero);
+    void placed(engine::Vector3 position);
+    void patrol(engine::NavMeshAgent& agent, engine::Vector3 position, double now, float deltaTime);
+    void callSquad();
 
     Health* m_health = nullptr;
     int m_deathSubscription = 0;
@@ -114,6 +140,10 @@ private:
     engine::Ref<engine::Transform> m_muzzle;  // found on the first shot
     int m_shots = 0;
     std::size_t m_patrolIndex = 0;
+    double m_waitUntil = -1;  // standing at a patrol point until then; -1 while walking
+    bool m_placed = false;
+    engine::Vector3 m_lastPosition;
+    double m_lastHurt = -1;
 };
 
 }  // namespace kits::shooter

@@ -16,6 +16,7 @@
 #include "kits/shooter/fire_button.h"
 #include "kits/shooter/health.h"
 #include "kits/shooter/hero_motor.h"
+#include "kits/shooter/patrol_route.h"
 #include "kits/shooter/power_button.h"
 #include "kits/shooter/shooter_hud.h"
 #include "kits/shooter/combat_feedback.h"
@@ -32,6 +33,7 @@ namespace {
 void registerClasses() {
     registerShotEffects();
     registerCombatFeedback();
+    registerPatrolRoute();
     auto& r = engine::PropertyRegistry::global();
     using engine::FieldType;
     using engine::ValueKind;
@@ -88,6 +90,11 @@ void registerClasses() {
         .field("eyeHeight", &EnemyAI::eyeHeight)
         .field("sightInterval", &EnemyAI::sightInterval)
         .field("patrolPoints", &EnemyAI::patrolPoints)
+        .field("patrolPause", &EnemyAI::patrolPause)
+        .field("alertRadius", &EnemyAI::alertRadius)
+        .field("viewAngle", &EnemyAI::viewAngle)
+        .field("hearingRange", &EnemyAI::hearingRange)
+        .custom("alerted", boolType, [](const EnemyAI& e) { return engine::Value(e.alerted()); }, rejects("alerted"))
         .custom("state", states, [states](const EnemyAI& e) { return engine::detail::toValue(states, e.state()); },
                 rejects("state"))
         .custom("deathStepDone", boolType, [](const EnemyAI& e) { return engine::Value(e.deathStepDone()); },

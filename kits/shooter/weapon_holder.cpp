@@ -96,7 +96,7 @@ WeaponHolder::Shot WeaponHolder::fire() {
             if (t->gameObject().tag() == "Car") impact = "impact_car";
             if (auto* health = t->gameObject().getComponent<Health>()) {
                 impact = "impact_body";
-                health->takeDamage(weapon->damage);
+                health->takeDamage(weapon->damage, transform().position());
                 shot.damaged = true;
                 ++m_hits;
                 m_lastHitTime = gameObject().world()->time();

@@ -32,15 +32,9 @@ void CarSound::Awake() {
     m_car = gameObject().getComponent<CarMovement>();
     auto clip = engine::AssetTable::global().find<engine::AudioClip>(engineSound);
     if (!clip) return;
-    auto& source = gameObject().addComponent<engine::AudioSource>();
-    source.clip = clip;
-    source.loop = true;
-    source.playOnAwake = false;
-    source.priority = 170;
-    source.setVolume(0.2f);
-    source.minDistance = 3;
-    source.maxDistance = 35;
-    m_engine = &source;
+    m_engine = &engine::addLoopingSource(
+        gameObject(), clip,
+        {.volume = 0.2f, .priority = 170, .minDistance = 3, .maxDistance = 35, .playOnAwake = false});
 }
 
 void CarSound::Start() {

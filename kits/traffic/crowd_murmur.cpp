@@ -18,14 +18,7 @@ void CrowdMurmur::Awake() {
     if (!clip) return;
     // On an object of its own: the source moves with the crowd, the city stays put.
     engine::GameObject& voice = gameObject().world()->createObject("Crowd Murmur", &transform());
-    auto& source = voice.addComponent<engine::AudioSource>();
-    source.clip = clip;
-    source.loop = true;
-    source.priority = 200;
-    source.setVolume(0);
-    source.minDistance = 6;
-    source.maxDistance = 60;
-    m_source = &source;
+    m_source = &engine::addLoopingSource(voice, clip, {.volume = 0, .priority = 200, .minDistance = 6, .maxDistance = 60});
 }
 
 void CrowdMurmur::Update() {

@@ -18,6 +18,8 @@
 #include "game/hero_death_hook.h"
 #include "game/m_game_manager.h"
 #include "game/player_controller.h"
+#include "kits/shooter/enemy_ai.h"
+#include "kits/shooter/patrol_route.h"
 #include "progression/game_over.h"
 #include "progression/menu_page.h"
 #include "progression/mission_strip.h"
@@ -177,6 +179,41 @@ TEST_F(MainSceneContentTest, EveryDocumentedPathExistsAndEveryButtonCallsAnOpera
             }
         }
     EXPECT_GE(buttons, 300 + 6);
+}
+
+TEST_F(MainSceneContentTest, AMissionsSoldiersWalkTheirSpawnPointsPatrolsAndTheFarSquadsSleep) {
+    manager->startMission(0);
+    const auto& spawns = manager->_EnemySpawnPoints[0].SpwanPoint;
+    ASSERT_EQ(spawns.size(), 12u);
+    struct Watch {
+        engine::GameObject* soldier;
+        std::vector<engine::Vector3> route;
+        float furthest = 0, offRoute = 0;
+    };
+    std::vector<Watch> watched;
+    // Level 0 has three squads of four, the nearest first: the last two wait deep in the city.
+    for (std::size_t i = 4; i < 12; ++i) {
+        auto* route = spawns[i]->gameObject().getComponent<kits::shooter::PatrolRoute>();
+        if (route) watched.push_back({manager->enemyRagdoll[i].get(), route->worldPoints()});
+    }
+    ASSERT_GE(watched.size(), 6u);
+    for (int frame = 0; frame < 60 * 12; ++frame) {
+        step();
+        for (Watch& w : watched) {
+            engine::Vector3 p = w.soldier->transform().position(), a = w.route[0], b = w.route[1];
+            engine::Vector3 ab{b.x - a.x, 0, b.z - a.z}, ap{p.x - a.x, 0, p.z - a.z};
+            float t = std::clamp(engine::Vector3::dot(ap, ab) / ab.sqrMagnitude(), 0.0f, 1.0f);
+            w.offRoute = std::max(w.offRoute, (ap - ab * t).magnitude());
+            w.furthest = std::max(w.furthest, ap.magnitude());
+        }
+    }
+    for (const Watch& w : watched) {
+        const auto& ai = *w.soldier->getComponent<kits::shooter::EnemyAI>();
+        EXPECT_FALSE(ai.alerted()) << w.soldier->name() << " woke with the hero 36 m or more away";
+        EXPECT_EQ(ai.state(), kits::shooter::EnemyAI::State::Patrol) << w.soldier->name();
+        EXPECT_GT(w.furthest, 1.0f) << w.soldier->name() << " never left its spawn point";
+        EXPECT_LT(w.offRoute, 0.8f) << w.soldier->name() << " strayed from its route";
+    }
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
 #include "engine/render/mesh_renderer.h"
+#include "kits/shooter/patrol_route.h"
 #include "tests/support/engine_test.h"
 
 extern char** environ;
@@ -207,6 +208,50 @@ TEST_F(LevelsTest, EverySpawnPointStandsOnOpenGroundAtASensibleDistance) {
             for (std::size_t j = 0; j < i; ++j) EXPECT_GE(flatDistance(l.enemies[i], l.enemies[j]), 2.0f) << what;
         }
     }
+}
+
+TEST_F(LevelsTest, MostSoldiersPatrolAShortWalkOnOpenGroundAlongTheirStreetOrCover) {
+    auto& navigation = world().subsystem<engine::Navigation>();
+    const auto boxes = obstacles();
+    int walkers = 0;
+    for (int level = 0; level < kCampaignLevels; ++level) {
+        engine::GameObject* list = at("SpawnPoints/L" + std::to_string(level));
+        ASSERT_NE(list, nullptr);
+        int routes = 0;
+        for (engine::Transform* spawn : list->transform().children()) {
+            std::string what = "L" + std::to_string(level) + "/" + spawn->gameObject().name();
+            auto* route = spawn->gameObject().getComponent<kits::shooter::PatrolRoute>();
+            if (!route) continue;
+            ++routes;
+            std::vector<engine::Vector3> points = route->worldPoints();
+            ASSERT_EQ(points.size(), 2u) << what;
+            EXPECT_LT(flatDistance(points[0], spawn->position()), 1e-3f) << what << " starts where it stands";
+            engine::Vector3 leg = points[1] - points[0];
+            float length = flatDistance(points[0], points[1]);
+            EXPECT_GE(length, 1.9f) << what;
+            EXPECT_LE(length, 4.1f) << what;
+            EXPECT_LT(std::min(std::fabs(leg.x), std::fabs(leg.z)), 0.05f) << what << " walks along a street or a wall";
+            // Open ground all the way: clear of everything solid, and a way there on the mesh.
+            for (int k = 0; k <= 8; ++k) {
+                engine::Vector3 p = engine::Vector3::lerp(points[0], points[1], k / 8.0f);
+                for (const auto& [low, high] : boxes) {
+                    float dx = std::max({low.x - p.x, 0.0f, p.x - high.x});
+                    float dz = std::max({low.z - p.z, 0.0f, p.z - high.z});
+                    ASSERT_GE(std::hypot(dx, dz), 0.5f) << what << " walks into an obstacle";
+                }
+            }
+            std::vector<engine::Vector3> path = navigation.findPath(points[0], points[1]);
+            ASSERT_GE(path.size(), 2u) << what;
+            EXPECT_LT(flatDistance(path.back(), points[1]), 0.05f) << what << " cannot reach the end of its route";
+            float walked = 0;
+            for (std::size_t k = 1; k < path.size(); ++k) walked += flatDistance(path[k - 1], path[k]);
+            // The mesh's corridors are not always the straight line, but a patrol is a stroll, not a trek.
+            EXPECT_LT(walked, length * 3) << what;
+        }
+        EXPECT_GE(routes, 8) << "level " << level << ": most of its soldiers walk a patrol";
+        walkers += routes;
+    }
+    EXPECT_GE(walkers, 1600);
 }
 
 TEST_F(LevelsTest, EveryEnemySpawnIsReachableFromItsLevelsHeroSpawnOnTheWalkableGrid) {

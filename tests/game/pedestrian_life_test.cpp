@@ -123,8 +123,8 @@ TEST_F(PedestrianLifeTest, TheCitysPedestrianFallsInOnePieceAndComesBackWhole) {
 
     kv->OnTriggerEnter(*o.getComponent<engine::CapsuleCollider>());
     advance(3);
-    // The crowd's lighter rig: eleven bodies, ten joints; the spine, hands and feet ride along.
-    EXPECT_EQ(physics.simulatedJointCount(), 10);
+    // The crowd's lighter rig: nine bodies, eight joints; the spine, forearms, hands and feet ride along.
+    EXPECT_EQ(physics.simulatedJointCount(), 8);
     for (std::size_t i = 1; i < HumanoidRig::kBoneCount; ++i) {
         const auto& bone = HumanoidRig::info(HumanoidBone(i));
         engine::Transform* self = o.transform().find(HumanoidRig::path(HumanoidBone(i)));

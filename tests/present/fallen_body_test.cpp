@@ -16,39 +16,26 @@
 #include "engine/render/camera_view.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "kits/shooter/health.h"
-#include "tests/app/binary_run.h"
 #include "tests/present/picture.h"
+#include "tests/present/shot_files.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using picture_support::Picture;
 
-Picture loadPng(const fs::path& file) {
-    std::string bytes = binary_run::readFile(file);
-    engine::Texture2D texture(1, 1);
-    auto loaded = texture.loadImage({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-    EXPECT_TRUE(loaded.ok) << file << ": " << loaded.error;
-    auto px = texture.pixels();
-    return {texture.width(), texture.height(), {px.begin(), px.end()}};
-}
+using picture_support::loadPng;
 
-class FallenBodyTest : public testing_support::EngineTest {
+class FallenBodyTest : public picture_support::ShotFilesTest {
 protected:
     void SetUp() override {
-        std::string why;
-        if (!present::OffscreenContext::create(16, 16, why)) GTEST_SKIP() << "no offscreen GL here: " << why;
-        m_dir = fs::temp_directory_path() / ("vantoro-fallen-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
+        ShotFilesTest::SetUp();
+        if (IsSkipped()) return;
         content::registerStaticOperations();
         world().scenes().setBuildList(content::buildList());
         world().scenes().loadSceneNow(0);
         m_driver = std::make_unique<app::ScenarioDriver>(world(), store(), kFrame, m_out);
         m_driver->screenshot = [&](const std::string& file) { return m_shots.take(world(), file); };
-    }
-    void TearDown() override {
-        if (!m_dir.empty()) fs::remove_all(m_dir);
     }
     void play(const std::string& text) {
         auto script = app::parseScript(text);
@@ -63,7 +50,6 @@ protected:
         return loadPng(file);
     }
 
-    fs::path m_dir;
     std::ostringstream m_out;
     app::OffscreenScreenshots m_shots;
     std::unique_ptr<app::ScenarioDriver> m_driver;

@@ -317,4 +317,26 @@ TEST_F(SceneRendererTest, DetailedMeshesFarAwayAreDrawnFromACoarseCopy) {
     EXPECT_EQ(lastStats.coarse, 1) << "a box has too few triangles to have a coarse copy";
 }
 
+TEST_F(SceneRendererTest, TheSmallestFiguresAreDrawnFromTheCoarsestCopy) {
+    camera({0, 2, -10}, {0, 2, 0});
+    auto ball = engine::withCoarseCopy(engine::primitives::sphere(1, 48, 32));
+    ASSERT_TRUE(ball->coarse() && ball->coarse()->coarse());
+    const auto& coarser = *ball->coarse()->coarse();
+    auto red = flat({0.9f, 0.1f, 0.1f, 1});
+    prop("Haze", ball, red, {0, 2, 150});
+    Picture far = render();
+    EXPECT_EQ(lastStats.coarse, 1);
+    EXPECT_EQ(lastStats.triangles, coarser.triangleCount()) << "a ball two pixels wide";
+    EXPECT_GT(far.count(reddish), 0) << "and still drawn";
+
+    // Near, across the street and in the haze: one call for each level, in the one batch.
+    prop("Near", ball, red, {-2, 2, 0});
+    prop("Across", ball, red, {3, 2, 20});
+    render();
+    EXPECT_EQ(lastStats.drawCalls, 3);
+    EXPECT_EQ(lastStats.coarse, 2);
+    EXPECT_EQ(lastStats.triangles,
+              ball->triangleCount() + ball->coarse()->triangleCount() + coarser.triangleCount());
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "engine/ui/rect_transform.h"
 #include "tests/app/binary_run.h"
 #include "tests/present/picture.h"
+#include "tests/present/shot_files.h"
 
 namespace {
 
@@ -24,34 +25,8 @@ using picture_support::near;
 using picture_support::Picture;
 using picture_support::to32;
 
-Picture loadPng(const fs::path& file) {
-    std::string bytes = binary_run::readFile(file);
-    engine::Texture2D texture(1, 1);
-    auto loaded = texture.loadImage({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
-    EXPECT_TRUE(loaded.ok) << file << ": " << loaded.error;
-    auto px = texture.pixels();
-    return {texture.width(), texture.height(), {px.begin(), px.end()}};
-}
-
-bool offscreenWorks(std::string& why) {
-    return present::OffscreenContext::create(16, 16, why) != nullptr;
-}
-
-class ScreenshotTest : public testing_support::EngineTest {
-protected:
-    void SetUp() override {
-        std::string why;
-        if (!offscreenWorks(why)) GTEST_SKIP() << "no offscreen GL here, screenshots are not checked: " << why;
-        m_dir = fs::temp_directory_path() / ("vantoro-shots-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override {
-        if (!m_dir.empty()) fs::remove_all(m_dir);
-    }
-    fs::path m_dir;
-};
+using ScreenshotTest = picture_support::ShotFilesTest;
+using picture_support::loadPng;
 
 TEST_F(ScreenshotTest, TheLoadingBarIsDrawnAtTheProgressTheLoadHasReached) {
     content::registerStaticOperations();

@@ -276,6 +276,42 @@ def pick_levels(rng, points, obstacles):
     cover_points = [p for p in points if beside_cover(p)]
     street_points = [p for p in points if on_street(p)]
 
+    def clear(x, z):
+        return (abs(x) <= GROUND / 2 - EDGE and abs(z) <= GROUND / 2 - EDGE and not on_prop_band((x, z)) and
+                all(o.distance(x, z) >= CLEARANCE for o in obstacles))
+
+    def patrol_route(p, facing, squad):
+        """A soldier's walk from its spawn point: a few metres along its street or its cover and back,
+        the way it faces first. Open ground all the way (the spawn points' own rule); none if there is none.
+        No random draw, so the rest of the city stays as it was."""
+        x, z = p
+        near = min(obstacles, key=lambda o: o.distance(x, z))
+        if any(abs(x - s) <= ROAD / 2 for s in STREETS) != any(abs(z - s) <= ROAD / 2 for s in STREETS):
+            along_z = any(abs(x - s) <= ROAD / 2 for s in STREETS)   # a street running along z, or along x
+        elif near.distance(x, z) <= CLEARANCE + 2.5:
+            along_z = (near.z1 - near.z0) > (near.x1 - near.x0)      # along the cover's long side
+        else:
+            along_z = abs(math.cos(math.radians(facing))) >= abs(math.sin(math.radians(facing)))
+        ahead = (0.0, 1.0) if along_z else (1.0, 0.0)
+        f = (math.sin(math.radians(facing)), math.cos(math.radians(facing)))
+        if ahead[0] * f[0] + ahead[1] * f[1] < 0:
+            ahead = (-ahead[0], -ahead[1])
+        for length in (4.0, 3.0, 2.0):
+            for sign in (1, -1):
+                d = (ahead[0] * sign, ahead[1] * sign)
+                end = (x + d[0] * length, z + d[1] * length)
+                steps = int(length / 0.5)
+                if not all(clear(x + d[0] * length * k / steps, z + d[1] * length * k / steps)
+                           for k in range(1, steps + 1)):
+                    continue
+                if any(q != p and math.hypot(end[0] - q[0], end[1] - q[1]) < 1.5 for q in squad):
+                    continue
+                # Into the spawn point's own space (it faces `facing` about y).
+                c, s_ = math.cos(math.radians(facing)), math.sin(math.radians(facing))
+                wx, wz = end[0] - x, end[1] - z
+                return [vec(0, 0, 0), vec(wx * c - wz * s_, 0, wx * s_ + wz * c)]
+        return None
+
     levels = []
     for level, hero in enumerate(heroes):
         d = difficulty(level)
@@ -318,7 +354,8 @@ def pick_levels(rng, points, obstacles):
                 facings.append(round(math.degrees(math.atan2(dx, dz))) % 360)
             enemies += placed
             widen = 0.0
-        levels.append({"hero": hero, "enemies": enemies, "facings": facings})
+        routes = [patrol_route(e, f, enemies) for e, f in zip(enemies, facings)]
+        levels.append({"hero": hero, "enemies": enemies, "facings": facings, "routes": routes})
     return levels
 
 
@@ -328,7 +365,9 @@ def spawn_points(levels):
     lists = []
     for level, l in enumerate(levels):
         lists.append({"name": "L%d" % level, "children": [
-            {"name": "E%d" % i, "position": vec(e[0], 0, e[1]), "rotation": [0, l["facings"][i], 0]}
+            dict({"name": "E%d" % i, "position": vec(e[0], 0, e[1]), "rotation": [0, l["facings"][i], 0]},
+                 **({"components": [{"class": "PatrolRoute", "fields": {"points": l["routes"][i]}}]}
+                    if l["routes"][i] else {}))
             for i, e in enumerate(l["enemies"])]})
     return {"name": "SpawnPoints", "children": [hero] + lists}
 
@@ -464,9 +503,11 @@ def pedestrian_template(name, mesh, material, enemy):
     import copy
     rig = copy.deepcopy([c for c in enemy["children"] if c["name"] in ("Hips", "Body")])
 
-    # The crowd is many: a lighter ragdoll of eleven bodies (hips, chest, head, upper and
-    # lower limbs); the spine, the hands and the feet ride on the bone above them.
-    riders = ("Spine", "LeftHand", "RightHand", "LeftFoot", "RightFoot")
+    # The crowd is many: a lighter ragdoll of nine bodies (hips, chest, head, upper arms, thighs
+    # and shins, the knees hinged as the soldiers'); the spine, the forearms, the hands and the
+    # feet ride on the bone above them, and an upper arm's box reaches down over its forearm.
+    riders = ("Spine", "LeftLowerArm", "RightLowerArm", "LeftHand", "RightHand", "LeftFoot", "RightFoot")
+    whole_arms = ("LeftUpperArm", "RightUpperArm")
 
     def lighten(o, path, held_by):
         # Passers-by carry no rifle.
@@ -480,6 +521,12 @@ def pedestrian_template(name, mesh, material, enemy):
         if o["name"] in riders:
             o["components"] = [c for c in o.get("components", [])
                                if c["class"] not in ("BoxCollider", "Rigidbody", "CharacterJoint")]
+        if o["name"] in whole_arms:
+            for comp in o.get("components", []):
+                if comp["class"] == "BoxCollider":
+                    comp["fields"] = {"center": [0, -0.27, 0], "size": [0.09, 0.54, 0.09]}
+                if comp["class"] == "Rigidbody":
+                    comp["fields"]["mass"] = 3.2
         for comp in o.get("components", []):
             if comp["class"] == "CharacterJoint":
                 comp["fields"]["connectedBody"] = held_by
@@ -517,9 +564,11 @@ def pedestrian_template(name, mesh, material, enemy):
                                                   "isTrigger": True}},
         {"class": "Animator", "fields": {"runtimeAnimatorController": "HumanoidPedestrian"}},
         {"class": "PedestrianWalker"},
-        # The ragdoll's own sound source: a scream when knocked down (one voice a kind).
-        {"class": "AudioSource", "fields": {"clip": "scream_" + name[-1], "playOnAwake": False, "priority": 90,
-                                             "minDistance": 3, "maxDistance": 45}},
+        # The ragdoll's own sound source: a scream when knocked down (one voice a kind; three voices made,
+        # the other kinds fall silently).
+        ] + ([{"class": "AudioSource", "fields": {"clip": "scream_" + name[-1], "playOnAwake": False,
+                                                  "priority": 90, "minDistance": 3, "maxDistance": 45}}]
+             if name[-1] in "abc" else []) + [
         {"class": "RagDollAndCharacter_kv"},
         {"class": "BlobShadow", "fields": {"size": [0.9, 0.9], "offset": [0, 0.03, 0], "strength": 0.5}}],
         "children": rig}

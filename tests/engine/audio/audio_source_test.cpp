@@ -113,6 +113,33 @@ TEST_F(AudioSourceTest, PlayingAnInactiveSourceOrOneWithoutAClipIsAnErrorLine) {
     EXPECT_TRUE(log.has(engine::LogLevel::Error, "AudioSource on \"Empty\" has no clip: nothing played"));
 }
 
+TEST_F(AudioSourceTest, ALoopingSourceWaitsForItsCallerAndComesBackOnlyWhenAwakePlayIsAsked) {
+    auto hum = std::make_shared<const AudioClip>("hum", 2.0);
+    GameObject& car = GameObject::create("Car");
+    GameObject& crowd = GameObject::create("Crowd");
+    AudioSource& engine = engine::addLoopingSource(
+        car, hum, {.volume = 0.2f, .priority = 170, .minDistance = 3, .maxDistance = 35, .playOnAwake = false});
+    AudioSource& murmur = engine::addLoopingSource(crowd, hum, {.volume = 7, .spatial = false});
+    step();
+    EXPECT_TRUE(plays().empty()) << "added live, but nothing plays until asked";
+    EXPECT_TRUE(engine.loop);
+    EXPECT_EQ(engine.clip, hum);
+    EXPECT_FLOAT_EQ(engine.volume(), 0.2f);
+    EXPECT_EQ(engine.priority, 170);
+    EXPECT_FLOAT_EQ(engine.minDistance, 3);
+    EXPECT_FLOAT_EQ(engine.maxDistance, 35);
+    EXPECT_FLOAT_EQ(murmur.volume(), 1) << "clamped like any volume";
+    EXPECT_FALSE(murmur.spatial);
+    EXPECT_EQ(murmur.priority, 128) << "what is left out keeps a source's default";
+    EXPECT_FLOAT_EQ(murmur.maxDistance, 60);
+
+    for (GameObject* o : {&car, &crowd}) o->setActive(false);
+    for (GameObject* o : {&car, &crowd}) o->setActive(true);
+    ASSERT_EQ(plays().size(), 1u);
+    EXPECT_EQ(plays()[0].objectName, "Crowd");
+    EXPECT_TRUE(plays()[0].loop);
+}
+
 TEST_F(AudioSourceTest, TheJournalKeepsTheLatestPlays) {
     auto& gun = source("Gun");
     for (std::size_t i = 0; i < engine::AudioSystem::kMaxKept + 5; ++i) gun.Play();

@@ -130,6 +130,54 @@ TEST_F(CharacterJointTest, SwingAndTwistStayWithinTheirLimits) {
     }
 }
 
+TEST_F(CharacterJointTest, AHingeBendsOneWayOnlyWithinItsRange) {
+    struct Case {
+        const char* what;
+        float low, high;
+        float pushZ;  // along +z the bar's foot swings ahead: a negative turn about x
+        bool towardHigh;
+    };
+    // A knee (0 .. 120) and an elbow (-120 .. 0) about the bar's x, each pushed both ways.
+    const Case cases[] = {
+        {"a knee bent back", 0, 120, -2, true},
+        {"a knee pushed the wrong way", 0, 120, 2, false},
+        {"an elbow bent forward", -120, 0, 2, false},
+        {"an elbow pushed the wrong way", -120, 0, -2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wipe();
+        Pendulum p = pendulum();
+        p.joint->setAxis({1, 0, 0});
+        p.joint->setSwingAxis({0, 1, 0});
+        p.joint->setSwing1Limit(5);
+        p.joint->setSwing2Limit(5);
+        p.joint->setLowTwistLimit(c.low);
+        p.joint->setHighTwistLimit(c.high);
+        auto& body = *p.bar->getComponent<Rigidbody>();
+        body.setUseGravity(false);
+        body.setVelocity({0, 0, c.pushZ});
+        float least = 0, most = 0, sideways = 0;
+        for (int i = 0; i < 200; ++i) {
+            fixedSteps(1);
+            const engine::Transform& t = p.bar->transform();
+            engine::Quaternion q = t.rotation();
+            float bend = std::remainder(2 * std::atan2(q.x, q.w) * 180 / kPi, 360.0f);
+            least = std::fmin(least, bend);
+            most = std::fmax(most, bend);
+            sideways = std::fmax(sideways, std::fabs(t.up().x) * 180 / kPi);
+        }
+        // A limit acts from the step that crosses it.
+        EXPECT_GE(least, c.low - 5) << "it never bends past its low end";
+        EXPECT_LE(most, c.high + 5) << "nor past its high end";
+        if (c.towardHigh && c.high > 0)
+            EXPECT_GT(most, c.high * 0.8f) << "it bends freely within its range";
+        else if (c.low < 0)
+            EXPECT_LT(least, c.low * 0.8f) << "it bends freely within its range";
+        EXPECT_LT(sideways, 10) << "a hinge, not a ball";
+    }
+}
+
 TEST_F(CharacterJointTest, ADisabledJointLetsGoAndAnEnabledOneTakesHoldAgain) {
     Pendulum p = pendulum();
     fixedSteps(10);
@@ -242,6 +290,15 @@ TEST_F(CharacterJointTest, FieldsByNameAndBadValuesRefused) {
         EXPECT_EQ(error, "CharacterJoint.twistLimit must be 0 to 177 degrees");
     }
     EXPECT_FLOAT_EQ(joint->twistLimit(), 20);
+    // A one-sided range by its two ends; the symmetric limit is half its width and sets it back.
+    ASSERT_TRUE(registry.setText(*joint, "lowTwistLimit", "0", error)) << error;
+    ASSERT_TRUE(registry.setText(*joint, "highTwistLimit", "140", error)) << error;
+    EXPECT_FLOAT_EQ(joint->twistLimit(), 70);
+    EXPECT_FALSE(registry.setText(*joint, "highTwistLimit", "200", error));
+    EXPECT_EQ(error, "CharacterJoint.highTwistLimit must be -177 to 177 degrees");
+    joint->setTwistLimit(15);
+    EXPECT_FLOAT_EQ(joint->lowTwistLimit(), -15);
+    EXPECT_FLOAT_EQ(joint->highTwistLimit(), 15);
     joint->setAxis({0, 0, 0});
     EXPECT_EQ(joint->axis(), (Vector3{0, 1, 0}));
     EXPECT_TRUE(log.contains("axis must be a finite, non-zero vector"));

@@ -149,6 +149,39 @@ TEST_F(PhysicsTest, EventsToDestroyedObjectsAreDroppedSafely) {
     EXPECT_EQ(physics().simulatedObjectCount(), 0);
 }
 
+TEST_F(PhysicsTest, WhatMovesIsPlacedWithoutRebuildingAnything) {
+    ground();
+    auto& wall = box("wall", {5, 1, 0}, {1, 2, 4});
+    // A kinematic body carried by a falling one: the step moves it, nothing else does.
+    auto& crate = box("crate", {0, 6, 0}, {1, 1, 1});
+    crate.addComponent<Rigidbody>();
+    auto& rider = GameObject::create("rider", &crate.transform());
+    rider.transform().setLocalPosition({3, 0, 0});
+    rider.addComponent<engine::BoxCollider>().setSize({0.5f, 0.5f, 0.5f});
+    rider.addComponent<Rigidbody>().setIsKinematic(true);
+    fixedSteps(1);
+    const std::uint64_t passes = physics().structurePassCount();
+
+    engine::RaycastHit hit;
+    wall.transform().setPosition({-5, 1, 0});  // moved by game code, found by the next query
+    ASSERT_TRUE(engine::Physics::Raycast({0, 1, 0}, {-1, 0, 0}, hit, 20));
+    EXPECT_EQ(hit.collider->gameObject().name(), "wall");
+    EXPECT_NEAR(hit.point.x, -4.5f, 1e-3f);
+    EXPECT_FALSE(engine::Physics::Raycast({0, 1, 0}, {1, 0, 0}, hit, 4.5f));
+
+    fixedSteps(100);  // the crate falls onto the ground, the rider with it
+    const Vector3 at = rider.transform().position();
+    EXPECT_LT(at.y, 2.0f);
+    ASSERT_TRUE(engine::Physics::Raycast({at.x, 10, at.z}, {0, -1, 0}, hit, 20));
+    EXPECT_EQ(hit.collider->gameObject().name(), "rider");
+    EXPECT_NEAR(hit.point.y, at.y + 0.25f, 0.02f);
+    EXPECT_EQ(physics().structurePassCount(), passes);
+
+    wall.getComponent<engine::BoxCollider>()->setSize({1, 3, 4});  // a new shape is a structure change
+    fixedSteps(1);
+    EXPECT_EQ(physics().structurePassCount(), passes + 1);
+}
+
 std::uint64_t runScene(std::uint64_t seed, int steps, Vector3 push) {
     engine::World world;
     engine::Random::seed(seed);

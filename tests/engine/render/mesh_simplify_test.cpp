@@ -26,6 +26,18 @@ TEST(MeshSimplifyTest, ADetailedMeshGetsACoarseCopyOfTheSameSize) {
     EXPECT_EQ(engine::withCoarseCopy(withCopy), withCopy) << "one copy is enough";
 }
 
+TEST(MeshSimplifyTest, ADetailedCopyCarriesItsOwnCoarserCopy) {
+    auto ball = engine::withCoarseCopy(engine::primitives::sphere(1, 48, 32));  // 3,000 triangles
+    const engine::Mesh* coarse = ball->coarse().get();
+    ASSERT_NE(coarse, nullptr);
+    const engine::Mesh* coarser = coarse->coarse().get();
+    ASSERT_NE(coarser, nullptr) << "the coarse copy still has " << coarse->triangleCount() << " triangles";
+    EXPECT_LE(coarser->triangleCount() * 2, coarse->triangleCount());
+    EXPECT_GT(coarser->triangleCount(), 8);
+    EXPECT_NEAR(coarser->boundsMax().y, ball->boundsMax().y, 0.15f) << "still the ball's size";
+    EXPECT_EQ(coarser->coarse(), nullptr) << "the chain stops at " << engine::kCoarseCopies << " copies";
+}
+
 TEST(MeshSimplifyTest, SmallMeshesHaveNoCoarseCopy) {
     auto box = engine::primitives::box();
     EXPECT_EQ(engine::simplifiedCopy(*box), nullptr);

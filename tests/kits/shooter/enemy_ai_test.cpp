@@ -7,6 +7,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "kits/shooter/patrol_route.h"
 #include "tests/kits/shooter/shooter_fixture.h"
 
 namespace shooter_testing {
@@ -186,6 +187,90 @@ TEST_F(EnemyAITest, PatrolsItsPointsWhileNoHeroIsNoticed) {
     EXPECT_EQ(ai(e).state(), EnemyAI::State::Patrol);
     ASSERT_GE(reached.size(), 3u) << "walks 6 m, 6 m, back 6 m … at 1.5 m/s";
     EXPECT_EQ((std::vector<int>(reached.begin(), reached.begin() + 3)), (std::vector<int>{0, 1, 0}));
+}
+
+// A route laid out on the ground as content lays one on a spawn point.
+kits::shooter::PatrolRoute& route(engine::Vector3 at, float yaw, std::vector<engine::Vector3> points) {
+    auto& o = engine::GameObject::create("Spawn");
+    o.transform().setPosition(at);
+    o.transform().setRotation(engine::Quaternion::euler({0, yaw, 0}));
+    auto& r = o.addComponent<kits::shooter::PatrolRoute>();
+    r.points = std::move(points);
+    return r;
+}
+
+TEST_F(EnemyAITest, PlacedOnARouteItWalksItFacingWhereItWalksAndSetDownElsewhereItStands) {
+    hero({-40, 0, -40});  // out of range: nothing wakes it
+    // Five metres ahead of a spawn point turned to face +x: along x from 10 to 15.
+    route({10, 0, 0}, 90, {{0, 0, 0}, {0, 0, 5}});
+    auto& e = enemy({0, 0, 20});
+    step();
+    EXPECT_EQ(ai(e).state(), EnemyAI::State::Idle) << "no route where it first stood";
+    e.transform().setPosition({10, 0, 0});  // as the mission places it: the position only
+    bool reachedFar = false, backHome = false;
+    int facingChecks = 0;
+    engine::Vector3 last = e.transform().position();
+    for (int i = 0; i < 60 * 20; ++i) {
+        step();
+        engine::Vector3 p = e.transform().position();
+        ASSERT_TRUE(p.x > 9.3f && p.x < 15.7f && std::fabs(p.z) < 0.7f) << "off its route at " << p.x << " " << p.z;
+        if (p.x > 14.2f) reachedFar = true;  // within a step of each end
+        if (reachedFar && p.x < 10.8f) backHome = true;
+        engine::Vector3 moved = p - last;
+        moved.y = 0;
+        if (moved.magnitude() > 0.015f) {  // walking, about 1.5 m/s
+            ++facingChecks;
+            EXPECT_GT(engine::Vector3::dot(e.transform().forward(), moved.normalized()), 0.8f) << "faces where it walks";
+        }
+        last = p;
+    }
+    EXPECT_EQ(ai(e).state(), EnemyAI::State::Patrol);
+    EXPECT_TRUE(reachedFar && backHome) << "walked out and back";
+    EXPECT_GT(facingChecks, 60 * 4);
+
+    e.transform().setPosition({30, 0, 30});
+    run(5);
+    EXPECT_EQ(ai(e).state(), EnemyAI::State::Idle);
+    EXPECT_LT(engine::Vector3::distance(e.transform().position(), {30, 0, 30}), 0.1f) << "not off to its old route";
+}
+
+TEST_F(EnemyAITest, WakesWhenTheHeroComesIntoViewWithItsSquadWhileFarSquadsSleep) {
+    auto& h = hero({0, 0, -60});
+    // Squad A: one in the open, one behind its own wall but near enough to hear the call.
+    auto& sees = enemy({0, 0, 20});
+    auto& called = enemy({5, 0, 23});
+    wall({4.5f, 0, 21}, {2, 3, 0.5f});
+    // Squad B, deeper in the city.
+    auto& farA = enemy({0, 0, 42});
+    auto& farB = enemy({4, 0, 44});
+    run(2);
+    for (auto* e : {&sees, &called, &farA, &farB}) EXPECT_FALSE(ai(*e).alerted()) << "nobody wakes at the start";
+
+    h.transform().setPosition({0, 0, 0});
+    run(0.5);
+    EXPECT_TRUE(ai(sees).alerted());
+    EXPECT_TRUE(ai(called).alerted()) << "its squad mate called it";
+    EXPECT_FALSE(ai(called).heroInSight());
+    run(3);
+    EXPECT_FALSE(ai(farA).alerted()) << "a far squad sleeps on";
+    EXPECT_FALSE(ai(farB).alerted());
+}
+
+TEST_F(EnemyAITest, UnawareItSeesAheadNotBehindAndAShotThatHurtsWakesIt) {
+    auto& h = hero({0, 0, 0});
+    auto& back = enemy({0, 0, 12}, 0);   // faces +z, away from the hero
+    auto& ahead = enemy({12, 0, 0}, 270);  // faces -x, toward him
+    auto& close = enemy({-3, 0, 0}, 270);  // its back turned, but near enough to hear
+    run(1);
+    EXPECT_FALSE(ai(back).alerted());
+    EXPECT_TRUE(ai(ahead).alerted());
+    EXPECT_TRUE(ai(close).alerted());
+
+    health(back).takeDamage(5, h.transform().position());
+    run(0.1);
+    EXPECT_TRUE(ai(back).alerted());
+    run(1);
+    EXPECT_TRUE(ai(back).heroInSight()) << "awake, it turns and sees all round";
 }
 
 }  // namespace
