@@ -562,7 +562,13 @@ bool SceneRenderer::drawSunShadow(const engine::Camera& camera, engine::Vector3 
     if (!m_sunShadow.begin()) return false;
     // The solid batches again, culled to the sun's box, through depth-only programs.
     SceneStats pass;
-    cull(m_sunView.planes, m_sunView.focus, 0, pass);
+    // A figure covering few of the map's texels casts from its coarse copy, as it is drawn on screen.
+    ScreenScale scale;
+    scale.orthographic = true;
+    scale.pixelsPerUnit = SunShadowMap::kSize / (2 * SunShadowMap::kHalfExtent);
+    scale.coarseBelow = kCoarseBelowPixels;
+    scale.coarserBelow = kCoarserBelowPixels;
+    cull(m_sunView.planes, m_sunView.focus, scale, pass);
     Program* rigid = m_activeRigid;
     Program* skinned = m_activeSkinned;
     m_activeRigid = &m_rigidDepth;
@@ -578,7 +584,7 @@ bool SceneRenderer::drawSunShadow(const engine::Camera& camera, engine::Vector3 
     m_sunShadow.end();
     stats.shadowDrawCalls += pass.drawCalls;
     for (const Batch& batch : m_batches)
-        if (!batch.transparent) stats.shadowCasters += batch.visible + batch.farVisible;
+        if (!batch.transparent) stats.shadowCasters += batch.anyVisible();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "present/shadow_map.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/anim/animator.h"
@@ -7,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/render/blob_shadow.h"
+#include "engine/render/camera_view.h"
 #include "present/gl.h"
 
 namespace present {
@@ -78,15 +80,8 @@ SunView SunShadowMap::viewFor(engine::Vector3 towardSun, const engine::Transform
     toUnit.m[0] = toUnit.m[5] = toUnit.m[10] = 0.5f;
     toUnit.m[12] = toUnit.m[13] = toUnit.m[14] = 0.5f;
     view.toMap = toUnit * view.viewProjection;
-    const float* m = view.viewProjection.m;
-    for (int p = 0; p < 6; ++p) {
-        const int axis = p / 2;
-        const float sign = p % 2 ? -1.0f : 1.0f;
-        for (int c = 0; c < 4; ++c) view.planes[p][c] = m[c * 4 + 3] + sign * m[c * 4 + axis];
-        const float len = std::sqrt(view.planes[p][0] * view.planes[p][0] + view.planes[p][1] * view.planes[p][1] +
-                                    view.planes[p][2] * view.planes[p][2]);
-        for (int c = 0; c < 4; ++c) view.planes[p][c] /= len > 0 ? len : 1;
-    }
+    const engine::Frustum box(view.viewProjection);
+    std::copy(&box.planes[0][0], &box.planes[0][0] + 24, &view.planes[0][0]);
     return view;
 }
 
