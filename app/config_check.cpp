@@ -120,6 +120,17 @@ std::vector<std::string> remoteValueWarnings(const Values& values, int lastRowRe
         const std::string v = value(key);
         const std::string at = " at row " + std::to_string(row->row);
         const std::string field = row->name;
+        // A value the pages read by its tokens: too short it is never used, and
+        // without any page's token no page asks for what it offers.
+        auto pageValue = [&](const char* whenShort, const char* offer) {
+            if (RemoteConfigReader::utf16Length(v) < 2)
+                w.push_back(said(key, v) + " is shorter than 2 characters" + whenShort);
+            bool page = false;
+            for (std::string_view token : row->pageTokens) page = page || hasToken(v, token);
+            if (!page)
+                w.push_back(said(key, v) + " holds no page token (" + joinedTokens(row->pageTokens) +
+                            "): no page asks for a " + offer);
+        };
 
         switch (row->rule) {
         case Rule::StoreNumberIfAny:
@@ -180,13 +191,7 @@ std::vector<std::string> remoteValueWarnings(const Values& values, int lastRowRe
             break;
         case Rule::AssignWithFlag: {  // needFBAd
             if (v.empty()) break;
-            if (RemoteConfigReader::utf16Length(v) < 2)
-                w.push_back(said(key, v) + " is shorter than 2 characters: ad network A videos are never tried");
-            bool page = false;
-            for (std::string_view token : row->pageTokens) page = page || hasToken(v, token);
-            if (!page)
-                w.push_back(said(key, v) + " holds no page token (" + joinedTokens(row->pageTokens) +
-                            "): no page asks for a video");
+            pageValue(": ad network A videos are never tried", "video");
             std::vector<std::string_view> all = row->pageTokens;
             all.insert(all.end(), row->otherTokens.begin(), row->otherTokens.end());
             caseWarnings(w, row->remoteKey, v, all);
@@ -199,13 +204,7 @@ std::vector<std::string> remoteValueWarnings(const Values& values, int lastRowRe
                                 " loses its compiled-in \"yes\" and becomes empty, so banners stay off");
                     break;
                 }
-                if (RemoteConfigReader::utf16Length(v) < 2)
-                    w.push_back(said(key, v) + " is shorter than 2 characters: banners stay off");
-                bool page = false;
-                for (std::string_view token : row->pageTokens) page = page || hasToken(v, token);
-                if (!page)
-                    w.push_back(said(key, v) + " holds no page token (" + joinedTokens(row->pageTokens) +
-                                "): no page asks for a banner");
+                pageValue(": banners stay off", "banner");
                 caseWarnings(w, row->remoteKey, v, row->pageTokens);
                 if (hasToken(v, "exit") && !hasToken(value("needFBAd"), "exit"))
                     w.push_back(said(key, v) + " holds \"exit\" but \"needFBAd\" does not: the back key asks for its "

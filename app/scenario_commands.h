@@ -87,6 +87,10 @@ constexpr double kMaxScriptSeconds = 365.0 * 24 * 3600;
 
 /// Fills the command's class reference when `target` is CLASS:i (unquoted).
 bool parseTarget(Command& c, const std::string& target, bool quoted, std::string& error);
+/// "TARGET N1 … Nk TOL": a target, `coordinates` numbers (at most three) into `c.point` and a
+/// tolerance from 0 into `c.number`; `c.args` keeps the words as written.
+std::optional<std::string> parseTargetAt(const CommandRow& row, const std::string& rest, Command& c,
+                                         std::size_t coordinates);
 /// Scripts name classes as the property registry knows them.
 bool classMayExist(std::string_view name);
 bool isOfClass(const engine::Component& c, std::string_view className);

@@ -288,19 +288,7 @@ std::optional<std::string> runExpectTimeScale(RunContext& x, const Command& c) {
 }
 
 std::optional<std::string> parseExpectNear(const CommandRow& row, const std::string& rest, Command& c) {
-    std::string_view t = rest;
-    std::string target, error;
-    bool quoted = false;
-    if (!takeWord(t, target, quoted, error)) return error;
-    auto numbers = split(t, 5);
-    if (target.empty() || numbers.size() != 4) return usage(row);
-    for (std::size_t i = 0; i < 3; ++i)
-        if (!parseDouble(numbers[i], c.point[i])) return "'" + numbers[i] + "' is not a number";
-    if (!parseDouble(numbers[3], c.number) || c.number < 0)
-        return "'" + numbers[3] + "' is not a tolerance (a number from 0)";
-    if (!parseTarget(c, target, quoted, error)) return error;
-    c.args = {target, numbers[0], numbers[1], numbers[2], numbers[3]};
-    return std::nullopt;
+    return parseTargetAt(row, rest, c, 3);
 }
 
 std::optional<std::string> runExpectNear(RunContext& x, const Command& c) {

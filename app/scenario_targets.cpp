@@ -72,6 +72,24 @@ bool parseTarget(Command& c, const std::string& target, bool quoted, std::string
     return true;
 }
 
+std::optional<std::string> parseTargetAt(const CommandRow& row, const std::string& rest, Command& c,
+                                         std::size_t coordinates) {
+    std::string_view t = rest;
+    std::string target, error;
+    bool quoted = false;
+    if (!takeWord(t, target, quoted, error)) return error;
+    auto numbers = split(t, coordinates + 2);
+    if (target.empty() || numbers.size() != coordinates + 1) return usage(row);
+    for (std::size_t i = 0; i < coordinates; ++i)
+        if (!parseDouble(numbers[i], c.point[i])) return "'" + numbers[i] + "' is not a number";
+    if (!parseDouble(numbers[coordinates], c.number) || c.number < 0)
+        return "'" + numbers[coordinates] + "' is not a tolerance (a number from 0)";
+    if (!parseTarget(c, target, quoted, error)) return error;
+    c.args = {target};
+    c.args.insert(c.args.end(), numbers.begin(), numbers.end());
+    return std::nullopt;
+}
+
 engine::GameObject* Resolved::objectOf() const { return component ? &component->gameObject() : object; }
 
 Resolved resolve(engine::World& world, const Command& c) {

@@ -5,12 +5,16 @@
 // content's own meshes and templates. Each iteration is one whole frame: the
 // game's frame, then the picture, finished (glFinish) so llvmpipe's threads
 // have drawn it. Counters: the median frame, the median picture (the
-// renderer's share of the frame) and the draw calls.
+// renderer's share of the frame) and the draw calls. With VANTORO_BENCH_PICTURES
+// set to a folder, each benchmark leaves its last frame there as a PNG, to see
+// what was measured.
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
@@ -18,6 +22,7 @@
 
 #include "app/game.h"
 #include "app/game_setup.h"
+#include "app/screenshot.h"
 #include "content/library.h"
 #include "engine/core/enableable.h"
 #include "engine/core/game_object.h"
@@ -163,6 +168,14 @@ public:
         present::finishFrame();
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
+    /// The picture of the last frame, into VANTORO_BENCH_PICTURES/NAME.png when that is set.
+    void keepPicture(const std::string& name) const {
+        const char* folder = std::getenv("VANTORO_BENCH_PICTURES");
+        if (!folder || !*folder) return;
+        const std::string file = std::string(folder) + "/" + name + ".png";
+        if (auto failure = app::writePng(file, kWidth, kHeight, m_context->readPixels()))
+            std::fprintf(stderr, "%s\n", failure->c_str());
+    }
     present::SceneStats stats;
 
 private:
@@ -204,6 +217,8 @@ void BM_MissionPicture(benchmark::State& state) {
     state.counters["coarse"] = scene->stats.coarse;
     state.counters["cameras"] = scene->stats.cameras;
     state.counters["triangles"] = static_cast<double>(scene->stats.triangles);
+    scene->keepPicture("mission_" + std::to_string(crowd.props) + "_" + std::to_string(crowd.cars) + "_" +
+                       std::to_string(crowd.pedestrians));
 }
 // Level 0 as shipped, then with the city's coming crowd.
 BENCHMARK(BM_MissionPicture)->Args({0, 0, 0})->Args({500, 100, 200})->Unit(benchmark::kMillisecond)->Iterations(120);
@@ -231,6 +246,7 @@ void BM_MissionPictureAtQuality(benchmark::State& state) {
     state.counters["blob_shadows"] = scene->stats.blobShadows;
     state.counters["shadow_draw_calls"] = scene->stats.shadowDrawCalls;
     state.counters["shadow_casters"] = scene->stats.shadowCasters;
+    scene->keepPicture("mission_" + std::string(engine::qualityName(quality)));
 }
 BENCHMARK(BM_MissionPictureAtQuality)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(120);
 

@@ -98,16 +98,16 @@ bool SkyRenderer::init(std::string& error) {
 }
 
 void SkyRenderer::draw(const engine::Sky& sky, const engine::Matrix4x4& viewProjection, engine::Vector3 eye,
-                       engine::Vector3 sun) {
+                       engine::Vector3 sun, float brightness) {
     engine::Matrix4x4 inverse = viewProjection.inverse();
     glUseProgram(m_program.id());
     glUniformMatrix4fv(m_inverse, 1, GL_FALSE, inverse.m);
     glUniform3f(m_eye, eye.x, eye.y, eye.z);
-    glUniform3f(m_zenith, sky.zenith.r, sky.zenith.g, sky.zenith.b);
-    glUniform3f(m_horizon, sky.horizon.r, sky.horizon.g, sky.horizon.b);
-    glUniform3f(m_ground, sky.ground.r, sky.ground.g, sky.ground.b);
+    glUniform3f(m_zenith, sky.zenith.r * brightness, sky.zenith.g * brightness, sky.zenith.b * brightness);
+    glUniform3f(m_horizon, sky.horizon.r * brightness, sky.horizon.g * brightness, sky.horizon.b * brightness);
+    glUniform3f(m_ground, sky.ground.r * brightness, sky.ground.g * brightness, sky.ground.b * brightness);
     glUniform3f(m_sun, sun.x, sun.y, sun.z);
-    glUniform3f(m_sunColor, sky.sunColor.r, sky.sunColor.g, sky.sunColor.b);
+    glUniform3f(m_sunColor, sky.sunColor.r * brightness, sky.sunColor.g * brightness, sky.sunColor.b * brightness);
     glUniform1f(m_sunSize, std::isfinite(sky.sunSize) ? sky.sunSize * 3.14159265f / 180 : 0.03f);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);

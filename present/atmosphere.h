@@ -27,9 +27,9 @@ public:
     bool init(std::string& error);
     /// Fills what the solid scene left empty (depth still at the far plane) with
     /// the sky seen through `viewProjection` from `eye`; `sunDirection` points
-    /// toward the sun. Writes no depth.
+    /// toward the sun; `brightness` scales its colours (a veil over the picture). Writes no depth.
     void draw(const engine::Sky& sky, const engine::Matrix4x4& viewProjection, engine::Vector3 eye,
-              engine::Vector3 sunDirection);
+              engine::Vector3 sunDirection, float brightness = 1);
 
 private:
     ShaderProgram m_program;

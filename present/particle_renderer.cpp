@@ -66,9 +66,11 @@ in float vFog;
 uniform sampler2D uTexture;
 uniform vec3 uFogColor;
 uniform bool uAdditive;
+uniform float uBrightness;
 out vec4 fragColor;
 void main() {
     vec4 c = texture(uTexture, vUv) * vColor;
+    c.rgb *= uBrightness;
     if (uAdditive) {
         // Light added in the distance fades into the fog rather than tinting it.
         fragColor = vec4(c.rgb * c.a * (1.0 - vFog), 1.0);
@@ -100,6 +102,7 @@ bool ParticleRenderer::init(std::string& error) {
     m_fogColor = m_program.uniform("uFogColor");
     m_fog = m_program.uniform("uFog");
     m_additive = m_program.uniform("uAdditive");
+    m_brightness = m_program.uniform("uBrightness");
     glGenVertexArrays(1, &m_vertexArray);
     glGenBuffers(1, &m_buffer);
     glBindVertexArray(m_vertexArray);
@@ -260,6 +263,7 @@ ParticleStats ParticleRenderer::draw(const ParticleView& view, GpuAssets& assets
     glUniform3f(m_eye, view.eye.x, view.eye.y, view.eye.z);
     glUniform3f(m_fogColor, view.fogColor.x, view.fogColor.y, view.fogColor.z);
     glUniform2f(m_fog, view.fogStart, view.fogEnd);
+    glUniform1f(m_brightness, view.brightness);
     glUniform1i(m_texture, 0);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(m_vertexArray);

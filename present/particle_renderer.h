@@ -33,6 +33,7 @@ struct ParticleView {
     engine::Vector3 eye, right{1, 0, 0}, up{0, 1, 0}, forward{0, 0, 1};
     engine::Vector3 fogColor{0, 0, 0};
     float fogStart = 1e8f, fogEnd = 1e9f;
+    float brightness = 1;  ///< scales the particles' colour (a veil over the picture); fogColor comes scaled
 };
 
 struct ParticleStats {
@@ -75,7 +76,7 @@ private:
 
     ShaderProgram m_program;
     int m_viewProjection = -1, m_right = -1, m_up = -1, m_forward = -1, m_texture = -1, m_sheet = -1,
-        m_fogColor = -1, m_fog = -1, m_eye = -1, m_additive = -1;
+        m_fogColor = -1, m_fog = -1, m_eye = -1, m_additive = -1, m_brightness = -1;
     unsigned m_vertexArray = 0, m_buffer = 0;
     std::vector<Group> m_groups;  // reused between frames; the first m_used are this view's
     std::size_t m_used = 0;

@@ -79,8 +79,6 @@ Presenter::~Presenter() {
 SceneStats Presenter::draw(engine::World& world, int width, int height, const PointerState& pointer,
                            const OverlayInput& input) {
     auto start = std::chrono::steady_clock::now();
-    SceneStats stats = m_scene->draw(world, width, height);
-
     ImGui::SetCurrentContext(m_imgui);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
@@ -106,6 +104,8 @@ SceneStats Presenter::draw(engine::World& world, int width, int height, const Po
     m_ui->build(world, *ImGui::GetBackgroundDrawList(), m_font, scale, m_overlayPointer ? PointerState{} : pointer,
                 *m_toasts, world.unscaledTime());
     m_devOverlay.draw(world, m_lastStats);
+    // The interface is laid out first: the world's picture takes the fade it found beneath everything.
+    SceneStats stats = m_scene->draw(world, width, height, m_ui->veil());
     ImGui::Render();
     m_imguiGL->render(*ImGui::GetDrawData(), width, height);
     m_lastStats = stats;

@@ -181,6 +181,10 @@ struct Look {
     engine::Vector2 offset{0, 0}, scale{1, 1};
 };
 
+engine::Color dimmed(engine::Color c, float brightness) {
+    return {c.r * brightness, c.g * brightness, c.b * brightness, c.a};
+}
+
 Look lookOf(const engine::Renderer& renderer) {
     Look look;
     if (auto material = renderer.sharedMaterial()) {
@@ -536,7 +540,7 @@ void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
 
 void SceneRenderer::drawParticles(engine::World& world, const engine::Matrix4x4& viewProjection,
                                   const engine::Transform& camera, engine::Color fog, float fogStart, float fogEnd,
-                                  SceneStats& stats) {
+                                  float brightness, SceneStats& stats) {
     ParticleView view;
     view.viewProjection = viewProjection;
     view.eye = camera.position();
@@ -546,6 +550,7 @@ void SceneRenderer::drawParticles(engine::World& world, const engine::Matrix4x4&
     view.fogColor = {fog.r, fog.g, fog.b};
     view.fogStart = fogStart;
     view.fogEnd = fogEnd;
+    view.brightness = brightness;
     ParticleStats drawn = m_particles.drawWorld(world, view, m_assets);
     stats.drawCalls += drawn.drawCalls;
     stats.particles += drawn.particles;
@@ -588,7 +593,11 @@ bool SceneRenderer::drawSunShadow(const engine::Camera& camera, engine::Vector3 
     return true;
 }
 
-SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
+SceneStats SceneRenderer::draw(engine::World& world, int width, int height, float veil) {
+    return drawWorld(world, width, height, 1 - std::clamp(veil, 0.0f, 1.0f));
+}
+
+SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height, float brightness) {
     SceneStats stats;
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
@@ -620,15 +629,17 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
             engine::Vector3 at = t.position();
             p[0] = at.x, p[1] = at.y, p[2] = at.z, p[3] = 1;
         }
-        c[0] = light->color.r * light->intensity(), c[1] = light->color.g * light->intensity();
-        c[2] = light->color.b * light->intensity(), c[3] = light->range();
+        // A veil over the picture dims every light alike (alpha is the range, not light).
+        const float strength = light->intensity() * brightness;
+        c[0] = light->color.r * strength, c[1] = light->color.g * strength, c[2] = light->color.b * strength;
+        c[3] = light->range();
         ++lightCount;
     }
     if (lightCount == 0) {
         // An unlit scene would read as flat silhouettes: a soft sun from above stands in.
         engine::Vector3 d = engine::Vector3{0.3f, 1.0f, 0.2f}.normalized();
         lightPosition[0] = d.x, lightPosition[1] = d.y, lightPosition[2] = d.z;
-        lightColor[0] = lightColor[1] = lightColor[2] = 0.7f;
+        lightColor[0] = lightColor[1] = lightColor[2] = 0.7f * brightness;
         lightCount = 1;
     }
     // High quality lights every pixel; the lower levels every vertex.
@@ -640,13 +651,10 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
         glUseProgram(program->program.id());
         glUniform1i(program->texture, 0);
         glUniform1i(program->bones, 1);
-        if (sky) {
-            glUniform3f(program->ambient, sky->ambientSky.r, sky->ambientSky.g, sky->ambientSky.b);
-            glUniform3f(program->ambientGround, sky->ambientGround.r, sky->ambientGround.g, sky->ambientGround.b);
-        } else {
-            glUniform3f(program->ambient, 0.38f, 0.40f, 0.45f);
-            glUniform3f(program->ambientGround, 0.38f, 0.40f, 0.45f);
-        }
+        const engine::Color ambient = dimmed(sky ? sky->ambientSky : engine::Color{0.38f, 0.40f, 0.45f, 1}, brightness);
+        const engine::Color ambientGround = dimmed(sky ? sky->ambientGround : engine::Color{0.38f, 0.40f, 0.45f, 1}, brightness);
+        glUniform3f(program->ambient, ambient.r, ambient.g, ambient.b);
+        glUniform3f(program->ambientGround, ambientGround.r, ambientGround.g, ambientGround.b);
         glUniform1i(program->lightCount, lightCount);
         glUniform4fv(program->lightPosition, kMaxLights, lightPosition);
         glUniform4fv(program->lightColor, kMaxLights, lightColor);
@@ -672,7 +680,7 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
         ++stats.cameras;
         glViewport(x, y, w, h);
         glScissor(x, y, w, h);
-        engine::Color bg = camera->backgroundColor;
+        engine::Color bg = dimmed(camera->backgroundColor, brightness);
         glClearColor(bg.r, bg.g, bg.b, 1);
         glDepthMask(GL_TRUE);
         glClear(camera->clearDepthOnly ? GL_DEPTH_BUFFER_BIT : (GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT));
@@ -698,7 +706,7 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
         const bool skyDrawn = sky && !camera->orthographic && !camera->clearDepthOnly;
         float fogEnd = camera->orthographic ? 1e9f : std::min(farPlane, sky ? sky->fogEnd : 320.0f);
         float fogStart = camera->orthographic ? 1e8f : std::min(sky ? sky->fogStart : 80.0f, farPlane * 0.3f);
-        engine::Color fogColour = sky && !camera->orthographic ? sky->horizon : bg;
+        engine::Color fogColour = sky && !camera->orthographic ? dimmed(sky->horizon, brightness) : bg;
         for (Program* program : {m_activeRigid, m_activeSkinned}) {
             glUseProgram(program->program.id());
             glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, viewProjection.m);
@@ -710,7 +718,7 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
 
         glDisable(GL_BLEND);
         drawBatches(false, stats);
-        if (skyDrawn) m_sky.draw(*sky, viewProjection, eye, sunDirection.normalized());
+        if (skyDrawn) m_sky.draw(*sky, viewProjection, eye, sunDirection.normalized(), brightness);
         if (!camera->orthographic) {
             // Far shadows are a few pixels each and cost a software rasteriser the most: the lower
             // levels draw only the near ones.
@@ -728,7 +736,7 @@ SceneStats SceneRenderer::draw(engine::World& world, int width, int height) {
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
         glDepthMask(GL_FALSE);
         drawBatches(true, stats);
-        drawParticles(world, viewProjection, t, fogColour, fogStart, fogEnd, stats);
+        drawParticles(world, viewProjection, t, fogColour, fogStart, fogEnd, brightness, stats);
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

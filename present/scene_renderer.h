@@ -71,8 +71,11 @@ public:
     /// Builds the shaders on the current context; false with `error` on failure.
     bool init(std::string& error);
     /// Draws into the bound framebuffer of width × height pixels. With no live
-    /// camera the target is cleared to black.
-    SceneStats draw(engine::World& world, int width, int height);
+    /// camera the target is cleared to black. `veil` (0..1) darkens the whole
+    /// picture as a black veil of that opacity laid over it would (the
+    /// interface's full-screen fade, UiRenderer::veil), at no cost of its own:
+    /// every light, the sky, the fog and the particles are dimmed by it.
+    SceneStats draw(engine::World& world, int width, int height, float veil = 0);
 
     GpuAssets& assets() { return m_assets; }
 
@@ -114,6 +117,7 @@ private:
     static constexpr int kInstanceFloats = 24;
     static constexpr int kSkinnedFloats = 28;  // and the first bone's row in the bone texture
 
+    SceneStats drawWorld(engine::World& world, int width, int height, float brightness);
     void collect(engine::World& world, SceneStats& stats);
     void addSkinned(engine::SkinnedMeshRenderer& renderer, long long frame);
     Batch& batchFor(const std::shared_ptr<const engine::Mesh>& mesh, const std::shared_ptr<const engine::Texture2D>& texture,
@@ -133,7 +137,7 @@ private:
     /// The sun's depth pass for `camera`'s surroundings; false when it could not be drawn.
     bool drawSunShadow(const engine::Camera& camera, engine::Vector3 towardSun, SceneStats& stats);
     void drawParticles(engine::World& world, const engine::Matrix4x4& viewProjection, const engine::Transform& camera,
-                       engine::Color fog, float fogStart, float fogEnd, SceneStats& stats);
+                       engine::Color fog, float fogStart, float fogEnd, float brightness, SceneStats& stats);
 
     Program m_rigid, m_skinned;
     Program m_rigidPixel, m_skinnedPixel;  // the same, lit per pixel (high quality)

@@ -1,6 +1,7 @@
 #include "present/shader.h"
 
 #include <cstring>
+#include <string>
 
 #include "present/gl.h"
 
@@ -13,6 +14,14 @@ bool contextIsES() {
 
 namespace {
 
+// What GL said about a shader or a program that would not build.
+template <class Get>
+std::string infoLog(Get get, GLuint object) {
+    char log[2048] = {};
+    get(object, sizeof log, nullptr, log);
+    return log;
+}
+
 unsigned compile(GLenum stage, const char* body, std::string& error) {
     const char* header = contextIsES() ? "#version 300 es\nprecision highp float;\nprecision highp int;\n"
                                        : "#version 330 core\n";
@@ -23,9 +32,8 @@ unsigned compile(GLenum stage, const char* body, std::string& error) {
     GLint ok = 0;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " + log;
+        error = std::string(stage == GL_VERTEX_SHADER ? "vertex" : "fragment") + " shader: " +
+                infoLog(glGetShaderInfoLog, shader);
         glDeleteShader(shader);
         return 0;
     }
@@ -51,9 +59,7 @@ bool ShaderProgram::build(const char* vertexBody, const char* fragmentBody, std:
     GLint ok = 0;
     glGetProgramiv(m_program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(m_program, sizeof log, nullptr, log);
-        error = std::string("link: ") + log;
+        error = "link: " + infoLog(glGetProgramInfoLog, m_program);
         glDeleteProgram(m_program);
         m_program = 0;
         return false;

@@ -64,6 +64,7 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     m_pages.clear();
     m_texts.clear();
     m_toastRect = {};
+    m_veil = 0;
     m_drawingPage = nullptr;
     m_floor = 0;
     m_order = 0;
@@ -371,6 +372,12 @@ void UiRenderer::drawImage(engine::GameObject& object, engine::Rect r, float alp
     // A plain colour is a panel: rounded and shaded, unless it spans the screen (a backdrop).
     const float screenW = static_cast<float>(engine::Screen::width()) * m_scale.x;
     const bool wholeScreen = r.width >= screenW * 0.98f && r.height >= m_height * 0.98f;
+    const bool black = tint.r < 0.002f && tint.g < 0.002f && tint.b < 0.002f;
+    if (wholeScreen && black && !ownButton && !m_drawingPage && m_list->VtxBuffer.Size == 0) {
+        // Nothing drawn beneath it yet: veils over veils darken together.
+        m_veil = 1 - (1 - m_veil) * (1 - std::clamp(tint.a * alpha, 0.0f, 1.0f));
+        return;
+    }
     const float unit = m_canvasScale * m_scale.y;
     const float rounding = wholeScreen ? 0 : std::min(12 * unit, std::min(r.width, r.height) * 0.3f);
     const bool shaded = !wholeScreen && tint.a * alpha > 0.5f && r.width > 24 * unit && r.height > 24 * unit;

@@ -102,6 +102,12 @@ public:
     const std::vector<DrawnText>& texts() const { return m_texts; }
     /// Where the last build put the toast (target pixels, origin top-left); zero size when none shows.
     engine::Rect toastRect() const { return m_toastRect; }
+    /// The opacity of the black veil the last build found over the whole screen
+    /// beneath everything else of the interface (the mission's fade image), 0 when
+    /// none: it is left out of the draw list for the scene renderer to fold into
+    /// its light (SceneRenderer::draw), which looks the same and spares a software
+    /// rasteriser blending every pixel once more.
+    float veil() const { return m_veil; }
 
 private:
     struct Hit {
@@ -139,6 +145,7 @@ private:
     ImFont* m_font = nullptr;
     engine::Vector2 m_scale{1, 1};
     float m_height = 0;  // target height in pixels
+    float m_veil = 0;
     float m_canvasScale = 1;  // the current tree's CanvasScaler factor
     struct Page {
         engine::GameObject* object = nullptr;

@@ -44,39 +44,29 @@ void AdViewScene::LoadBanner() {
     if (showing1) adView->attach(gameObject());
     if (showing2) adView2->attach(gameObject());
 
-    engine::Ref<AdViewScene> self = this;
-    if (adView) {
-        adView->setLoadedHandler([self] {
-            AdViewScene* m = self.get();
-            if (!m) return;
-            m->currentScreenOrientation = engine::Screen::orientation();
-            if (forTheFirstLoading && hasToken(AdController::LOADING_Banners, "1")) {
-                if (m->adView) m->adView->show(kits::ads::Edge::Bottom);
-                showing1 = true;
-            }
-        });
-        adView->setFailedHandler([](const std::string&) {});
-        adView->setImpressionHandler([] {});
-        adView->setClickedHandler([self] {
-            if (AdViewScene* m = self.get()) m->onClicked();
-        });
-    }
-    if (adView2) {
-        adView2->setLoadedHandler([self] {
-            AdViewScene* m = self.get();
-            if (!m) return;
-            m->currentScreenOrientation = engine::Screen::orientation();
-            if (forTheFirstLoading && hasToken(AdController::LOADING_Banners, "2")) {
-                if (m->adView2) m->adView2->show(kits::ads::Edge::Top);
-                showing2 = true;
-            }
-        });
-        adView2->setClickedHandler([self] {
-            if (AdViewScene* m = self.get()) m->onClicked();
-        });
-    }
+    if (adView) listen(&AdViewScene::adView, "1", kits::ads::Edge::Bottom, showing1);
+    if (adView2) listen(&AdViewScene::adView2, "2", kits::ads::Edge::Top, showing2);
     if (showing1) adView->loadAd();
     if (showing2) adView2->loadAd();
+}
+
+// During the loading phase a slot the loading settings name shows as soon as it
+// has loaded, the banner at the top; later ones wait for a page to ask.
+void AdViewScene::listen(std::shared_ptr<kits::ads::BannerView> AdViewScene::*slot, const char* token,
+                         kits::ads::Edge firstEdge, engine::Static<bool>& showing) {
+    engine::Ref<AdViewScene> self = this;
+    (this->*slot)->setLoadedHandler([self, slot, token, firstEdge, &showing] {
+        AdViewScene* m = self.get();
+        if (!m) return;
+        m->currentScreenOrientation = engine::Screen::orientation();
+        if (forTheFirstLoading && hasToken(AdController::LOADING_Banners, token)) {
+            if (m->*slot) (m->*slot)->show(firstEdge);
+            showing = true;
+        }
+    });
+    (this->*slot)->setClickedHandler([self] {
+        if (AdViewScene* m = self.get()) m->onClicked();
+    });
 }
 
 // A tapped banner is replaced 1 s after the last tap.

@@ -41,5 +41,7 @@ public:
     std::span<const engine::Operation> operations() const override;
 
 private:
+    void listen(std::shared_ptr<kits::ads::BannerView> AdViewScene::*slot, const char* token,
+                kits::ads::Edge firstEdge, engine::Static<bool>& showing);
     void onClicked();
 };

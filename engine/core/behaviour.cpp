@@ -25,22 +25,25 @@ bool Behaviour::callOperation(std::string_view name, std::optional<std::string_v
     return true;
 }
 
+namespace {
+// The operation a delayed invocation names; an unknown name is an error line.
+const Operation* invocable(const Behaviour& b, std::string_view name) {
+    const Operation* op = b.findOperation(name);
+    if (!op) Log::error("Invoke: " + b.typeName() + " on " + b.name() + " has no operation " + std::string(name));
+    return op;
+}
+}  // namespace
+
 void Behaviour::invoke(std::string_view name, double seconds) {
-    const Operation* op = findOperation(name);
-    if (!op) {
-        Log::error("Invoke: " + typeName() + " on " + this->name() + " has no operation " + std::string(name));
-        return;
-    }
+    const Operation* op = invocable(*this, name);
+    if (!op) return;
     World& world = World::current();
     world.timers().schedule(*this, *op, world.time() + (seconds > 0 ? seconds : 0));
 }
 
 void Behaviour::invokeUnscaled(std::string_view name, double seconds) {
-    const Operation* op = findOperation(name);
-    if (!op) {
-        Log::error("Invoke: " + typeName() + " on " + this->name() + " has no operation " + std::string(name));
-        return;
-    }
+    const Operation* op = invocable(*this, name);
+    if (!op) return;
     World& world = World::current();
     world.unscaledTimers().schedule(*this, *op, world.unscaledTime() + (seconds > 0 ? seconds : 0));
 }

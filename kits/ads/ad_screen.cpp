@@ -42,6 +42,19 @@ std::shared_ptr<detail::BannerSlot> visible(int number) {
                 best = slot;
     return best;
 }
+
+// Takes the top full-screen ad off the screen, journaling what took it, and
+// tells its owner through `answer`; false when none is shown.
+bool takeTopFullScreen(const char* action, const char* how, std::function<void()> detail::FullScreenEntry::*answer) {
+    dropClosedB();
+    if (s_screen->fullScreen.empty()) return false;
+    detail::FullScreenEntry entry = s_screen->fullScreen.back();
+    s_screen->fullScreen.pop_back();
+    Journal::add({0, entry.drawing.network, entry.drawing.kind, entry.drawing.placement, action, how});
+    if (entry.*answer) (entry.*answer)();
+    return true;
+}
+
 }  // namespace
 
 const char* edgeName(Edge edge) { return edge == Edge::Top ? "top" : "bottom"; }
@@ -77,23 +90,11 @@ std::optional<FullScreenDrawing> AdScreen::fullScreen() {
 }
 
 bool AdScreen::closeFullScreen() {
-    dropClosedB();
-    if (s_screen->fullScreen.empty()) return false;
-    detail::FullScreenEntry entry = s_screen->fullScreen.back();
-    s_screen->fullScreen.pop_back();
-    Journal::add({0, entry.drawing.network, entry.drawing.kind, entry.drawing.placement, "close", "by the player"});
-    if (entry.close) entry.close();
-    return true;
+    return takeTopFullScreen("close", "by the player", &detail::FullScreenEntry::close);
 }
 
 bool AdScreen::destroyFullScreenActivity() {
-    dropClosedB();
-    if (s_screen->fullScreen.empty()) return false;
-    detail::FullScreenEntry entry = s_screen->fullScreen.back();
-    s_screen->fullScreen.pop_back();
-    Journal::add({0, entry.drawing.network, entry.drawing.kind, entry.drawing.placement, "activity destroyed", ""});
-    if (entry.destroyActivity) entry.destroyActivity();
-    return true;
+    return takeTopFullScreen("activity destroyed", "", &detail::FullScreenEntry::destroyActivity);
 }
 
 namespace detail {

@@ -1,6 +1,6 @@
 // The interface over the scene: the loading bar at its progress, images with
 // sprites, texts, canvas-group fading, buttons under the pointer, the label
-// pass and toasts.
+// pass and toasts, and the mission's full-screen fade folded into the world's light.
 
 #include <gtest/gtest.h>
 
@@ -11,6 +11,14 @@
 #include "content/scenes.h"
 #include "engine/core/log.h"
 #include "engine/core/world.h"
+#include "engine/render/blob_shadow.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/material.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/primitive_meshes.h"
+#include "engine/render/sky.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/gui.h"
@@ -125,6 +133,61 @@ TEST_F(UiRendererTest, CanvasGroupsFadeTheirWholeSubtree) {
     EXPECT_EQ(redAt(0), 0);
     group.setEnabled(false);
     EXPECT_GT(render().at(320, 180).r, 250) << "a disabled group fades nothing";
+}
+
+// The mission's fade image: black at a fifth over the whole screen. With nothing of the
+// interface beneath it, it is folded into the world's light instead of blended over every
+// pixel; the picture must be what blending it would give.
+TEST_F(UiRendererTest, ABlackVeilOverTheWholeScreenDimsTheWorldAsBlendingItWould) {
+    auto& eye = GameObject::create("Main Camera");
+    eye.transform().setPosition({0, 2, -8});
+    eye.transform().setRotation(engine::Quaternion::euler({8, 0, 0}));
+    eye.addComponent<engine::Camera>();
+    eye.addComponent<engine::Sky>();
+    auto& sun = GameObject::create("Sun");
+    sun.transform().setRotation(engine::Quaternion::euler({40, -30, 0}));
+    sun.addComponent<engine::Light>().color = {1, 0.9f, 0.7f, 1};
+    auto solid = [](const char* name, std::shared_ptr<const engine::Mesh> mesh, Color colour, engine::Vector3 at) {
+        auto& o = GameObject::create(name);
+        o.transform().setPosition(at);
+        o.addComponent<engine::MeshFilter>(std::move(mesh));
+        o.addComponent<engine::MeshRenderer>().setSharedMaterial(std::make_shared<const engine::Material>(name, colour));
+        return &o;
+    };
+    solid("Ground", engine::primitives::plane(200, 200, 1), {0.5f, 0.5f, 0.45f, 1}, {0, 0, 0});
+    solid("Box", engine::primitives::box({2, 2, 2}), {0.9f, 0.3f, 0.2f, 1}, {0, 1, 4})
+        ->addComponent<engine::BlobShadow>().size = {4, 4};
+    const Picture clear = render();
+    ASSERT_EQ(presenter().ui().veil(), 0);
+
+    // Nothing beneath the veil: folded, and the same picture as the blend.
+    auto& veil = image("FadeImage", {320, 180}, {4000, 4000}, {0, 0, 0, 0.2f});
+    Picture veiled = render();
+    EXPECT_NEAR(presenter().ui().veil(), 0.2f, 1e-6f);
+    int worst = 0;
+    for (int y = 0; y < clear.height; ++y)
+        for (int x = 0; x < clear.width; ++x) {
+            Color32 a = clear.at(x, y), b = veiled.at(x, y);
+            for (auto [from, to] : {std::pair{a.r, b.r}, {a.g, b.g}, {a.b, b.b}})
+                worst = std::max(worst, std::abs(static_cast<int>(std::lround(from * 0.8)) - to));
+        }
+    EXPECT_LE(worst, 2) << "sky, light, fog and shadow all dimmed by the veil";
+
+    // What the veil does not pass as: a coloured one, or one with the interface beneath it,
+    // is blended as before.
+    veil.color = {0.5f, 0, 0, 0.2f};
+    Color32 reddened = render().at(320, 40);
+    EXPECT_EQ(presenter().ui().veil(), 0);
+    EXPECT_NEAR(reddened.r, std::lround(clear.at(320, 40).r * 0.8 + 0.5 * 255 * 0.2), 2);
+    veil.color = {0, 0, 0, 0.2f};
+    veil.destroy();
+    step();
+    image("Panel", {320, 180}, {100, 100}, {1, 1, 1, 1});
+    image("FadeImage", {320, 180}, {4000, 4000}, {0, 0, 0, 0.2f});
+    Picture overPanel = render();
+    EXPECT_EQ(presenter().ui().veil(), 0);
+    EXPECT_NEAR(overPanel.at(320, 180).r, 204, 2) << "the panel beneath is dimmed with the world";
+    EXPECT_NEAR(overPanel.at(320, 20).b, std::lround(clear.at(320, 20).b * 0.8), 2);
 }
 
 TEST_F(UiRendererTest, TextIsDrawnInsideItsRectangle) {
