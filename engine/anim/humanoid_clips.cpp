@@ -284,6 +284,52 @@ const std::vector<std::shared_ptr<const AnimationClip>>& HumanoidClips::all() {
     return clips;
 }
 
+std::shared_ptr<const AnimationClip> HumanoidClips::forCrowd(const AnimationClip& clip) {
+    AnimationClipDefinition d{clip.name(), clip.length(), clip.loop(), {}, clip.events()};
+    const auto& tracks = clip.tracks();
+    auto trackOf = [&](B bone) {
+        for (std::size_t t = 0; t < tracks.size(); ++t)
+            if (tracks[t].path == HumanoidRig::path(bone)) return static_cast<int>(t);
+        return -1;
+    };
+    const int spine = trackOf(B::Spine), chest = trackOf(B::Chest);
+    for (std::size_t t = 0; t < tracks.size(); ++t) {
+        int bone = -1;
+        for (std::size_t b = 0; b < HumanoidRig::kBoneCount && bone < 0; ++b)
+            if (tracks[t].path == HumanoidRig::path(B(b))) bone = static_cast<int>(b);
+        if (bone < 0) {
+            d.tracks.push_back(tracks[t]);
+            continue;
+        }
+        if (!HumanoidRig::inCrowdRig(B(bone)) || (bone == static_cast<int>(B::Chest) && spine >= 0)) continue;
+        BoneTrack copy = tracks[t];
+        copy.path = HumanoidRig::crowdPath(B(bone));
+        d.tracks.push_back(std::move(copy));
+    }
+    if (spine >= 0) {
+        // The chest's place in the hips is the spine's pose carrying the chest's.
+        std::vector<float> times;
+        for (int t : {spine, chest}) {
+            if (t < 0) continue;
+            for (const auto& k : tracks[t].positions) times.push_back(k.time);
+            for (const auto& k : tracks[t].rotations) times.push_back(k.time);
+        }
+        std::sort(times.begin(), times.end());
+        times.erase(std::unique(times.begin(), times.end()), times.end());
+        const BonePose spineRest{HumanoidRig::info(B::Spine).restPosition, {}};
+        const BonePose chestRest{HumanoidRig::info(B::Chest).restPosition, {}};
+        BoneTrack folded{HumanoidRig::crowdPath(B::Chest), {}, {}};
+        for (float time : times) {
+            BonePose s = clip.sample(static_cast<std::size_t>(spine), time, spineRest);
+            BonePose c = chest >= 0 ? clip.sample(static_cast<std::size_t>(chest), time, chestRest) : chestRest;
+            folded.positions.push_back({time, s.position + s.rotation * c.position});
+            folded.rotations.push_back({time, s.rotation * c.rotation});
+        }
+        d.tracks.push_back(std::move(folded));
+    }
+    return AnimationClip::create(std::move(d));
+}
+
 std::shared_ptr<const AnimationClip> HumanoidClips::byName(std::string_view name) {
     for (const auto& clip : all())
         if (clip->name() == name) return clip;

@@ -34,6 +34,11 @@ public:
     static const std::vector<std::shared_ptr<const AnimationClip>>& all();
     /// By clip name ("Idle", "Walk" …); nullptr for an unknown name.
     static std::shared_ptr<const AnimationClip> byName(std::string_view name);
+
+    /// The clip for the crowd's lighter rig (HumanoidRig::crowdPath): the chest
+    /// carries what the spine did, so it stands where the full rig's chest
+    /// would; the hands' and feet's tracks go; tracks of other paths stay.
+    static std::shared_ptr<const AnimationClip> forCrowd(const AnimationClip& clip);
 };
 
 }  // namespace engine

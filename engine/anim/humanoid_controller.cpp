@@ -31,8 +31,15 @@ AnimatorTransitionDefinition afterPlaying(std::string from, std::string to, floa
     return {std::move(from), std::move(to), {}, exitTime, duration};
 }
 
-void addDeath(AnimatorControllerDefinition& d) {
-    d.states.push_back({"Dead", HumanoidClips::dead()});
+using ClipFor = std::shared_ptr<const AnimationClip> (*)(std::shared_ptr<const AnimationClip>);
+
+std::shared_ptr<const AnimationClip> asMade(std::shared_ptr<const AnimationClip> clip) { return clip; }
+std::shared_ptr<const AnimationClip> forCrowd(std::shared_ptr<const AnimationClip> clip) {
+    return HumanoidClips::forCrowd(*clip);
+}
+
+void addDeath(AnimatorControllerDefinition& d, ClipFor clip = asMade) {
+    d.states.push_back({"Dead", clip(HumanoidClips::dead())});
     d.transitions.push_back(when(std::string(AnimatorController::kAnyState), "Dead", {C::isTrue("isDead")}, 0.15f));
     d.transitions.push_back(when("Dead", "Idle", {C::isFalse("isDead")}, 0.4f));
 }
@@ -74,19 +81,29 @@ std::shared_ptr<const AnimatorController> HumanoidController::standard() {
     return controller;
 }
 
+namespace {
+
+std::shared_ptr<const AnimatorController> makePedestrian(const char* name, ClipFor clip) {
+    AnimatorControllerDefinition d{name, HumanoidController::parameters(), {}, {}, "Idle"};
+    d.states = {{"Idle", clip(HumanoidClips::idle())},   {"LookAround", clip(HumanoidClips::lookAround())},
+                {"Wave", clip(HumanoidClips::wave())},   {"Walk", clip(HumanoidClips::walk())},
+                {"Talk", clip(HumanoidClips::talk())},   {"Dance", clip(HumanoidClips::dance())},
+                {"Clap", clip(HumanoidClips::clap())},   {"FastWalk", clip(HumanoidClips::fastWalk())}};
+    const char* shows[] = {"LookAround", "Wave", "Walk", "Talk", "Dance", "Clap", "FastWalk"};
+    for (int i = 0; i < 7; ++i) d.transitions.push_back(onTrigger("isheat" + std::to_string(i + 1), shows[i]));
+    addDeath(d, clip);
+    return AnimatorController::create(std::move(d));
+}
+
+}  // namespace
+
 std::shared_ptr<const AnimatorController> HumanoidController::pedestrian() {
-    static const auto controller = [] {
-        AnimatorControllerDefinition d{"HumanoidPedestrian", parameters(), {}, {}, "Idle"};
-        d.states = {{"Idle", HumanoidClips::idle()},   {"LookAround", HumanoidClips::lookAround()},
-                    {"Wave", HumanoidClips::wave()},   {"Walk", HumanoidClips::walk()},
-                    {"Talk", HumanoidClips::talk()},   {"Dance", HumanoidClips::dance()},
-                    {"Clap", HumanoidClips::clap()},   {"FastWalk", HumanoidClips::fastWalk()}};
-        const char* shows[] = {"LookAround", "Wave", "Walk", "Talk", "Dance", "Clap", "FastWalk"};
-        for (int i = 0; i < 7; ++i)
-            d.transitions.push_back(onTrigger("isheat" + std::to_string(i + 1), shows[i]));
-        addDeath(d);
-        return AnimatorController::create(std::move(d));
-    }();
+    static const auto controller = makePedestrian("HumanoidPedestrian", asMade);
+    return controller;
+}
+
+std::shared_ptr<const AnimatorController> HumanoidController::crowd() {
+    static const auto controller = makePedestrian("HumanoidCrowd", forCrowd);
     return controller;
 }
 

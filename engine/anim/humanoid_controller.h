@@ -14,6 +14,8 @@
 //              "isheat1" LookAround, "isheat2" Wave, "isheat3" Walk, "isheat4" Talk,
 //              "isheat5" Dance, "isheat6" Clap, "isheat7" FastWalk, each from any
 //              state (again while it plays: restarts it).
+// crowd()      pedestrian()'s states and triggers on the crowd's lighter rig
+//              (HumanoidRig::crowdPath), its clips folded for it.
 // casting()    the power-casting controller: Cast once, then Idle.
 // In all three "isDead" true goes to Dead from any state and holds it; false
 // again stands the character up in Idle. Triggers fired at a dead character wait,
@@ -30,6 +32,7 @@ class HumanoidController {
 public:
     static std::shared_ptr<const AnimatorController> standard();
     static std::shared_ptr<const AnimatorController> pedestrian();
+    static std::shared_ptr<const AnimatorController> crowd();
     static std::shared_ptr<const AnimatorController> casting();
 
     /// The parameter set the three share.

@@ -35,7 +35,55 @@ std::array<std::string, HumanoidRig::kBoneCount> makePaths() {
     return paths;
 }
 
+// The bone a crowd bone hangs from: its own parent, or the spine's for the chest.
+int crowdParent(std::size_t i) {
+    int parent = kBones[i].parent;
+    return parent == static_cast<int>(HumanoidBone::Spine) ? kBones[parent].parent : parent;
+}
+
 }  // namespace
+
+bool HumanoidRig::inCrowdRig(HumanoidBone bone) {
+    switch (bone) {
+        case HumanoidBone::Spine:
+        case HumanoidBone::LeftHand:
+        case HumanoidBone::RightHand:
+        case HumanoidBone::LeftFoot:
+        case HumanoidBone::RightFoot: return false;
+        default: return true;
+    }
+}
+
+const std::string& HumanoidRig::crowdPath(HumanoidBone bone) {
+    static const auto paths = [] {
+        std::array<std::string, kBoneCount> out;
+        for (std::size_t i = 0; i < kBoneCount; ++i) {
+            if (!inCrowdRig(HumanoidBone(i))) continue;
+            int parent = crowdParent(i);
+            out[i] = parent < 0 ? kBones[i].name : out[parent] + "/" + kBones[i].name;
+        }
+        return out;
+    }();
+    return paths[static_cast<std::size_t>(bone)];
+}
+
+Vector3 HumanoidRig::crowdRestPosition(HumanoidBone bone) {
+    const BoneInfo& b = info(bone);
+    if (b.parent == static_cast<int>(HumanoidBone::Spine)) return info(HumanoidBone::Spine).restPosition + b.restPosition;
+    return b.restPosition;
+}
+
+std::array<Transform*, HumanoidRig::kBoneCount> HumanoidRig::buildCrowd(Transform& root) {
+    std::array<Transform*, kBoneCount> bones{};
+    for (std::size_t i = 0; i < kBoneCount; ++i) {
+        if (!inCrowdRig(HumanoidBone(i))) continue;
+        int parent = crowdParent(i);
+        Transform& t = GameObject::create(kBones[i].name, parent < 0 ? &root : bones[parent]).transform();
+        t.setLocalPosition(crowdRestPosition(HumanoidBone(i)));
+        bones[i] = &t;
+    }
+    return bones;
+}
 
 const HumanoidRig::BoneInfo& HumanoidRig::info(HumanoidBone bone) { return kBones[static_cast<std::size_t>(bone)]; }
 

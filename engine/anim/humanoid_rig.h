@@ -10,6 +10,11 @@
 //         ├─ LeftUpperLeg ── LeftLowerLeg ── LeftFoot
 //         └─ RightUpperLeg ── RightLowerLeg ── RightFoot
 //
+// The crowd's rig is lighter: eleven of those bones, without the spine, the
+// hands and the feet (Hips ─ Chest at (0, 0.32, 0), the arms and legs ending
+// at the forearms and shins). Clips for it fold the spine into the chest
+// (HumanoidClips::forCrowd).
+//
 // +y is up, +z forward, +x the character's right. Limbs hang along -y from their
 // joint at rest, so a positive x rotation swings an arm or a leg backwards and a
 // positive x rotation of the spine leans it forwards.
@@ -62,6 +67,16 @@ public:
     /// Creates the bones under `root` at their rest pose, in bone order; returns
     /// them indexed by bone.
     static std::array<Transform*, kBoneCount> build(Transform& root);
+
+    static constexpr std::size_t kCrowdBoneCount = 11;
+    /// Whether the crowd's rig has the bone.
+    static bool inCrowdRig(HumanoidBone bone);
+    /// The bone's path in the crowd's rig ("Hips/Chest/Head"); "" for one it lacks.
+    static const std::string& crowdPath(HumanoidBone bone);
+    /// The bone's rest position in the crowd's rig (the chest's takes the spine's too).
+    static Vector3 crowdRestPosition(HumanoidBone bone);
+    /// The crowd's rig under `root` at rest, indexed by bone; nullptr for the bones it lacks.
+    static std::array<Transform*, kBoneCount> buildCrowd(Transform& root);
 };
 
 }  // namespace engine

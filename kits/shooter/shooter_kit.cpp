@@ -207,6 +207,8 @@ void registerAssets() {
         assets.add("HumanoidCasting", engine::HumanoidController::casting());
     if (!assets.find<engine::AnimatorController>("HumanoidPedestrian"))
         assets.add("HumanoidPedestrian", engine::HumanoidController::pedestrian());
+    if (!assets.find<engine::AnimatorController>("HumanoidCrowd"))
+        assets.add("HumanoidCrowd", engine::HumanoidController::crowd());
     // Built once: the shapes are immutable and shared by every renderer.
     static const std::shared_ptr<const engine::Mesh> box = engine::primitives::box();
     static const std::shared_ptr<const engine::Mesh> sphere = engine::primitives::sphere();

@@ -7,8 +7,8 @@
 // Registry classes: "Health", "HeroMotor", "EnemyAI", "Weapon",
 // "WeaponHolder", "ShooterHUD", "PowerButton", "VirtualJoystick", "AutoplayBot".
 // Assets: animator controllers "HumanoidStandard", "HumanoidCasting",
-// "HumanoidPedestrian"; meshes "Box", "Sphere", "Capsule", "Cylinder",
-// "Plane" (unit sizes: a 1 m box, a 0.5 m radius sphere, a 2 m capsule and
+// "HumanoidPedestrian", "HumanoidCrowd" (the pedestrian's on the crowd's
+// lighter rig); meshes "Box", "Sphere", "Capsule", "Cylinder", "Plane" (unit sizes: a 1 m box, a 0.5 m radius sphere, a 2 m capsule and
 // cylinder of 0.5 m radius, a 10 m plane); materials "HeroMaterial",
 // "EnemyMaterial".
 

@@ -39,7 +39,8 @@ protected:
         EXPECT_NE(made, nullptr) << error;
         engine::GameObject& o = engine::instantiate(*made);
         step(5);  // standing, animated
-        // Limp as the game makes it: its own behaviours, animator and capsule stop, the bones fall.
+        // Limp as the game makes it: its own behaviours, animator and capsule stop, the bones'
+        // boxes take over and their bodies fall.
         for (auto* b : o.getComponents<engine::Behaviour>()) b->setEnabled(false);
         o.getComponent<engine::Animator>()->setEnabled(false);
         for (auto* c : o.getComponents<engine::Collider>()) c->setEnabled(false);
@@ -47,6 +48,8 @@ protected:
         while (!open.empty()) {
             engine::Transform* t = open.back();
             open.pop_back();
+            if (t != &o.transform())
+                for (auto* c : t->gameObject().getComponents<engine::Collider>()) c->setEnabled(true);
             if (auto* body = t->gameObject().getComponent<engine::Rigidbody>(); body && t != &o.transform()) {
                 body->setIsKinematic(false);
                 // The shins and forearms take the blow, the way a car's bumper strikes.
@@ -113,6 +116,7 @@ TEST_F(RagdollRigTest, KneesAndElbowsBendOnlyTheWayTheyBendThroughAFall) {
             EXPECT_LE(rest, hinges[k].high + 3);
         }
         EXPECT_LT(o.transform().find("Hips")->position().y, 0.5f) << "it fell";
+        EXPECT_GT(o.transform().find("Hips")->position().y, 0.0f) << "onto the floor, not through it";
         int bodies = 0;
         std::vector<engine::Transform*> open{&o.transform()};
         while (!open.empty()) {

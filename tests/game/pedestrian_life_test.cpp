@@ -125,13 +125,18 @@ TEST_F(PedestrianLifeTest, TheCitysPedestrianFallsInOnePieceAndComesBackWhole) {
     advance(3);
     // The crowd's lighter rig: nine bodies, eight joints; the spine, forearms, hands and feet ride along.
     EXPECT_EQ(physics.simulatedJointCount(), 8);
+    // The crowd's rig: eleven bones, the chest hanging from the hips.
     for (std::size_t i = 1; i < HumanoidRig::kBoneCount; ++i) {
         const auto& bone = HumanoidRig::info(HumanoidBone(i));
-        engine::Transform* self = o.transform().find(HumanoidRig::path(HumanoidBone(i)));
-        engine::Transform* parent = o.transform().find(HumanoidRig::path(HumanoidBone(bone.parent)));
+        engine::Transform* self = o.transform().find(HumanoidRig::crowdPath(HumanoidBone(i)));
+        if (!HumanoidRig::inCrowdRig(HumanoidBone(i))) {
+            EXPECT_EQ(o.transform().find(HumanoidRig::path(HumanoidBone(i))), nullptr) << bone.name;
+            continue;
+        }
+        engine::Transform* parent = self ? self->parent() : nullptr;
         ASSERT_TRUE(self && parent) << bone.name;
         EXPECT_LE(engine::Vector3::distance(self->position(), parent->position()),
-                  bone.restPosition.magnitude() + 0.02f)
+                  HumanoidRig::crowdRestPosition(HumanoidBone(i)).magnitude() + 0.02f)
             << bone.name;
     }
     EXPECT_LT(o.transform().find("Hips")->position().y, 0.5f) << "lying on the ground";
@@ -143,10 +148,12 @@ TEST_F(PedestrianLifeTest, TheCitysPedestrianFallsInOnePieceAndComesBackWhole) {
     ASSERT_TRUE(o.activeSelf());
     EXPECT_EQ(physics.simulatedJointCount(), 0) << "animated again";
     for (std::size_t i = 0; i < HumanoidRig::kBoneCount; ++i) {
-        const auto& bone = HumanoidRig::info(HumanoidBone(i));
-        engine::Transform* self = o.transform().find(HumanoidRig::path(HumanoidBone(i)));
-        // At the rest pose, give or take what the walk moves (the hips bob).
-        EXPECT_LT(engine::Vector3::distance(self->localPosition(), bone.restPosition), 0.05f) << bone.name;
+        if (!HumanoidRig::inCrowdRig(HumanoidBone(i))) continue;
+        engine::Transform* self = o.transform().find(HumanoidRig::crowdPath(HumanoidBone(i)));
+        ASSERT_NE(self, nullptr) << HumanoidRig::info(HumanoidBone(i)).name;
+        // At the rest pose, give or take what the walk moves (the hips bob, the chest leans with the spine).
+        EXPECT_LT(engine::Vector3::distance(self->localPosition(), HumanoidRig::crowdRestPosition(HumanoidBone(i))), 0.05f)
+            << HumanoidRig::info(HumanoidBone(i)).name;
     }
 }
 

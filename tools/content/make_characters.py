@@ -466,22 +466,33 @@ def write_people(path, bodies, looks, rig="full"):
     """bodies: [(mesh name, build)]; looks: [(material name, palette row)]."""
     g = Glb()
     doc = materials_doc(g, looks, os.path.basename(path))
-    # The skeleton at rest: no rotations, so each inverse bind matrix is a translation.
+    # The skeleton at rest: no rotations, so each inverse bind matrix is a translation. The crowd's
+    # has only its eleven bones, each hanging from the nearest one it keeps (the chest from the hips).
+    used = [name for name, _, _ in BONES if rig == "full" or name not in CROWD_RIDERS]
+    node_of = {name: k for k, name in enumerate(used)}
+
+    def kept_parent(i):
+        parent = BONES[i][1]
+        while parent >= 0 and BONES[parent][0] not in node_of:
+            parent = BONES[parent][1]
+        return parent
+
     nodes = []
-    for i, (name, parent, local) in enumerate(BONES):
-        node = {"name": name, "translation": list(local)}
-        children = [k for k, bone in enumerate(BONES) if bone[1] == i]
+    for name in used:
+        i = INDEX[name]
+        parent = kept_parent(i)
+        local = REST[i] if parent < 0 else tuple(round(REST[i][k] - REST[parent][k], 4) for k in range(3))
+        node = {"name": name, "translation": [v if v != int(v) else int(v) for v in local]}
+        children = [node_of[n] for n in used if kept_parent(INDEX[n]) == i]
         if children:
             node["children"] = children
         nodes.append(node)
-    used = [name for name, _, _ in BONES if rig == "full" or name not in CROWD_RIDERS]
-    joint_of = {name: INDEX[name] for name in used}
     ibm = []
     for name in used:
         p = REST[INDEX[name]]
         ibm.append((1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, -p[0], -p[1], -p[2], 1))
     ibm_accessor = g.accessor("16f", ibm, "MAT4", 5126, len(ibm))
-    doc["skins"] = [{"name": "Humanoid", "joints": [INDEX[n] for n in used], "inverseBindMatrices": ibm_accessor,
+    doc["skins"] = [{"name": "Humanoid", "joints": list(range(len(used))), "inverseBindMatrices": ibm_accessor,
                      "skeleton": 0}]
     joint_slot = {name: k for k, name in enumerate(used)}
     doc["meshes"] = []

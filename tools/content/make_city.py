@@ -488,70 +488,74 @@ def car_template():
 
 
 def pedestrian_template(name, mesh, material, enemy):
-    """The enemies' humanoid rig with its kinematic bone bodies and joints, on a raised trigger capsule."""
+    """The enemies' humanoid rig made the crowd's lighter one, on a raised trigger capsule: eleven
+    bones (no spine, hands or feet: the chest hangs from the hips), kinematic bodies, boxes and
+    joints on nine of them."""
     import copy
-    rig = copy.deepcopy([c for c in enemy["children"] if c["name"] in ("Hips", "Body")])
+    hips = copy.deepcopy(next(c for c in enemy["children"] if c["name"] == "Hips"))
+    body = copy.deepcopy(next(c for c in enemy["children"] if c["name"] == "Body"))
 
-    # The crowd is many: a lighter ragdoll of nine bodies (hips, chest, head, upper arms, thighs
-    # and shins, the knees hinged as the soldiers'); the spine, the forearms, the hands and the
-    # feet ride on the bone above them, and an upper arm's box reaches down over its forearm.
-    riders = ("Spine", "LeftLowerArm", "RightLowerArm", "LeftHand", "RightHand", "LeftFoot", "RightFoot")
+    # The crowd is many: the bones its rig lacks (engine/anim/humanoid_rig.h), and a ragdoll of nine
+    # bodies (hips, chest, head, upper arms, thighs and shins, the knees hinged as the soldiers');
+    # the forearms ride on the upper arms, whose boxes reach down over them.
+    gone = ("Spine", "LeftHand", "RightHand", "LeftFoot", "RightFoot")
+    riders = ("LeftLowerArm", "RightLowerArm")
     whole_arms = ("LeftUpperArm", "RightUpperArm")
 
+    def crowd_children(o):
+        kept = []
+        for c in o.get("children", []):
+            if c["name"] == "Spine":
+                # The chest takes the spine's place, where the two together put it.
+                for g in c.get("children", []):
+                    g["position"] = vec(*[a + b for a, b in zip(c["position"], g["position"])])
+                    kept.append(g)
+            elif c["name"] not in gone and c["name"] != "Rifle":  # passers-by carry no rifle
+                kept.append(c)
+        return kept
+
     def lighten(o, path, held_by):
-        # Passers-by carry no rifle.
-        o["children"] = [c for c in o.get("children", []) if c["name"] != "Rifle"]
+        o["children"] = crowd_children(o)
         if not o["children"]:
             del o["children"]
         # Nor the soldiers' hit effects.
         o["components"] = [c for c in o.get("components", []) if c["class"] != "HitCollider"]
-        if not o["components"]:
-            del o["components"]
         if o["name"] in riders:
-            o["components"] = [c for c in o.get("components", [])
+            o["components"] = [c for c in o["components"]
                                if c["class"] not in ("BoxCollider", "Rigidbody", "CharacterJoint")]
         if o["name"] in whole_arms:
-            for comp in o.get("components", []):
+            for comp in o["components"]:
                 if comp["class"] == "BoxCollider":
                     comp["fields"] = {"center": [0, -0.27, 0], "size": [0.09, 0.54, 0.09]}
                 if comp["class"] == "Rigidbody":
                     comp["fields"]["mass"] = 3.2
-        for comp in o.get("components", []):
+        # References are paths from the template's root: the bones' joints name their parent bones by it.
+        for comp in o["components"]:
             if comp["class"] == "CharacterJoint":
                 comp["fields"]["connectedBody"] = held_by
-        if any(c["class"] == "Rigidbody" for c in o.get("components", [])):
+        if any(c["class"] == "Rigidbody" for c in o["components"]):
             held_by = path
-        for child in o.get("children", []):
-            lighten(child, path + "/" + child["name"], held_by)
-
-    def repath_joints(o):
         # The bones share the crowd's layer, which ignores itself: a fallen walker's bones
         # do not knock into each other or into another walker's (and cost no pairs).
         o["layer"] = 9
-        # References are paths from the template's root: the bones' joints name their parent bones by it.
-        for comp in o.get("components", []):
-            f = comp.get("fields", {})
-            if comp["class"] == "CharacterJoint" and "connectedBody" in f:
-                f["connectedBody"] = f["connectedBody"].replace("EnemyAI/", "Pedestrian/", 1)
         for child in o.get("children", []):
-            repath_joints(child)
-    for part in rig:
-        if part["name"] == "Hips":
-            lighten(part, "EnemyAI/Hips", None)
-            repath_joints(part)
-        if part["name"] == "Body":
-            for comp in part["components"]:
-                f = comp.get("fields", {})
-                if "bones" in f:
-                    f["bones"] = [b.replace("EnemyAI/", "Pedestrian/", 1) for b in f["bones"]]
-                    f["rootBone"] = f["rootBone"].replace("EnemyAI/", "Pedestrian/", 1)
-                    f["sharedMaterials"] = [material]
-                    f["sharedMesh"] = mesh
+            lighten(child, path + "/" + child["name"], held_by)
+    lighten(hips, "Pedestrian/Hips", None)
+
+    for comp in body["components"]:
+        f = comp.get("fields", {})
+        if "bones" in f:
+            f["bones"] = [b.replace("EnemyAI/", "Pedestrian/", 1).replace("/Spine", "", 1) for b in f["bones"]
+                          if b.rsplit("/", 1)[-1] not in gone]
+            f["rootBone"] = f["rootBone"].replace("EnemyAI/", "Pedestrian/", 1)
+            f["sharedMaterials"] = [material]
+            f["sharedMesh"] = mesh
+    rig = [hips, body]
     return {"name": "Pedestrian", "layer": 9, "components": [
         # Its bottom stays 0.2 m above the road, so standing on the ground is no contact.
         {"class": "CapsuleCollider", "fields": {"radius": 0.3, "height": 1.6, "center": [0, 1.0, 0],
                                                   "isTrigger": True}},
-        {"class": "Animator", "fields": {"runtimeAnimatorController": "HumanoidPedestrian"}},
+        {"class": "Animator", "fields": {"runtimeAnimatorController": "HumanoidCrowd"}},
         {"class": "PedestrianWalker"},
         # The ragdoll's own sound source: a scream when knocked down (one voice a kind; three voices made,
         # the other kinds fall silently).

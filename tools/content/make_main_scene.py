@@ -487,7 +487,8 @@ def main():
             portrait(ui("Fire", anchor=BOTTOM_RIGHT, at=[-270, 130], size=[150, 150], components=[
                 {"class": "Image", "fields": {"color": [0.75, 0.16, 0.12, 0.55]}},
                 {"class": "FireButton"},
-                {"class": "Text", "fields": {"text": "FIRE", "fontSize": 26}}]), at=[-90, 100], size=[140, 140]),
+                {"class": "Text", "fields": {"text": "FIRE", "fontSize": 26, "alignment": "Center"}}]), at=[-90, 100],
+                     size=[140, 140]),
         ] + [power_button(i, *power) for i, power in enumerate(POWERS)]},
         # Bottom middle, between the joystick and the power column.
         # Upright, above the stick and left of the powers.

@@ -107,4 +107,39 @@ TEST_F(HumanoidControllerTest, TheHeroCastsAndGetsItsNormalControllerBack) {
     EXPECT_EQ(a.currentStateName(), "Walk");
 }
 
+TEST_F(HumanoidControllerTest, TheCrowdsControllerPosesItsLighterRigAsThePedestriansPosesTheFullOne) {
+    using engine::HumanoidBone;
+    using engine::HumanoidRig;
+    // Every animation the crowd plays, on both rigs side by side: each bone the crowd's rig has
+    // stands where the full rig's does, though its chest now also does what the spine did.
+    for (int i = 1; i <= 7; ++i) {
+        SCOPED_TRACE("isheat" + std::to_string(i));
+        for (engine::GameObject* root : world().roots()) root->destroy();
+        step();
+        auto& full = engine::GameObject::create("Full");
+        auto& crowd = engine::GameObject::create("Crowd");
+        auto fullBones = HumanoidRig::build(full.transform());
+        auto crowdBones = HumanoidRig::buildCrowd(crowd.transform());
+        auto& a = full.addComponent<engine::Animator>(HumanoidController::pedestrian());
+        auto& b = crowd.addComponent<engine::Animator>(HumanoidController::crowd());
+        a.SetTrigger("isheat" + std::to_string(i));
+        b.SetTrigger("isheat" + std::to_string(i));
+        float worst = 0, moved = 0;
+        for (int frame = 0; frame < 90; ++frame) {
+            step();
+            for (std::size_t k = 0; k < HumanoidRig::kBoneCount; ++k) {
+                if (!crowdBones[k]) continue;
+                worst = std::max(worst, engine::Vector3::distance(crowdBones[k]->position(), fullBones[k]->position()));
+                moved = std::max(moved, engine::Vector3::distance(crowdBones[k]->localPosition(),
+                                                                   HumanoidRig::crowdRestPosition(HumanoidBone(k))));
+            }
+            moved = std::max(moved, 1 - std::fabs(crowdBones[std::size_t(HumanoidBone::Chest)]->localRotation().w));
+        }
+        EXPECT_EQ(b.currentStateName(), a.currentStateName());
+        EXPECT_LT(worst, 0.01f) << "a bone of the crowd's rig strays from the full rig's";
+        EXPECT_GT(moved, 0.0f) << "it animates at all";
+    }
+    EXPECT_EQ(log.count("not below the object"), 0) << "every track finds its bone";
+}
+
 }  // namespace

@@ -40,4 +40,28 @@ TEST_F(HumanoidRigTest, AtRestTheFigureStandsOnTheGroundFacingForward) {
     EXPECT_GT(at(HumanoidBone::Chest).y, at(HumanoidBone::Hips).y);
 }
 
+TEST_F(HumanoidRigTest, TheCrowdsRigIsElevenBonesStandingAsTheFullOnesDo) {
+    auto& full = engine::GameObject::create("Full").transform();
+    auto& crowd = engine::GameObject::create("Crowd").transform();
+    auto all = HumanoidRig::build(full);
+    auto some = HumanoidRig::buildCrowd(crowd);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < HumanoidRig::kBoneCount; ++i) {
+        auto bone = static_cast<HumanoidBone>(i);
+        SCOPED_TRACE(HumanoidRig::info(bone).name);
+        if (!HumanoidRig::inCrowdRig(bone)) {
+            EXPECT_EQ(some[i], nullptr);
+            EXPECT_EQ(HumanoidRig::crowdPath(bone), "");
+            continue;
+        }
+        ++count;
+        EXPECT_EQ(crowd.find(HumanoidRig::crowdPath(bone)), some[i]);
+        EXPECT_LT(engine::Vector3::distance(some[i]->position(), all[i]->position()), 1e-5f) << "at rest, where the full rig's is";
+    }
+    EXPECT_EQ(count, HumanoidRig::kCrowdBoneCount);
+    EXPECT_EQ(crowd.childCount(), 1u);
+    EXPECT_EQ(HumanoidRig::crowdPath(HumanoidBone::Head), "Hips/Chest/Head");
+    EXPECT_EQ(HumanoidRig::crowdPath(HumanoidBone::RightLowerArm), "Hips/Chest/RightUpperArm/RightLowerArm");
+}
+
 }  // namespace
