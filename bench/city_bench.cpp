@@ -119,6 +119,14 @@ int buildBusyCity(engine::World& world, int scale = 1) {
     return frames;
 }
 
+/// Two seconds of play, then on until a navigation mesh still building on its
+/// worker is in: on one pinned core the worker would run inside the timed frames.
+void warmUp(engine::World& world) {
+    for (int i = 0; i < 120; ++i) world.frame(kFrame);
+    auto& navigation = world.subsystem<engine::Navigation>();
+    for (int i = 0; i < 600 && !navigation.ready(); ++i) world.frame(kFrame);
+}
+
 const char* subsystemName(const engine::Subsystem* s) {
     if (dynamic_cast<const engine::PhysicsWorld*>(s)) return "physics";
     if (dynamic_cast<const engine::AnimationSystem*>(s)) return "animation";
@@ -164,10 +172,11 @@ private:
 void BM_CityFrameWarm(benchmark::State& state) {
     auto world = std::make_unique<engine::World>();
     buildBusyCity(*world, static_cast<int>(state.range(0)));
-    for (int i = 0; i < 120; ++i) world->frame(kFrame);
+    warmUp(*world);
     PhaseTimer timer(*world);
     auto& physics = world->subsystem<engine::PhysicsWorld>();
     const std::uint64_t passesBefore = physics.structurePassCount();
+    const std::uint64_t staticBefore = physics.staticVersion();
     long long frames = 0;
     for (auto _ : state) {
         world->frame(kFrame);
@@ -181,6 +190,8 @@ void BM_CityFrameWarm(benchmark::State& state) {
     state.counters["simulated_objects"] = physics.simulatedObjectCount();
     state.counters["structure_passes"] =
         static_cast<double>(physics.structurePassCount() - passesBefore) / static_cast<double>(frames);
+    // Static solids coming or going (each can make navigation build its mesh again).
+    state.counters["static_changes"] = static_cast<double>(physics.staticVersion() - staticBefore);
     world->setPhaseProbe(nullptr);
     world.reset();
     engine::Statics::resetAll();
@@ -326,7 +337,7 @@ void BM_CityPhysicsStep(benchmark::State& state) {
     const bool bare = state.range(0) == 1;
     auto world = std::make_unique<engine::World>();
     buildBusyCity(*world);
-    for (int i = 0; i < 120; ++i) world->frame(kFrame);
+    warmUp(*world);
     auto& physics = world->subsystem<engine::PhysicsWorld>();
     const auto step = static_cast<float>(world->fixedDeltaTime());
     physics.fixedStep(step);  // what the last frame moved is placed before the copy
@@ -345,7 +356,7 @@ void BM_CityPhysicsStep(benchmark::State& state) {
     world.reset();
     engine::Statics::resetAll();
 }
-BENCHMARK(BM_CityPhysicsStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(300);
+BENCHMARK(BM_CityPhysicsStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(50);
 
 // The frames from the scene's build until the spawner has made everything: the
 // cost of bringing the city to life, and its worst frame.

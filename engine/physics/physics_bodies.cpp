@@ -26,7 +26,11 @@ void PhysicsWorld::Impl::joinBody(Rigidbody& rigidbody) {
     record->info.owner = record;
     record->watch.body = record;
     record->watch.watch(rigidbody.transform(), moved);
-    if (bodyOn.try_emplace(&rigidbody.gameObject(), record).second) ++bodyOnChanges;
+    if (bodyOn.try_emplace(&rigidbody.gameObject(), record).second) {
+        ++bodyOnChanges;
+        checkJointsOn(rigidbody.gameObject());
+    }
+    bodyJoined = true;
     jointsDirty = true;
 }
 
@@ -44,6 +48,7 @@ void PhysicsWorld::Impl::leaveBody(Rigidbody& rigidbody) {
                     bodyOn.emplace(object, other->m_record);
                     break;
                 }
+            checkJointsOn(*object);
         }
     }
 }
@@ -203,7 +208,7 @@ void PhysicsWorld::Impl::buildBody(BodyRecord& body) {
                                       c & kFreezeRotationZ ? 0 : 1));
     // A kinematic body with no solid collider meets nothing (its triggers are objects of their
     // own): kept out of Bullet's world, so an animated rig's bones cost no broadphase work.
-    if (!kinematic || !body.solids.empty() || body.pinned)
+    if (!kinematic || !body.solids.empty() || body.pins > 0)
         world.addRigidBody(rigid.get(), btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
     if (!rigidbody.useGravity()) rigid->setGravity(btVector3(0, 0, 0));
     if (!kinematic) {

@@ -12,11 +12,28 @@ namespace engine {
 void PhysicsWorld::Impl::joinJoint(CharacterJoint& joint) {
     adopt(joints, joint, &JointRecord::joint);
     takeFrames(joint);
+    checkJoint(*joint.m_record);
     jointsDirty = true;
 }
 
 void PhysicsWorld::Impl::leaveJoint(CharacterJoint& joint) {
-    if (release(joint, &JointRecord::joint)) jointsDirty = true;
+    if (JointRecord* record = release(joint, &JointRecord::joint)) {
+        checkJoint(*record);
+        jointsDirty = true;
+    }
+}
+
+void PhysicsWorld::Impl::checkJoint(JointRecord& joint) {
+    if (joint.queued) return;
+    joint.queued = true;
+    jointsToCheck.push_back(&joint);
+}
+
+void PhysicsWorld::Impl::checkJointsOn(const GameObject& object) {
+    if (joints.empty()) return;
+    for (const auto& component : object.components())
+        if (auto* joint = dynamic_cast<CharacterJoint*>(component.get()); joint && joint->m_record)
+            checkJoint(*joint->m_record);
 }
 
 /// Where the joint sits in each body's frame, from the two objects as they stand now.
@@ -53,53 +70,94 @@ void PhysicsWorld::Impl::dropConstraint(JointRecord& joint) {
     joint.heldA = joint.heldB = nullptr;
 }
 
+void PhysicsWorld::Impl::resolveJoint(JointRecord& joint, std::vector<BodyRecord*>& repinned) {
+    for (BodyRecord* side : {joint.own, joint.other})
+        if (side) std::erase(side->linked, &joint);
+    if (joint.pinsOwn) --joint.own->pins, repinned.push_back(joint.own);
+    if (joint.pinsOther) --joint.other->pins, repinned.push_back(joint.other);
+    joint.own = joint.other = nullptr;
+    joint.pinsOwn = joint.pinsOther = false;
+    CharacterJoint* component = joint.joint;
+    if (joint.leaving || !component) return;
+    auto it = bodyOn.find(&component->gameObject());
+    Rigidbody* connected = component->m_connectedBody.get();
+    if (it == bodyOn.end() || !connected || !connected->m_record || connected->m_record == it->second) {
+        if (!joint.unresolved) {
+            joint.unresolved = true;
+            unresolvedJoints.push_back(&joint);
+        }
+        return;
+    }
+    joint.own = it->second;
+    joint.other = connected->m_record;
+    joint.own->linked.push_back(&joint);
+    joint.other->linked.push_back(&joint);
+    // A dynamic body holds its kinematic partner in Bullet's world.
+    if (!joint.own->body->isKinematic()) joint.pinsOther = true, ++joint.other->pins, repinned.push_back(joint.other);
+    if (!joint.other->body->isKinematic()) joint.pinsOwn = true, ++joint.own->pins, repinned.push_back(joint.own);
+}
+
 /// Before bodies are rebuilt: who holds whom, which kinematic bodies must stay
 /// in Bullet's world to hold a dynamic partner, and which constraints must let go.
+/// Only the joints that may have changed are looked at; the others hold as they are.
 void PhysicsWorld::Impl::prepareJoints() {
-    bool anyBody = false;
-    for (auto& body : bodies) anyBody |= body->leaving || body->dirty;
-    if (jointsDirty || anyBody) {
-        for (auto& body : bodies) body->pinned = false;
-        for (auto& joint : joints) {
-            joint->own = joint->other = nullptr;
-            CharacterJoint* component = joint->joint;
-            if (joint->leaving || !component) continue;
-            if (joint->ownLookedUpAt != bodyOnChanges) {
-                auto it = bodyOn.find(&component->gameObject());
-                joint->found = it == bodyOn.end() ? nullptr : it->second;
-                joint->ownLookedUpAt = bodyOnChanges;
-            }
-            Rigidbody* connected = component->m_connectedBody.get();
-            if (!joint->found || !connected || !connected->m_record || connected->m_record == joint->found) continue;
-            joint->own = joint->found;
-            joint->other = connected->m_record;
-            bool ownDynamic = !joint->own->body->isKinematic();
-            bool otherDynamic = !joint->other->body->isKinematic();
-            if (ownDynamic) joint->other->pinned = true;
-            if (otherDynamic) joint->own->pinned = true;
+    std::vector<BodyRecord*> changing;
+    for (auto& body : bodies)
+        if (body->leaving || body->dirty) changing.push_back(body.get());
+    if (bodyJoined) {
+        // A joint missing a body may find it now; those still missing one list themselves again.
+        bodyJoined = false;
+        for (JointRecord* joint : unresolvedJoints) {
+            joint->unresolved = false;
+            checkJoint(*joint);
         }
-        for (auto& body : bodies) {
-            if (body->leaving || body->dirty || !body->rigid || !body->body->isKinematic()) continue;
-            if (body->rigid->isInWorld() != (body->pinned || !body->solids.empty())) body->dirty = true;
-        }
-        jointsDirty = true;
+        unresolvedJoints.clear();
     }
-    for (auto& joint : joints) {
+    for (BodyRecord* body : changing)
+        for (JointRecord* joint : body->linked) checkJoint(*joint);
+    if (jointsToCheck.empty()) return;
+    // Re-resolving runs over this list only; bodies made dirty below add theirs to be let go and rebuilt.
+    const std::size_t resolving = jointsToCheck.size();
+    std::vector<BodyRecord*> repinned;
+    for (std::size_t i = 0; i < resolving; ++i) resolveJoint(*jointsToCheck[i], repinned);
+    for (BodyRecord* body : repinned) {
+        if (body->leaving || body->dirty || !body->rigid || !body->body->isKinematic()) continue;
+        if (body->rigid->isInWorld() != (body->pins > 0 || !body->solids.empty())) {
+            body->dirty = true;
+            for (JointRecord* joint : body->linked) checkJoint(*joint);
+        }
+    }
+    for (JointRecord* joint : jointsToCheck) {
         if (!joint->constraint) continue;
         bool holds = !joint->leaving && !joint->dirty && joint->own == joint->heldA && joint->other == joint->heldB &&
                      !joint->heldA->leaving && !joint->heldA->dirty && !joint->heldB->leaving &&
                      !joint->heldB->dirty;
         if (!holds) dropConstraint(*joint);
     }
+    jointsDirty = true;
 }
 
 /// After bodies are rebuilt: every joint between two simulated bodies, one of them dynamic, holds.
 void PhysicsWorld::Impl::buildJoints() {
     if (!jointsDirty) return;
     jointsDirty = false;
-    std::erase_if(joints, [](const auto& joint) { return joint->leaving; });
-    for (auto& joint : joints) {
+    // Constraints join Bullet's world in join order, as a walk over every joint would add them.
+    std::sort(jointsToCheck.begin(), jointsToCheck.end(),
+              [](const JointRecord* x, const JointRecord* y) { return x->joined < y->joined; });
+    bool anyLeft = false;
+    for (JointRecord* joint : jointsToCheck) {
+        joint->queued = false;
         joint->dirty = false;
+        anyLeft |= joint->leaving;
+    }
+    std::vector<JointRecord*> building;
+    building.swap(jointsToCheck);
+    if (anyLeft) {
+        std::erase_if(unresolvedJoints, [](const JointRecord* joint) { return joint->leaving; });
+        std::erase_if(building, [](const JointRecord* joint) { return joint->leaving; });
+        std::erase_if(joints, [](const auto& joint) { return joint->leaving; });
+    }
+    for (JointRecord* joint : building) {
         if (joint->constraint || !joint->own || !joint->other) continue;
         BodyRecord& a = *joint->own;
         BodyRecord& b = *joint->other;

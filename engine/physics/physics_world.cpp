@@ -178,6 +178,7 @@ void PhysicsWorld::jointChanged(CharacterJoint& joint, bool framesToo) {
     if (framesToo) joint.m_framesKnown = false;
     if (joint.m_record) {
         joint.m_record->dirty = true;
+        m_impl->checkJoint(*joint.m_record);
         m_impl->structureDirty = true;
         m_impl->jointsDirty = true;
     }

@@ -90,7 +90,10 @@ struct BodyRecord : Record<Rigidbody> {
     int layer = 0;
     Vector3 preStepVelocity;
     ObjectInfo info;
-    bool pinned = false;  // kinematic, holding a dynamic body by a joint: kept in Bullet's world
+    // Joints resolved onto this body (either side), and how many of them hold a
+    // dynamic partner: a kinematic body with any is kept in Bullet's world.
+    std::vector<JointRecord*> linked;
+    int pins = 0;
 };
 
 struct JointRecord : Record<CharacterJoint> {
@@ -100,8 +103,10 @@ struct JointRecord : Record<CharacterJoint> {
     std::unique_ptr<btConeTwistConstraint> constraint;
     BodyRecord* heldA = nullptr;  // the records the constraint was built on
     BodyRecord* heldB = nullptr;
-    std::uint64_t ownLookedUpAt = ~std::uint64_t{0};  // bodyOnChanges when `found` was looked up
-    BodyRecord* found = nullptr;                     // bodyOn's entry for the joint's object then
+    bool pinsOwn = false;  // what this joint adds to its bodies' pins
+    bool pinsOther = false;
+    bool queued = false;      // in this pass's list of joints to look at
+    bool unresolved = false;  // live but missing a body: looked at again when bodies join
 };
 
 // ---- conversions and the marks Bullet objects carry
@@ -160,6 +165,12 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<BodyRecord>> bodies;
     std::vector<std::unique_ptr<JointRecord>> joints;
     bool jointsDirty = false;
+    // A structure pass looks only at the joints that may have changed: those
+    // joined, left or changed, those on an object whose body changed, those
+    // held by a body that changes, and (once some body joined) those missing one.
+    std::vector<JointRecord*> jointsToCheck;
+    std::vector<JointRecord*> unresolvedJoints;
+    bool bodyJoined = false;
     std::unordered_map<const GameObject*, BodyRecord*> bodyOn;  // the first live body on each object
     // Who owns a collider changes only when bodyOn or some parent does: a
     // structure pass looks owners up again only then (and for changed colliders).
@@ -272,6 +283,12 @@ struct PhysicsWorld::Impl {
     /// Before bodies are rebuilt: who holds whom, which kinematic bodies must stay
     /// in Bullet's world to hold a dynamic partner, and which constraints must let go.
     void prepareJoints();
+    /// Puts a joint on this pass's list (once).
+    void checkJoint(JointRecord& joint);
+    /// Every joint on the object: its body there changed.
+    void checkJointsOn(const GameObject& object);
+    /// Who holds whom for one joint, from the bodies as they are now.
+    void resolveJoint(JointRecord& joint, std::vector<BodyRecord*>& repinned);
     /// After bodies are rebuilt: every joint between two simulated bodies, one of them dynamic, holds.
     void buildJoints();
 

@@ -229,6 +229,59 @@ TEST_F(CharacterJointTest, JointsBetweenKinematicBodiesStayOutUntilOneTurnsDynam
     EXPECT_EQ(physics().simulatedJointCount(), 0);
 }
 
+TEST_F(CharacterJointTest, AJointTakesHoldWhicheverComesFirstAndAgainWhenItsBodyComesBack) {
+    // The joint and its connected body come before the body it sits on.
+    GameObject& top = part("top", {0, 5, 0}, {0.4f, 0.4f, 0.4f}, true);
+    GameObject& bar = box("bar", {0, 4.3f, 0}, {0.2f, 1, 0.2f});
+    auto& joint = bar.addComponent<CharacterJoint>();
+    joint.setAnchor({0, 0.5f, 0});
+    joint.setConnectedBody(*top.getComponent<Rigidbody>());
+    fixedSteps(2);
+    EXPECT_EQ(physics().simulatedJointCount(), 0);
+    EXPECT_EQ(physics().simulatedObjectCount(), 2);  // two static boxes for now
+
+    auto hangs = [&](const char* when) {
+        SCOPED_TRACE(when);
+        fixedSteps(25);
+        EXPECT_TRUE(joint.isSimulated());
+        EXPECT_EQ(physics().simulatedJointCount(), 1);
+        EXPECT_NEAR(bar.transform().position().y, 4.3f, 0.03f);
+    };
+    bar.addComponent<Rigidbody>();
+    hangs("its own body joined");
+
+    // The connected body goes: the bar falls. It comes back: the joint holds again.
+    top.setActive(false);
+    fixedSteps(25);
+    EXPECT_FALSE(joint.isSimulated());
+    EXPECT_LT(bar.transform().position().y, 3.2f);
+    bar.transform().setPosition({0, 4.3f, 0});
+    bar.transform().setRotation({});
+    bar.getComponent<Rigidbody>()->setVelocity({});
+    top.setActive(true);
+    hangs("the connected body came back");
+
+    // The same with the bar's own body switched off and on.
+    bar.getComponent<Rigidbody>()->setEnabled(false);
+    fixedSteps(1);
+    EXPECT_EQ(physics().simulatedJointCount(), 0);
+    bar.getComponent<Rigidbody>()->setEnabled(true);
+    hangs("its own body came back");
+
+    // A kinematic top holding nothing dynamic leaves Bullet's world once the bar turns kinematic too.
+    GameObject& bone = part("bone", {3, 5, 0}, {0.2f, 0.2f, 0.2f}, true);
+    bone.getComponent<engine::BoxCollider>()->setEnabled(false);
+    auto& held = bar.addComponent<CharacterJoint>();
+    held.setConnectedBody(*bone.getComponent<Rigidbody>());
+    fixedSteps(1);
+    EXPECT_EQ(physics().simulatedJointCount(), 2);
+    EXPECT_EQ(physics().simulatedObjectCount(), 3);  // top, bar and the bone, pinned by the dynamic bar
+    bar.getComponent<Rigidbody>()->setIsKinematic(true);
+    fixedSteps(1);
+    EXPECT_EQ(physics().simulatedJointCount(), 0);
+    EXPECT_EQ(physics().simulatedObjectCount(), 2);  // the bone has no collider and nothing to hold
+}
+
 TEST_F(CharacterJointTest, TheJoinedPairDoesNotCollideUnlessAsked) {
     for (bool enable : {false, true}) {
         SCOPED_TRACE(enable ? "collision enabled" : "collision disabled");
