@@ -32,7 +32,9 @@ uniform vec3 uAmbientGround;
 uniform int uLightCount;
 uniform vec4 uLightPosition[8];
 uniform vec4 uLightColor[8];
-vec3 lightAt(vec3 world, vec3 n) {
+uniform int uShadowedLight;
+// `sun` scales the shadowed light's share (the sun's, under its shadow map).
+vec3 lightAt(vec3 world, vec3 n, float sun) {
     // Hemisphere ambient: the sky's light from above, the street's bounce from below.
     vec3 light = mix(uAmbientGround, uAmbient, n.y * 0.5 + 0.5);
     for (int i = 0; i < uLightCount; ++i) {
@@ -47,6 +49,7 @@ vec3 lightAt(vec3 world, vec3 n) {
             reach = clamp(1.0 - dist / uLightColor[i].a, 0.0, 1.0);
             reach *= reach;
         }
+        if (i == uShadowedLight) reach *= sun;
         light += uLightColor[i].rgb * max(dot(n, toLight), 0.0) * reach;
     }
     return light;
@@ -81,7 +84,7 @@ void shade(vec3 world, vec3 n) {
 #ifdef PER_PIXEL
     vLight = vec3(1.0);
 #else
-    vLight = lightAt(world, n);
+    vLight = lightAt(world, n, 1.0);
 #endif
     vWorld = world;
     vNormal = n;
@@ -97,6 +100,9 @@ void shade(vec3 world, vec3 n) {
     }
     vColor = aColor;
     gl_Position = uViewProjection * vec4(world, 1.0);
+#ifdef SUN_DEPTH
+    SUN_DEPTH_SKIP
+#endif
 }
 )";
 
@@ -149,11 +155,12 @@ void main() {
     vec3 lit = base.rgb * vLight;
 #ifdef PER_PIXEL
     vec3 n = normalize(vNormal);
-    lit = base.rgb * lightAt(vWorld, n);
+    float sun = sunShadow(vWorld, n);
+    lit = base.rgb * lightAt(vWorld, n, sun);
     // A soft sheen from the sun (the first light), which only per-pixel light can place.
     if (uLightCount > 0 && uLightPosition[0].w == 0.0) {
         vec3 h = normalize(uLightPosition[0].xyz + normalize(uCameraPosition - vWorld));
-        lit += uLightColor[0].rgb * pow(max(dot(n, h), 0.0), 40.0) * 0.18;
+        lit += uLightColor[0].rgb * pow(max(dot(n, h), 0.0), 40.0) * 0.18 * (uShadowedLight == 0 ? sun : 1.0);
     }
 #endif
     fragColor = vec4(mix(lit, uFogColor, vFog), base.a);
@@ -214,9 +221,12 @@ bool SceneRenderer::init(std::string& error) {
     const std::string pixel = "#define PER_PIXEL 1\n";
     if (!m_rigid.build(vertex + kRigidVertex, fragment.c_str(), error)) return false;
     if (!m_skinned.build(vertex + kSkinnedVertex, fragment.c_str(), error)) return false;
-    const std::string pixelFragment = pixel + kLighting + fragment;
+    const std::string pixelFragment = pixel + kLighting + SunShadowMap::kSampling + fragment;
     if (!m_rigidPixel.build(pixel + vertex + kRigidVertex, pixelFragment.c_str(), error)) return false;
     if (!m_skinnedPixel.build(pixel + vertex + kSkinnedVertex, pixelFragment.c_str(), error)) return false;
+    const std::string depth = pixel + SunShadowMap::kDepthVertex;
+    if (!m_rigidDepth.build(depth + vertex + kRigidVertex, SunShadowMap::kDepthFragment, error)) return false;
+    if (!m_skinnedDepth.build(depth + vertex + kSkinnedVertex, SunShadowMap::kDepthFragment, error)) return false;
     if (!m_particles.init(error)) return false;
     if (!m_sky.init(error)) return false;
     if (!m_blobShadows.init(error)) return false;
@@ -546,6 +556,43 @@ void SceneRenderer::drawParticles(engine::World& world, const engine::Matrix4x4&
     stats.particles += drawn.particles;
 }
 
+const engine::Camera* SceneRenderer::firstPerspective(const std::vector<engine::Camera*>& cameras) {
+    for (const engine::Camera* camera : cameras)
+        if (!camera->orthographic && !camera->clearDepthOnly) return camera;
+    return nullptr;
+}
+
+bool SceneRenderer::drawSunShadow(const engine::Camera& camera, engine::Vector3 towardSun, SceneStats& stats) {
+    m_sunView = SunShadowMap::viewFor(towardSun, camera.gameObject().transform());
+    if (!m_sunShadow.begin()) return false;
+    // The solid batches again, culled to the sun's box, through depth-only programs.
+    SceneStats pass;
+    // A figure covering few of the map's texels casts from its coarse copy, as it is drawn on screen.
+    ScreenScale scale;
+    scale.orthographic = true;
+    scale.pixelsPerUnit = SunShadowMap::kSize / (2 * SunShadowMap::kHalfExtent);
+    scale.coarseBelow = kCoarseBelowPixels;
+    scale.coarserBelow = kCoarserBelowPixels;
+    cull(m_sunView.planes, m_sunView.focus, scale, pass);
+    Program* rigid = m_activeRigid;
+    Program* skinned = m_activeSkinned;
+    m_activeRigid = &m_rigidDepth;
+    m_activeSkinned = &m_skinnedDepth;
+    for (Program* program : {m_activeRigid, m_activeSkinned}) {
+        glUseProgram(program->program.id());
+        glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, m_sunView.viewProjection.m);
+        glUniform1i(program->bones, 1);
+    }
+    drawBatches(false, pass);
+    m_activeRigid = rigid;
+    m_activeSkinned = skinned;
+    m_sunShadow.end();
+    stats.shadowDrawCalls += pass.drawCalls;
+    for (const Batch& batch : m_batches)
+        if (!batch.transparent) stats.shadowCasters += batch.anyVisible();
+    return true;
+}
+
 SceneStats SceneRenderer::draw(engine::World& world, int width, int height, float veil) {
     return drawWorld(world, width, height, 1 - std::clamp(veil, 0.0f, 1.0f));
 }
@@ -565,6 +612,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
     const engine::Sky* sky = scene.sky();
     engine::Vector3 sunDirection{0.3f, 1.0f, 0.2f};
     bool sunFound = false;
+    int sunLight = -1;
     // Lights: directions point toward the light; colour carries the intensity, alpha the range.
     float lightPosition[kMaxLights * 4] = {}, lightColor[kMaxLights * 4] = {};
     int lightCount = 0;
@@ -575,7 +623,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
         float* c = &lightColor[lightCount * 4];
         if (light->type == engine::Light::Type::Directional) {
             engine::Vector3 d = -t.forward();
-            if (!sunFound) sunDirection = d, sunFound = true;
+            if (!sunFound) sunDirection = d, sunFound = true, sunLight = lightCount;
             p[0] = d.x, p[1] = d.y, p[2] = d.z, p[3] = 0;
         } else {
             engine::Vector3 at = t.position();
@@ -620,6 +668,8 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
     glCullFace(GL_BACK);
     // Turning +z forward into GL's -z mirrors the scene, so outward faces wind clockwise on screen.
     glFrontFace(GL_CW);
+    const engine::Camera* sunCamera = quality && quality->traits().sunShadowMap && sunFound ? firstPerspective(cameras) : nullptr;
+    const int sunIndex = sunCamera && drawSunShadow(*sunCamera, sunDirection.normalized(), stats) ? sunLight : -1;
     glEnable(GL_SCISSOR_TEST);
 
     for (engine::Camera* camera : cameras) {
@@ -663,6 +713,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
             glUniform3f(program->cameraPosition, eye.x, eye.y, eye.z);
             glUniform3f(program->fogColor, fogColour.r, fogColour.g, fogColour.b);
             glUniform2f(program->fog, fogStart, fogEnd);
+            if (perPixel) m_sunShadow.bind(program->program.id(), m_sunView, sunIndex, sunIndex >= 0 && !camera->orthographic);
         }
 
         glDisable(GL_BLEND);
@@ -675,7 +726,9 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
                                 : quality->level() == engine::Quality::Low    ? 40.0f
                                 : quality->level() == engine::Quality::Medium ? 70.0f
                                                                               : BlobShadowRenderer::kReach;
-            m_blobShadows.prepare(scene.blobShadows(), eye, reach);
+            m_blobShadows.prepare(sunIndex >= 0 ? m_sunShadow.blobsBesideMap(scene.blobShadows(), m_sunView)
+                                                : scene.blobShadows(),
+                                  eye, reach);
             stats.blobShadows += m_blobShadows.draw(viewProjection, eye, fogStart, fogEnd);
         }
         glEnable(GL_BLEND);
