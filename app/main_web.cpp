@@ -104,7 +104,8 @@ void frame() {
         page.game->frame();
     }
     page.audio->afterFrame(page.game->world(), page.game->frameSeconds());
-    page.frameMs.push_back((now - page.last) * 1000);
+    const double frameSeconds = now - page.last;  // the last frame's whole length, shown to shown
+    page.frameMs.push_back(frameSeconds * 1000);
     page.last = now;
     feelHits(page);
     double logicEnd = emscripten_get_now();
@@ -114,6 +115,8 @@ void frame() {
     page.input->pictureDrawn();
     page.logicMs.push_back(logicEnd - start);
     page.drawMs.push_back(emscripten_get_now() - logicEnd);
+    // With nothing stored, the first frames pick the level, as in the window.
+    page.game->quality().reportPageFrame(page.game->world(), page.presenter->lastDrawSeconds(), frameSeconds);
 }
 
 double median(std::vector<double> v) {

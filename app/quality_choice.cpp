@@ -58,6 +58,13 @@ void QualityChoice::update(engine::World& world) {
     }
 }
 
+void QualityChoice::reportPageFrame(engine::World& world, double drawSeconds, double frameSeconds) {
+    // A frame inside the budget says nothing beyond the drawing's own time: the
+    // browser holds every frame to the display's rate.
+    constexpr double kOverBudget = 1.05 / 60;
+    reportFrame(world, frameSeconds > kOverBudget ? std::max(drawSeconds, frameSeconds) : drawSeconds);
+}
+
 void QualityChoice::reportFrame(engine::World& world, double drawSeconds) {
     if (!m_measuring) return;
     if (++m_seen <= kSkippedFrames) return;

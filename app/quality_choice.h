@@ -34,6 +34,11 @@ public:
     void update(engine::World& world);
     /// The window tells how long a frame took to draw (seconds).
     void reportFrame(engine::World& world, double drawSeconds);
+    /// The page tells the same and how long the whole frame lasted, from one
+    /// shown picture to the next. In a browser the GL works behind the drawing
+    /// call's back, so a picture it cannot keep up with shows only in that
+    /// length: a frame over the budget counts at its whole length.
+    void reportPageFrame(engine::World& world, double drawSeconds, double frameSeconds);
 
     engine::Quality level() const { return m_level; }
     /// "forced", "stored", "picked", "measuring" or "default".

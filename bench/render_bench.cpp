@@ -244,6 +244,8 @@ void BM_MissionPictureAtQuality(benchmark::State& state) {
     state.counters["median_picture_ms"] = median(pictures) * 1000;
     state.counters["draw_calls"] = scene->stats.drawCalls;
     state.counters["blob_shadows"] = scene->stats.blobShadows;
+    state.counters["shadow_draw_calls"] = scene->stats.shadowDrawCalls;
+    state.counters["shadow_casters"] = scene->stats.shadowCasters;
     scene->keepPicture("mission_" + std::string(engine::qualityName(quality)));
 }
 BENCHMARK(BM_MissionPictureAtQuality)->DenseRange(0, 2)->Unit(benchmark::kMillisecond)->Iterations(120);

@@ -84,6 +84,7 @@ const TexturedMaterial kTextured[] = {
     {"StreetMaterial", {1, 1, 1, 1}, "AsphaltX"},
     {"StreetMaterial Z", {1, 1, 1, 1}, "AsphaltZ"},
     {"PavementMaterial", {1, 1, 1, 1}, "Pavement"},
+    {"CrossingMaterial", {1, 1, 1, 1}, "Zebra"},
 };
 
 struct Made {

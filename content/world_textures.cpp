@@ -115,6 +115,26 @@ std::shared_ptr<const engine::Texture2D> asphalt(bool alongU) {
 std::shared_ptr<const engine::Texture2D> asphaltX() { return asphalt(true); }
 std::shared_ptr<const engine::Texture2D> asphaltZ() { return asphalt(false); }
 
+// A zebra crossing on one arm of a crossing, 3 m along the road (u) by its 8 m
+// width (v): white bars half a metre wide, half a metre apart, worn a little
+// where the wheels run, on the same asphalt as the street.
+std::shared_ptr<const engine::Texture2D> zebra() {
+    return paint(48, 128, [](int x, int y, float c[4]) {
+        const float along = (static_cast<float>(x) + 0.5f) / 48 * 3, across = (static_cast<float>(y) + 0.5f) / 128 * 8;
+        float n = 0.88f + 0.12f * noise(static_cast<float>(x) / 1.5f, static_cast<float>(y) / 1.5f, 51) -
+                  0.06f * noise(static_cast<float>(x) / 16, static_cast<float>(y) / 16, 52);
+        float g = 0.19f * n;
+        Rgb out{g, g, g * 1.05f};
+        const float bar = std::fmod(across - 0.75f + 10, 1.0f);
+        const bool painted = along > 0.15f && along < 2.85f && across > 0.75f && across < 7.25f && bar < 0.5f;
+        if (painted) {
+            const float wear = 0.82f + 0.18f * noise(static_cast<float>(x) / 3, static_cast<float>(y) / 3, 71);
+            out = {0.9f * wear, 0.9f * wear, 0.88f * wear};
+        }
+        c[0] = out.r, c[1] = out.g, c[2] = out.b, c[3] = 1;
+    });
+}
+
 // A block's pavement: 2 m slabs inside, a pale kerb all round its edge.
 std::shared_ptr<const engine::Texture2D> pavement() {
     return paint(256, 256, [](int x, int y, float c[4]) {
@@ -137,7 +157,8 @@ struct Entry {
 
 const Entry kEntries[] = {{"Cracks", cracks},    {"Scorch", scorch},     {"FacadeA", facadeA},
                           {"FacadeB", facadeB}, {"FacadeC", facadeC}, {"Roof", roof},
-                          {"AsphaltX", asphaltX}, {"AsphaltZ", asphaltZ}, {"Pavement", pavement}};
+                          {"AsphaltX", asphaltX}, {"AsphaltZ", asphaltZ}, {"Pavement", pavement},
+                          {"Zebra", zebra}};
 
 }  // namespace
 
@@ -150,11 +171,7 @@ std::shared_ptr<const engine::Texture2D> byName(const std::string& name) {
 }
 
 const std::vector<std::string>& names() {
-    static const std::vector<std::string> all = [] {
-        std::vector<std::string> out;
-        for (const Entry& e : kEntries) out.emplace_back(e.name);
-        return out;
-    }();
+    static const std::vector<std::string> all = engine::painting::namesOf(kEntries);
     return all;
 }
 

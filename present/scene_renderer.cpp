@@ -32,7 +32,9 @@ uniform vec3 uAmbientGround;
 uniform int uLightCount;
 uniform vec4 uLightPosition[8];
 uniform vec4 uLightColor[8];
-vec3 lightAt(vec3 world, vec3 n) {
+uniform int uShadowedLight;
+// `sun` scales the shadowed light's share (the sun's, under its shadow map).
+vec3 lightAt(vec3 world, vec3 n, float sun) {
     // Hemisphere ambient: the sky's light from above, the street's bounce from below.
     vec3 light = mix(uAmbientGround, uAmbient, n.y * 0.5 + 0.5);
     for (int i = 0; i < uLightCount; ++i) {
@@ -47,6 +49,7 @@ vec3 lightAt(vec3 world, vec3 n) {
             reach = clamp(1.0 - dist / uLightColor[i].a, 0.0, 1.0);
             reach *= reach;
         }
+        if (i == uShadowedLight) reach *= sun;
         light += uLightColor[i].rgb * max(dot(n, toLight), 0.0) * reach;
     }
     return light;
@@ -81,7 +84,7 @@ void shade(vec3 world, vec3 n) {
 #ifdef PER_PIXEL
     vLight = vec3(1.0);
 #else
-    vLight = lightAt(world, n);
+    vLight = lightAt(world, n, 1.0);
 #endif
     vWorld = world;
     vNormal = n;
@@ -97,6 +100,9 @@ void shade(vec3 world, vec3 n) {
     }
     vColor = aColor;
     gl_Position = uViewProjection * vec4(world, 1.0);
+#ifdef SUN_DEPTH
+    SUN_DEPTH_SKIP
+#endif
 }
 )";
 
@@ -121,8 +127,14 @@ mat4 bone(float index) {
                 texelFetch(uBones, ivec2(x + 2, y), 0), texelFetch(uBones, ivec2(x + 3, y), 0));
 }
 void main() {
+#ifdef ONE_BONE
+    // The coarsest copies, a few pixels tall: each vertex follows its heaviest bone
+    // (the copies keep it first), a quarter of the bone reads.
+    mat4 skin = bone(aBones.x);
+#else
     mat4 skin = bone(aBones.x) * aWeights.x + bone(aBones.y) * aWeights.y + bone(aBones.z) * aWeights.z +
                 bone(aBones.w) * aWeights.w;
+#endif
     shade((skin * vec4(aPosition, 1.0)).xyz, normalOf(mat3(skin), aNormal));
 }
 )";
@@ -149,11 +161,12 @@ void main() {
     vec3 lit = base.rgb * vLight;
 #ifdef PER_PIXEL
     vec3 n = normalize(vNormal);
-    lit = base.rgb * lightAt(vWorld, n);
+    float sun = sunShadow(vWorld, n);
+    lit = base.rgb * lightAt(vWorld, n, sun);
     // A soft sheen from the sun (the first light), which only per-pixel light can place.
     if (uLightCount > 0 && uLightPosition[0].w == 0.0) {
         vec3 h = normalize(uLightPosition[0].xyz + normalize(uCameraPosition - vWorld));
-        lit += uLightColor[0].rgb * pow(max(dot(n, h), 0.0), 40.0) * 0.18;
+        lit += uLightColor[0].rgb * pow(max(dot(n, h), 0.0), 40.0) * 0.18 * (uShadowedLight == 0 ? sun : 1.0);
     }
 #endif
     fragColor = vec4(mix(lit, uFogColor, vFog), base.a);
@@ -214,9 +227,14 @@ bool SceneRenderer::init(std::string& error) {
     const std::string pixel = "#define PER_PIXEL 1\n";
     if (!m_rigid.build(vertex + kRigidVertex, fragment.c_str(), error)) return false;
     if (!m_skinned.build(vertex + kSkinnedVertex, fragment.c_str(), error)) return false;
-    const std::string pixelFragment = pixel + kLighting + fragment;
+    const std::string pixelFragment = pixel + kLighting + SunShadowMap::kSampling + fragment;
     if (!m_rigidPixel.build(pixel + vertex + kRigidVertex, pixelFragment.c_str(), error)) return false;
     if (!m_skinnedPixel.build(pixel + vertex + kSkinnedVertex, pixelFragment.c_str(), error)) return false;
+    if (!m_skinnedOneBone.build("#define ONE_BONE 1\n" + vertex + kSkinnedVertex, fragment.c_str(), error))
+        return false;
+    const std::string depth = pixel + SunShadowMap::kDepthVertex;
+    if (!m_rigidDepth.build(depth + vertex + kRigidVertex, SunShadowMap::kDepthFragment, error)) return false;
+    if (!m_skinnedDepth.build(depth + vertex + kSkinnedVertex, SunShadowMap::kDepthFragment, error)) return false;
     if (!m_particles.init(error)) return false;
     if (!m_sky.init(error)) return false;
     if (!m_blobShadows.init(error)) return false;
@@ -253,6 +271,14 @@ namespace {
 // copy: a figure in the haze beyond about 75 m, or a dot on the minimap.
 constexpr float kCoarseBelowPixels = 40;
 constexpr float kCoarserBelowPixels = 12;
+
+// What the lowest quality gives up, so a software rasteriser keeps its frame rate
+// (the higher levels keep the figures above):
+// - coarse copies at twice those sizes (a figure beyond about 12 m, in the haze beyond 40 m),
+//   the coarse one already skinned by one bone a vertex;
+// - a nearer horizon: nothing beyond kLowDrawDistance, the fog closing in to end there.
+constexpr float kLowDetail = 2;
+constexpr float kLowDrawDistance = 150;
 
 }  // namespace
 
@@ -499,31 +525,41 @@ void SceneRenderer::bindInstances(const Batch& batch, std::size_t firstByte) {
 }
 
 void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
-    // Rigid batches first, then the rigs: one program switch each way.
-    for (bool skinned : {false, true}) {
+    // Rigid batches first, then the rigs, then the rigs' coarsest copies following one bone
+    // a vertex: one program switch each.
+    struct Pass {
+        bool skinned;
+        int fromLevel, toLevel;
+        Program* program;
+    };
+    const Pass passes[] = {{false, 0, kDetailLevels, m_activeRigid},
+                           {true, 0, m_oneBoneFrom, m_activeSkinned},
+                           {true, m_oneBoneFrom, kDetailLevels, m_activeOneBone}};
+    for (const Pass& pass : passes) {
         bool bound = false;
         for (std::size_t index : m_order) {
             const Batch& batch = m_batches[index];
-            if (batch.transparent != transparent || batch.skinned != skinned) continue;
-            if (batch.anyVisible() == 0) continue;
-            Program& program = skinned ? *m_activeSkinned : *m_activeRigid;
+            if (batch.transparent != transparent || batch.skinned != pass.skinned) continue;
+            int count = 0;
+            for (int level = pass.fromLevel; level < pass.toLevel; ++level)
+                count += batch.levels[level] ? batch.visible[level] : 0;
+            if (count == 0) continue;
+            Program& program = *pass.program;
             if (!bound) {
                 glUseProgram(program.program.id());
                 bound = true;
             }
             glUniform1i(program.textured, batch.texture ? 1 : 0);
             glBindTexture(GL_TEXTURE_2D, batch.texture ? m_assets.texture(batch.texture) : m_assets.white());
-            auto drawFrom = [&](const std::shared_ptr<const engine::Mesh>& mesh, std::size_t firstByte, int count) {
-                if (count == 0) return;
-                const GpuMesh& gpu = m_assets.mesh(mesh);
+            for (int level = pass.fromLevel; level < pass.toLevel; ++level) {
+                if (!batch.levels[level] || batch.visible[level] == 0) continue;
+                const GpuMesh& gpu = m_assets.mesh(batch.levels[level]);
                 glBindVertexArray(gpu.vertexArray);
-                bindInstances(batch, firstByte);
-                glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
+                bindInstances(batch, batch.firstByte[level]);
+                glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, batch.visible[level]);
                 ++stats.drawCalls;
-                stats.triangles += static_cast<long long>(gpu.indexCount / 3) * count;
-            };
-            for (int level = 0; level < kDetailLevels; ++level)
-                if (batch.levels[level]) drawFrom(batch.levels[level], batch.firstByte[level], batch.visible[level]);
+                stats.triangles += static_cast<long long>(gpu.indexCount / 3) * batch.visible[level];
+            }
         }
     }
 }
@@ -546,6 +582,44 @@ void SceneRenderer::drawParticles(engine::World& world, const engine::Matrix4x4&
     stats.particles += drawn.particles;
 }
 
+const engine::Camera* SceneRenderer::firstPerspective(const std::vector<engine::Camera*>& cameras) {
+    for (const engine::Camera* camera : cameras)
+        if (!camera->orthographic && !camera->clearDepthOnly) return camera;
+    return nullptr;
+}
+
+bool SceneRenderer::drawSunShadow(const engine::Camera& camera, engine::Vector3 towardSun, SceneStats& stats) {
+    m_sunView = SunShadowMap::viewFor(towardSun, camera.gameObject().transform());
+    if (!m_sunShadow.begin()) return false;
+    // The solid batches again, culled to the sun's box, through depth-only programs.
+    SceneStats pass;
+    // A figure covering few of the map's texels casts from its coarse copy, as it is drawn on screen.
+    ScreenScale scale;
+    scale.orthographic = true;
+    scale.pixelsPerUnit = SunShadowMap::kSize / (2 * SunShadowMap::kHalfExtent);
+    scale.coarseBelow = kCoarseBelowPixels;
+    scale.coarserBelow = kCoarserBelowPixels;
+    cull(m_sunView.planes, m_sunView.focus, scale, pass);
+    Program* rigid = m_activeRigid;
+    Program* skinned = m_activeSkinned;
+    m_activeRigid = &m_rigidDepth;
+    m_activeSkinned = m_activeOneBone = &m_skinnedDepth;
+    for (Program* program : {m_activeRigid, m_activeSkinned}) {
+        glUseProgram(program->program.id());
+        glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, m_sunView.viewProjection.m);
+        glUniform1i(program->bones, 1);
+    }
+    drawBatches(false, pass);
+    m_activeRigid = rigid;
+    m_activeSkinned = skinned;
+    m_activeOneBone = &m_skinnedOneBone;
+    m_sunShadow.end();
+    stats.shadowDrawCalls += pass.drawCalls;
+    for (const Batch& batch : m_batches)
+        if (!batch.transparent) stats.shadowCasters += batch.anyVisible();
+    return true;
+}
+
 SceneStats SceneRenderer::draw(engine::World& world, int width, int height, float veil) {
     return drawWorld(world, width, height, 1 - std::clamp(veil, 0.0f, 1.0f));
 }
@@ -565,6 +639,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
     const engine::Sky* sky = scene.sky();
     engine::Vector3 sunDirection{0.3f, 1.0f, 0.2f};
     bool sunFound = false;
+    int sunLight = -1;
     // Lights: directions point toward the light; colour carries the intensity, alpha the range.
     float lightPosition[kMaxLights * 4] = {}, lightColor[kMaxLights * 4] = {};
     int lightCount = 0;
@@ -575,7 +650,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
         float* c = &lightColor[lightCount * 4];
         if (light->type == engine::Light::Type::Directional) {
             engine::Vector3 d = -t.forward();
-            if (!sunFound) sunDirection = d, sunFound = true;
+            if (!sunFound) sunDirection = d, sunFound = true, sunLight = lightCount;
             p[0] = d.x, p[1] = d.y, p[2] = d.z, p[3] = 0;
         } else {
             engine::Vector3 at = t.position();
@@ -597,9 +672,13 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
     // High quality lights every pixel; the lower levels every vertex.
     const auto* quality = world.findSubsystem<engine::RenderQuality>();
     const bool perPixel = quality && quality->traits().perPixelLight;
+    const bool low = quality && quality->level() == engine::Quality::Low;
+    // One bone a vertex for the rigs' coarse copies (low) or only the coarsest (medium); high
+    // skins and lights every copy in full.
+    m_oneBoneFrom = perPixel ? kDetailLevels : low ? 1 : 2;
     m_activeRigid = perPixel ? &m_rigidPixel : &m_rigid;
     m_activeSkinned = perPixel ? &m_skinnedPixel : &m_skinned;
-    for (Program* program : {m_activeRigid, m_activeSkinned}) {
+    for (Program* program : {m_activeRigid, m_activeSkinned, &m_skinnedOneBone}) {
         glUseProgram(program->program.id());
         glUniform1i(program->texture, 0);
         glUniform1i(program->bones, 1);
@@ -620,6 +699,8 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
     glCullFace(GL_BACK);
     // Turning +z forward into GL's -z mirrors the scene, so outward faces wind clockwise on screen.
     glFrontFace(GL_CW);
+    const engine::Camera* sunCamera = quality && quality->traits().sunShadowMap && sunFound ? firstPerspective(cameras) : nullptr;
+    const int sunIndex = sunCamera && drawSunShadow(*sunCamera, sunDirection.normalized(), stats) ? sunLight : -1;
     glEnable(GL_SCISSOR_TEST);
 
     for (engine::Camera* camera : cameras) {
@@ -640,8 +721,16 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
         float farPlane = camera->farClipPlane();
         // The same view the scripts' `expect drawn` and `expect screen` work out.
         engine::Matrix4x4 viewProjection = engine::viewProjection(*camera, aspect);
-        const engine::Frustum frustum(viewProjection);
+        engine::Frustum frustum(viewProjection);
         engine::Vector3 eye = t.position();
+        const bool nearHorizon = low && !camera->orthographic && farPlane > kLowDrawDistance;
+        if (nearHorizon) {
+            // The far plane pulled in for culling: nothing wholly beyond the distance along the view.
+            const engine::Vector3 ahead = t.forward();
+            float* plane = frustum.planes[5];
+            plane[0] = -ahead.x, plane[1] = -ahead.y, plane[2] = -ahead.z;
+            plane[3] = ahead.x * eye.x + ahead.y * eye.y + ahead.z * eye.z + kLowDrawDistance;
+        }
         // Pixels per unit of radius: at unit distance half the view's height over tan(fov / 2);
         // seen straight down (the minimap) the same at every distance.
         ScreenScale scale;
@@ -649,20 +738,25 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
         scale.pixelsPerUnit = camera->orthographic
                                   ? static_cast<float>(h) / 2 / std::max(camera->orthographicSize, 1e-3f)
                                   : static_cast<float>(h) / 2 / std::tan(camera->fieldOfView() * 3.14159265f / 360.0f);
-        scale.coarseBelow = kCoarseBelowPixels;
-        scale.coarserBelow = kCoarserBelowPixels;
+        scale.coarseBelow = kCoarseBelowPixels * (low ? kLowDetail : 1);
+        scale.coarserBelow = kCoarserBelowPixels * (low ? kLowDetail : 1);
         cull(frustum.planes, eye, scale, stats);
         // Orthographic views (maps) are not fogged; under a sky the air fades to its horizon.
         const bool skyDrawn = sky && !camera->orthographic && !camera->clearDepthOnly;
         float fogEnd = camera->orthographic ? 1e9f : std::min(farPlane, sky ? sky->fogEnd : 320.0f);
         float fogStart = camera->orthographic ? 1e8f : std::min(sky ? sky->fogStart : 80.0f, farPlane * 0.3f);
+        if (nearHorizon) {
+            fogEnd = std::min(fogEnd, kLowDrawDistance);
+            fogStart = std::min(fogStart, fogEnd * 0.4f);
+        }
         engine::Color fogColour = sky && !camera->orthographic ? dimmed(sky->horizon, brightness) : bg;
-        for (Program* program : {m_activeRigid, m_activeSkinned}) {
+        for (Program* program : {m_activeRigid, m_activeSkinned, &m_skinnedOneBone}) {
             glUseProgram(program->program.id());
             glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, viewProjection.m);
             glUniform3f(program->cameraPosition, eye.x, eye.y, eye.z);
             glUniform3f(program->fogColor, fogColour.r, fogColour.g, fogColour.b);
             glUniform2f(program->fog, fogStart, fogEnd);
+            if (perPixel) m_sunShadow.bind(program->program.id(), m_sunView, sunIndex, sunIndex >= 0 && !camera->orthographic);
         }
 
         glDisable(GL_BLEND);
@@ -675,7 +769,9 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
                                 : quality->level() == engine::Quality::Low    ? 40.0f
                                 : quality->level() == engine::Quality::Medium ? 70.0f
                                                                               : BlobShadowRenderer::kReach;
-            m_blobShadows.prepare(scene.blobShadows(), eye, reach);
+            m_blobShadows.prepare(sunIndex >= 0 ? m_sunShadow.blobsBesideMap(scene.blobShadows(), m_sunView)
+                                                : scene.blobShadows(),
+                                  eye, reach);
             stats.blobShadows += m_blobShadows.draw(viewProjection, eye, fogStart, fogEnd);
         }
         glEnable(GL_BLEND);

@@ -35,11 +35,13 @@
 #include "present/atmosphere.h"
 #include "present/particle_renderer.h"
 #include "present/shader.h"
+#include "present/shadow_map.h"
 
 namespace engine {
 class World;
 class Transform;
 class SkinnedMeshRenderer;
+class Camera;
 }  // namespace engine
 
 namespace present {
@@ -55,6 +57,8 @@ struct SceneStats {
     long long triangles = 0;  ///< triangles sent to the GL (summed over cameras)
     int particles = 0;   ///< particle quads drawn (summed over cameras)
     int blobShadows = 0; ///< blob shadows drawn (summed over cameras)
+    int shadowDrawCalls = 0;  ///< calls of the sun's shadow-map pass (high quality; not in drawCalls)
+    int shadowCasters = 0;    ///< solid instances inside the sun's box
 };
 
 class SceneRenderer {
@@ -129,16 +133,25 @@ private:
     engine::Color averageColour(const std::shared_ptr<const engine::Texture2D>& texture);
     void bindInstances(const Batch& batch, std::size_t firstByte);
     void drawBatches(bool transparent, SceneStats& stats);
+    static const engine::Camera* firstPerspective(const std::vector<engine::Camera*>& cameras);
+    /// The sun's depth pass for `camera`'s surroundings; false when it could not be drawn.
+    bool drawSunShadow(const engine::Camera& camera, engine::Vector3 towardSun, SceneStats& stats);
     void drawParticles(engine::World& world, const engine::Matrix4x4& viewProjection, const engine::Transform& camera,
                        engine::Color fog, float fogStart, float fogEnd, float brightness, SceneStats& stats);
 
     Program m_rigid, m_skinned;
     Program m_rigidPixel, m_skinnedPixel;  // the same, lit per pixel (high quality)
+    Program m_skinnedOneBone;  // rigs' coarse copies: one bone a vertex, lit per vertex
+    int m_oneBoneFrom = 2;     // the first level of detail drawn with it
+    Program m_rigidDepth, m_skinnedDepth;  // the sun's shadow-map pass
     Program* m_activeRigid = &m_rigid;
     Program* m_activeSkinned = &m_skinned;
+    Program* m_activeOneBone = &m_skinnedOneBone;
     ParticleRenderer m_particles;
     SkyRenderer m_sky;
     BlobShadowRenderer m_blobShadows;
+    SunShadowMap m_sunShadow;
+    SunView m_sunView;
     GpuAssets m_assets;
     unsigned m_instanceBuffer = 0, m_boneTexture = 0;
     int m_boneRows = 0;

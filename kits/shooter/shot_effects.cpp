@@ -80,29 +80,6 @@ void Tracer::place(float travelled) {
     t.setLocalScale({width, width, std::max(head - tail, 0.01f)});
 }
 
-void Sparks::Start() { m_start = m_last = now(*this); }
-
-void Sparks::Update() {
-    double t = now(*this);
-    float dt = static_cast<float>(t - m_last);
-    m_last = t;
-    float life = static_cast<float>((t - m_start) / std::max(seconds, 1e-3f));
-    for (engine::Transform* child : transform().children()) {
-        if (child->gameObject().name() == "Mark") continue;
-        if (life >= 1) {
-            child->gameObject().setActive(false);
-            continue;
-        }
-        // Out along the child's own offset, dropping under gravity.
-        engine::Vector3 out = child->localPosition();
-        engine::Vector3 step = out.sqrMagnitude() > 1e-8f ? out.normalized() * (speed * dt) : engine::Vector3{};
-        step.y -= 9.8f * life * seconds * dt;
-        child->setLocalPosition(out + step);
-        float s = 0.05f * (1 - life);
-        child->setLocalScale({s, s, s});
-    }
-}
-
 void registerShotEffects() {
     auto& r = engine::PropertyRegistry::global();
     r.add<ShotEffects>("ShotEffects", "Behaviour")
@@ -118,7 +95,6 @@ void registerShotEffects() {
         .field("speed", &Tracer::speed)
         .field("length", &Tracer::length)
         .field("width", &Tracer::width);
-    r.add<Sparks>("Sparks", "Behaviour").field("seconds", &Sparks::seconds).field("speed", &Sparks::speed);
 }
 
 }  // namespace kits::shooter

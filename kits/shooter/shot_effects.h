@@ -2,10 +2,12 @@
 // What a shot looks like, for the hero's guns and the soldiers' rifles alike:
 // a flash and a light at the muzzle, a tracer streaking to where the shot
 // stopped, and an impact there: `heroHit` (red) on the hero, `enemyHit`
-// (green) on an enemy, `impact` (sparks and a mark) on anything else. Each
-// piece is made from its template at the scene root and ends itself
-// (ShortLived), so nothing here is kept across frames. A missing template
-// just shows nothing of that piece.
+// (green) on an enemy, `impact` (sparks, a puff of dust and a mark) on
+// anything else. The flash, sparks, puffs and drops are particle bursts of
+// their templates; the tracer is a stretched streak. Each piece is made from
+// its template at the scene root and ends itself (ShortLived), so nothing
+// here is kept across frames. A missing template just shows nothing of that
+// piece.
 
 #include <memory>
 #include <string>
@@ -60,20 +62,6 @@ public:
 private:
     void place(float travelled);
     double m_start = 0;
-};
-
-/// Sparks: its children fly out from where they stand, fall and shrink over
-/// `seconds`; a child named "Mark" stays put (the scorch on the wall).
-class Sparks : public engine::Behaviour {
-public:
-    float seconds = 0.35f;
-    float speed = 4;
-    void Start() override;
-    void Update() override;
-
-private:
-    double m_start = 0;
-    double m_last = 0;
 };
 
 void registerShotEffects();

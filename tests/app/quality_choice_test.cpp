@@ -68,6 +68,30 @@ TEST_F(QualityChoiceTest, WithNothingStoredTheWindowPicksFromItsFirstFramesAndSt
     }
 }
 
+TEST_F(QualityChoiceTest, ThePagePicksTheSameWayAndAFrameItCannotKeepUpWithCountsAtItsLength) {
+    // In a browser the drawing call returns before the GL has drawn: only the frame's
+    // length shows a picture that misses the display's rate.
+    const struct {
+        double drawSeconds, frameSeconds;
+        Quality picked;
+    } cases[] = {{0.004, 1.0 / 60, Quality::High},   // quick drawing, every frame on time
+                 {0.012, 1.0 / 60, Quality::Medium},
+                 {0.004, 1.0 / 30, Quality::Low},    // quick calls, but every other picture missed
+                 {0.030, 1.0 / 30, Quality::Low}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.drawSeconds << " s drawn, " << c.frameSeconds << " s a frame");
+        engine::Settings::remove(user_settings::kQuality);
+        QualityChoice choice(std::nullopt, true);
+        choice.start(world());
+        for (int i = 0; i < QualityChoice::kSkippedFrames; ++i) choice.reportPageFrame(world(), 0.5, 2.0);
+        for (int i = 0; i < QualityChoice::kMeasuredFrames; ++i)
+            choice.reportPageFrame(world(), c.drawSeconds, c.frameSeconds);
+        EXPECT_EQ(inForce(), c.picked);
+        EXPECT_EQ(stored(), std::string(engine::qualityName(c.picked)));
+        EXPECT_STREQ(choice.source(), "picked");
+    }
+}
+
 TEST_F(QualityChoiceTest, HeadlessWithNothingStoredDrawsAtTheDefaultAndStoresNothing) {
     QualityChoice choice(std::nullopt, false);
     choice.start(world());

@@ -30,6 +30,8 @@ GROUND = 220.0                      # the ground is GROUND x GROUND, top face at
 STREETS = [-100, -50, 0, 50, 100]   # street centre lines, both ways
 BLOCKS = [-75, -25, 25, 75]         # block centres, both ways
 ROAD = 8.0                          # carriageway width
+ZEBRA_DEPTH = 3.0                   # a zebra crossing's depth along its road
+ZEBRA_FROM_CENTRE = 6.0             # its middle from the crossing's centre
 PAVEMENT = 3.0                      # each side of the road
 BLOCK_HALF = 18.0                   # half the built area of a block
 LOT_HALF = 9.0                      # each block is 2 x 2 lots
@@ -116,6 +118,15 @@ def make_layout(rng):
     for i, x in enumerate(STREETS):
         # A hair higher than the other way, so crossings do not flicker.
         streets.append(flat_box("Street Z%d" % i, (x, 0.0105, 0), (ROAD, 0.021, GROUND), "StreetMaterial Z"))
+    # A zebra on every arm of every crossing, just outside the crossing square, where the cars stop.
+    for i, x in enumerate(STREETS):
+        for j, z in enumerate(STREETS):
+            for side, (dx, dz) in (("E", (1, 0)), ("W", (-1, 0)), ("N", (0, 1)), ("S", (0, -1))):
+                at = (x + dx * ZEBRA_FROM_CENTRE, 0.012, z + dz * ZEBRA_FROM_CENTRE)
+                zebra = flat_box("Crossing %d-%d %s" % (i, j, side), at, (ZEBRA_DEPTH, 0.024, ROAD), "CrossingMaterial")
+                if dz:
+                    zebra["rotation"] = [0, 90, 0]  # the picture's stripes run along the road
+                streets.append(zebra)
 
     block_span = 2 * (BLOCK_HALF + PAVEMENT)
     for bi, bx in enumerate(BLOCKS):

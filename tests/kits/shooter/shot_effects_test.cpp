@@ -9,6 +9,7 @@
 
 #include "engine/anim/animator.h"
 #include "engine/render/camera.h"
+#include "engine/render/particle_emitter.h"
 #include "engine/core/asset_table.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/rect_transform.h"
@@ -77,6 +78,51 @@ TEST_F(ShotEffectsTest, AShotFlashesStreaksAndLandsAndEveryPieceEndsItself) {
     EXPECT_EQ(count(world(), "Impact"), 1) << "the mark stays a while";
     run(7);
     EXPECT_EQ(count(world(), "Impact"), 0);
+}
+
+// Live particles of the emitters on the children of the live objects named `name`.
+std::size_t particlesOf(engine::World& w, const char* name) {
+    std::size_t n = 0;
+    for (const auto& o : w.objects())
+        if (o->name() == name && !o->destroyRequested())
+            for (engine::Transform* child : o->transform().children())
+                if (auto* e = child->gameObject().getComponent<engine::ParticleEmitter>()) n += e->particleCount();
+    return n;
+}
+
+TEST_F(ShotEffectsTest, TheFlashTheSparksAndTheDropsAreParticleBurstsThatFlyAndFade) {
+    auto& h = hero();
+    wall({0, 0, 12}, {6, 4, 1});
+    auto& e = enemy({3, 0, 8});
+    step();
+    auto& holder = guns(h);
+    holder.aimPoint = {0, 1.4f, 12};
+    ASSERT_TRUE(holder.fire().hit);
+    step();
+    EXPECT_GT(particlesOf(world(), "MuzzleFlash"), 0u) << "the flash is a burst of flame at the muzzle";
+    const std::size_t sparks = particlesOf(world(), "Impact");
+    EXPECT_GE(sparks, 10u) << "sparks and a puff where the wall was hit";
+    // The sparks fly out of the wall, toward the shooter, and fall.
+    engine::GameObject* impact = world().find("Impact");
+    ASSERT_NE(impact, nullptr);
+    auto* emitter = impact->transform().find("Sparks")->gameObject().getComponent<engine::ParticleEmitter>();
+    ASSERT_NE(emitter, nullptr);
+    run(0.15);
+    float lowest = 1e9f, nearest = 1e9f;
+    for (const auto& p : emitter->particles()) lowest = std::min(lowest, p.position.y), nearest = std::min(nearest, p.position.z);
+    EXPECT_LT(nearest, 11.4f) << "out of the wall's face at z = 11.5";
+    EXPECT_LT(lowest, 1.35f) << "falling";
+    run(1);
+    EXPECT_EQ(particlesOf(world(), "Impact"), 0u) << "the sparks and the puff are gone";
+    EXPECT_EQ(count(world(), "Impact"), 1) << "the mark stays";
+    // A soldier hit bleeds green drops.
+    holder.aimPoint = {3, 1.2f, 8};
+    ASSERT_TRUE(holder.fire().damaged);
+    step();
+    EXPECT_GT(particlesOf(world(), "HitGreen"), 0u);
+    run(1);
+    EXPECT_EQ(particlesOf(world(), "HitGreen"), 0u);
+    (void)e;
 }
 
 TEST_F(ShotEffectsTest, ShotsLandGreenOnSoldiersAndSoldiersShotsLandRedOnTheHero) {
