@@ -34,7 +34,8 @@ void BM_FrameUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameUpdate)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMicrosecond);
 
-void BM_CreateObjects(benchmark::State& state) {
+// What a player pays to create objects, the fresh world and its teardown aside.
+void createObjects(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         auto world = std::make_unique<engine::World>();
@@ -45,6 +46,10 @@ void BM_CreateObjects(benchmark::State& state) {
         world.reset();
         state.ResumeTiming();
     }
+}
+
+void BM_CreateObjects(benchmark::State& state) {
+    createObjects(state);
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 BENCHMARK(BM_CreateObjects)->Arg(10'000)->Unit(benchmark::kMillisecond);
@@ -123,18 +128,7 @@ BENCHMARK(BM_ReloadScene)->Arg(2'000)->Arg(20'000)->Unit(benchmark::kMillisecond
 
 // A cold first pass in a fresh process: run alone with
 // --benchmark_filter=Cold so nothing has warmed the pools and tables before it.
-void BM_CreateObjectsCold(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        auto world = std::make_unique<engine::World>();
-        state.ResumeTiming();
-        for (int i = 0; i < state.range(0); ++i) engine::GameObject::create("o").addComponent<Counter>();
-        benchmark::DoNotOptimize(world->objects().size());
-        state.PauseTiming();
-        world.reset();
-        state.ResumeTiming();
-    }
-}
+void BM_CreateObjectsCold(benchmark::State& state) { createObjects(state); }
 BENCHMARK(BM_CreateObjectsCold)->Arg(10'000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

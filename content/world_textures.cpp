@@ -171,11 +171,7 @@ std::shared_ptr<const engine::Texture2D> byName(const std::string& name) {
 }
 
 const std::vector<std::string>& names() {
-    static const std::vector<std::string> all = [] {
-        std::vector<std::string> out;
-        for (const Entry& e : kEntries) out.emplace_back(e.name);
-        return out;
-    }();
+    static const std::vector<std::string> all = engine::painting::namesOf(kEntries);
     return all;
 }
 

@@ -125,8 +125,14 @@ mat4 bone(float index) {
                 texelFetch(uBones, ivec2(x + 2, y), 0), texelFetch(uBones, ivec2(x + 3, y), 0));
 }
 void main() {
+#ifdef ONE_BONE
+    // The coarsest copies, a few pixels tall: each vertex follows its heaviest bone
+    // (the copies keep it first), a quarter of the bone reads.
+    mat4 skin = bone(aBones.x);
+#else
     mat4 skin = bone(aBones.x) * aWeights.x + bone(aBones.y) * aWeights.y + bone(aBones.z) * aWeights.z +
                 bone(aBones.w) * aWeights.w;
+#endif
     shade((skin * vec4(aPosition, 1.0)).xyz, normalOf(mat3(skin), aNormal));
 }
 )";
@@ -221,6 +227,8 @@ bool SceneRenderer::init(std::string& error) {
     const std::string pixelFragment = pixel + kLighting + SunShadowMap::kSampling + fragment;
     if (!m_rigidPixel.build(pixel + vertex + kRigidVertex, pixelFragment.c_str(), error)) return false;
     if (!m_skinnedPixel.build(pixel + vertex + kSkinnedVertex, pixelFragment.c_str(), error)) return false;
+    if (!m_skinnedOneBone.build("#define ONE_BONE 1\n" + vertex + kSkinnedVertex, fragment.c_str(), error))
+        return false;
     const std::string depth = pixel + SunShadowMap::kDepthVertex;
     if (!m_rigidDepth.build(depth + vertex + kRigidVertex, SunShadowMap::kDepthFragment, error)) return false;
     if (!m_skinnedDepth.build(depth + vertex + kSkinnedVertex, SunShadowMap::kDepthFragment, error)) return false;
@@ -260,6 +268,14 @@ namespace {
 // copy: a figure in the haze beyond about 75 m, or a dot on the minimap.
 constexpr float kCoarseBelowPixels = 40;
 constexpr float kCoarserBelowPixels = 12;
+
+// What the lowest quality gives up, so a software rasteriser keeps its frame rate
+// (the higher levels keep the figures above):
+// - coarse copies at twice those sizes (a figure beyond about 12 m, in the haze beyond 40 m),
+//   the coarse one already skinned by one bone a vertex;
+// - a nearer horizon: nothing beyond kLowDrawDistance, the fog closing in to end there.
+constexpr float kLowDetail = 2;
+constexpr float kLowDrawDistance = 150;
 
 }  // namespace
 
@@ -506,31 +522,41 @@ void SceneRenderer::bindInstances(const Batch& batch, std::size_t firstByte) {
 }
 
 void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
-    // Rigid batches first, then the rigs: one program switch each way.
-    for (bool skinned : {false, true}) {
+    // Rigid batches first, then the rigs, then the rigs' coarsest copies following one bone
+    // a vertex: one program switch each.
+    struct Pass {
+        bool skinned;
+        int fromLevel, toLevel;
+        Program* program;
+    };
+    const Pass passes[] = {{false, 0, kDetailLevels, m_activeRigid},
+                           {true, 0, m_oneBoneFrom, m_activeSkinned},
+                           {true, m_oneBoneFrom, kDetailLevels, m_activeOneBone}};
+    for (const Pass& pass : passes) {
         bool bound = false;
         for (std::size_t index : m_order) {
             const Batch& batch = m_batches[index];
-            if (batch.transparent != transparent || batch.skinned != skinned) continue;
-            if (batch.anyVisible() == 0) continue;
-            Program& program = skinned ? *m_activeSkinned : *m_activeRigid;
+            if (batch.transparent != transparent || batch.skinned != pass.skinned) continue;
+            int count = 0;
+            for (int level = pass.fromLevel; level < pass.toLevel; ++level)
+                count += batch.levels[level] ? batch.visible[level] : 0;
+            if (count == 0) continue;
+            Program& program = *pass.program;
             if (!bound) {
                 glUseProgram(program.program.id());
                 bound = true;
             }
             glUniform1i(program.textured, batch.texture ? 1 : 0);
             glBindTexture(GL_TEXTURE_2D, batch.texture ? m_assets.texture(batch.texture) : m_assets.white());
-            auto drawFrom = [&](const std::shared_ptr<const engine::Mesh>& mesh, std::size_t firstByte, int count) {
-                if (count == 0) return;
-                const GpuMesh& gpu = m_assets.mesh(mesh);
+            for (int level = pass.fromLevel; level < pass.toLevel; ++level) {
+                if (!batch.levels[level] || batch.visible[level] == 0) continue;
+                const GpuMesh& gpu = m_assets.mesh(batch.levels[level]);
                 glBindVertexArray(gpu.vertexArray);
-                bindInstances(batch, firstByte);
-                glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, count);
+                bindInstances(batch, batch.firstByte[level]);
+                glDrawElementsInstanced(GL_TRIANGLES, gpu.indexCount, GL_UNSIGNED_INT, nullptr, batch.visible[level]);
                 ++stats.drawCalls;
-                stats.triangles += static_cast<long long>(gpu.indexCount / 3) * count;
-            };
-            for (int level = 0; level < kDetailLevels; ++level)
-                if (batch.levels[level]) drawFrom(batch.levels[level], batch.firstByte[level], batch.visible[level]);
+                stats.triangles += static_cast<long long>(gpu.indexCount / 3) * batch.visible[level];
+            }
         }
     }
 }
@@ -574,7 +600,7 @@ bool SceneRenderer::drawSunShadow(const engine::Camera& camera, engine::Vector3 
     Program* rigid = m_activeRigid;
     Program* skinned = m_activeSkinned;
     m_activeRigid = &m_rigidDepth;
-    m_activeSkinned = &m_skinnedDepth;
+    m_activeSkinned = m_activeOneBone = &m_skinnedDepth;
     for (Program* program : {m_activeRigid, m_activeSkinned}) {
         glUseProgram(program->program.id());
         glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, m_sunView.viewProjection.m);
@@ -583,6 +609,7 @@ bool SceneRenderer::drawSunShadow(const engine::Camera& camera, engine::Vector3 
     drawBatches(false, pass);
     m_activeRigid = rigid;
     m_activeSkinned = skinned;
+    m_activeOneBone = &m_skinnedOneBone;
     m_sunShadow.end();
     stats.shadowDrawCalls += pass.drawCalls;
     for (const Batch& batch : m_batches)
@@ -642,9 +669,13 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
     // High quality lights every pixel; the lower levels every vertex.
     const auto* quality = world.findSubsystem<engine::RenderQuality>();
     const bool perPixel = quality && quality->traits().perPixelLight;
+    const bool low = quality && quality->level() == engine::Quality::Low;
+    // One bone a vertex for the rigs' coarse copies (low) or only the coarsest (medium); high
+    // skins and lights every copy in full.
+    m_oneBoneFrom = perPixel ? kDetailLevels : low ? 1 : 2;
     m_activeRigid = perPixel ? &m_rigidPixel : &m_rigid;
     m_activeSkinned = perPixel ? &m_skinnedPixel : &m_skinned;
-    for (Program* program : {m_activeRigid, m_activeSkinned}) {
+    for (Program* program : {m_activeRigid, m_activeSkinned, &m_skinnedOneBone}) {
         glUseProgram(program->program.id());
         glUniform1i(program->texture, 0);
         glUniform1i(program->bones, 1);
@@ -687,8 +718,16 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
         float farPlane = camera->farClipPlane();
         // The same view the scripts' `expect drawn` and `expect screen` work out.
         engine::Matrix4x4 viewProjection = engine::viewProjection(*camera, aspect);
-        const engine::Frustum frustum(viewProjection);
+        engine::Frustum frustum(viewProjection);
         engine::Vector3 eye = t.position();
+        const bool nearHorizon = low && !camera->orthographic && farPlane > kLowDrawDistance;
+        if (nearHorizon) {
+            // The far plane pulled in for culling: nothing wholly beyond the distance along the view.
+            const engine::Vector3 ahead = t.forward();
+            float* plane = frustum.planes[5];
+            plane[0] = -ahead.x, plane[1] = -ahead.y, plane[2] = -ahead.z;
+            plane[3] = ahead.x * eye.x + ahead.y * eye.y + ahead.z * eye.z + kLowDrawDistance;
+        }
         // Pixels per unit of radius: at unit distance half the view's height over tan(fov / 2);
         // seen straight down (the minimap) the same at every distance.
         ScreenScale scale;
@@ -696,15 +735,19 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
         scale.pixelsPerUnit = camera->orthographic
                                   ? static_cast<float>(h) / 2 / std::max(camera->orthographicSize, 1e-3f)
                                   : static_cast<float>(h) / 2 / std::tan(camera->fieldOfView() * 3.14159265f / 360.0f);
-        scale.coarseBelow = kCoarseBelowPixels;
-        scale.coarserBelow = kCoarserBelowPixels;
+        scale.coarseBelow = kCoarseBelowPixels * (low ? kLowDetail : 1);
+        scale.coarserBelow = kCoarserBelowPixels * (low ? kLowDetail : 1);
         cull(frustum.planes, eye, scale, stats);
         // Orthographic views (maps) are not fogged; under a sky the air fades to its horizon.
         const bool skyDrawn = sky && !camera->orthographic && !camera->clearDepthOnly;
         float fogEnd = camera->orthographic ? 1e9f : std::min(farPlane, sky ? sky->fogEnd : 320.0f);
         float fogStart = camera->orthographic ? 1e8f : std::min(sky ? sky->fogStart : 80.0f, farPlane * 0.3f);
+        if (nearHorizon) {
+            fogEnd = std::min(fogEnd, kLowDrawDistance);
+            fogStart = std::min(fogStart, fogEnd * 0.4f);
+        }
         engine::Color fogColour = sky && !camera->orthographic ? dimmed(sky->horizon, brightness) : bg;
-        for (Program* program : {m_activeRigid, m_activeSkinned}) {
+        for (Program* program : {m_activeRigid, m_activeSkinned, &m_skinnedOneBone}) {
             glUseProgram(program->program.id());
             glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, viewProjection.m);
             glUniform3f(program->cameraPosition, eye.x, eye.y, eye.z);

@@ -141,9 +141,12 @@ private:
 
     Program m_rigid, m_skinned;
     Program m_rigidPixel, m_skinnedPixel;  // the same, lit per pixel (high quality)
+    Program m_skinnedOneBone;  // rigs' coarse copies: one bone a vertex, lit per vertex
+    int m_oneBoneFrom = 2;     // the first level of detail drawn with it
     Program m_rigidDepth, m_skinnedDepth;  // the sun's shadow-map pass
     Program* m_activeRigid = &m_rigid;
     Program* m_activeSkinned = &m_skinned;
+    Program* m_activeOneBone = &m_skinnedOneBone;
     ParticleRenderer m_particles;
     SkyRenderer m_sky;
     BlobShadowRenderer m_blobShadows;

@@ -1,11 +1,28 @@
 #include "engine/render/mesh_simplify.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <vector>
 
 #include <meshoptimizer.h>
 
 namespace engine {
+
+namespace {
+
+BoneWeight heaviestFirst(BoneWeight w) {
+    std::array<int, 4> order{0, 1, 2, 3};
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return w.weights[a] > w.weights[b]; });
+    BoneWeight sorted;
+    for (int i = 0; i < 4; ++i) {
+        sorted.bones[i] = w.bones[order[i]];
+        sorted.weights[i] = w.weights[order[i]];
+    }
+    return sorted;
+}
+
+}  // namespace
 
 std::shared_ptr<const Mesh> simplifiedCopy(const Mesh& mesh, float ratio, float error) {
     if (mesh.triangleCount() < kCoarseFromTriangles) return nullptr;
@@ -40,7 +57,7 @@ std::shared_ptr<const Mesh> simplifiedCopy(const Mesh& mesh, float ratio, float 
         data.positions[to] = positions[v];
         if (!data.normals.empty()) data.normals[to] = mesh.normals()[v];
         if (!data.uvs.empty()) data.uvs[to] = mesh.uvs()[v];
-        if (!data.boneWeights.empty()) data.boneWeights[to] = mesh.boneWeights()[v];
+        if (!data.boneWeights.empty()) data.boneWeights[to] = heaviestFirst(mesh.boneWeights()[v]);
     }
     data.indices.reserve(kept.size());
     for (unsigned int i : kept) data.indices.push_back(remap[i]);

@@ -14,7 +14,9 @@ inline constexpr int kCoarseFromTriangles = 200;
 /// A copy of `mesh` with about `ratio` of its triangles (meshopt_simplify,
 /// borders and attributes kept, unused vertices dropped), named NAME
 /// " (coarse)". `error` is how far the surface may move, relative to the
-/// mesh's extent (2 % of a 1.8 m figure is under 4 cm). Null when the mesh is
+/// mesh's extent (2 % of a 1.8 m figure is under 4 cm). A skinned copy lists
+/// each vertex's heaviest bone first (the renderer may skin a figure a few
+/// pixels tall by that bone alone). Null when the mesh is
 /// small (under kCoarseFromTriangles) or the copy would not save at least half
 /// of the triangles.
 std::shared_ptr<const Mesh> simplifiedCopy(const Mesh& mesh, float ratio = 0.25f, float error = 0.02f);

@@ -124,11 +124,7 @@ std::shared_ptr<const Texture2D> byName(std::string_view name) {
 }
 
 const std::vector<std::string>& names() {
-    static const std::vector<std::string> all = [] {
-        std::vector<std::string> out;
-        for (const Entry& e : kEntries) out.emplace_back(e.name);
-        return out;
-    }();
+    static const std::vector<std::string> all = painting::namesOf(kEntries);
     return all;
 }
 

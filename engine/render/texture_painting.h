@@ -3,9 +3,12 @@
 // they are grained with and the loop that fills a texture pixel by pixel. The
 // same seed always paints the same bytes, so a picture never changes between runs.
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "engine/render/texture2d.h"
 
@@ -24,5 +27,13 @@ std::uint8_t byte(float v);
 using Painter = std::function<void(int x, int y, float rgba[4])>;
 /// A `width` × `height` picture, row by row from the top.
 std::shared_ptr<const Texture2D> paint(int width, int height, const Painter& painter);
+
+/// The names of a table of pictures (entries with a `name`), in table order.
+template <class Entry, std::size_t N>
+std::vector<std::string> namesOf(const Entry (&entries)[N]) {
+    std::vector<std::string> out;
+    for (const Entry& e : entries) out.emplace_back(e.name);
+    return out;
+}
 
 }  // namespace engine::painting

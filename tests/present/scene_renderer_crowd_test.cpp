@@ -3,7 +3,8 @@
 // across the street and in the haze. Ten times the people cost no more draw
 // calls (each mesh is one instanced call per level of detail), people in the
 // distance and on the minimap are drawn from their coarse copies, and each
-// character's gun rides in its mesh's batch instead of a call of its own.
+// character's gun rides in its mesh's batch instead of a call of its own. Low
+// quality draws the same crowd coarser and stops at a nearer horizon.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/template.h"
 #include "engine/render/camera.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "tests/present/picture.h"
 
@@ -79,6 +81,29 @@ TEST_F(CrowdDrawingTest, TenTimesThePeopleAreTheSameDrawCalls) {
     // two hundred full figures.
     const long long people = many.triangles - empty.triangles;
     EXPECT_LT(people, 200LL * 2000 / 2) << people << " triangles for 200 characters";
+}
+
+TEST_F(CrowdDrawingTest, LowQualityDrawsTheCrowdCoarserAndToANearerHorizon) {
+    addCharacters(60);
+    // Far down the street, past where low quality's fog ends.
+    std::string error;
+    auto soldier = content::loadTemplate("enemy", error);
+    ASSERT_TRUE(soldier) << error;
+    engine::instantiate(*soldier).transform().setPosition({0, 0, 190});
+    present::SceneStats at[3];
+    for (engine::Quality q : {engine::Quality::Low, engine::Quality::Medium, engine::Quality::High}) {
+        engine::applyQuality(world(), q);
+        render();
+        at[static_cast<int>(q)] = lastStats;
+    }
+    const auto& low = at[0];
+    const auto& medium = at[1];
+    EXPECT_EQ(medium.coarse, at[2].coarse) << "medium and high keep the same detail";
+    EXPECT_EQ(medium.triangles, at[2].triangles);
+    EXPECT_GT(low.coarse, medium.coarse);
+    EXPECT_LT(low.triangles, medium.triangles * 3 / 4);
+    EXPECT_GT(low.culled, medium.culled) << "the soldier at 200 m and his rifle are past low's horizon";
+    EXPECT_LE(low.drawCalls, medium.drawCalls);
 }
 
 TEST_F(CrowdDrawingTest, TheMinimapDrawsThePeopleFromTheirCoarsestCopies) {

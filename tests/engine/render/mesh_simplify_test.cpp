@@ -51,8 +51,10 @@ TEST(MeshSimplifyTest, ASkinnedMeshKeepsItsBonesInTheCopy) {
     data.boneNames = {"Low", "High"};
     data.bindPoses.assign(2, engine::Matrix4x4{});
     for (const engine::Vector3& p : data.positions) {
+        // Both bones pull every vertex; the one on its own side pulls harder, listed second.
         engine::BoneWeight w;
-        w.bones = {p.y > 0 ? 1 : 0, 0, 0, 0};
+        w.bones = {p.y > 0 ? 0 : 1, p.y > 0 ? 1 : 0, 0, 0};
+        w.weights = {0.3f, 0.7f, 0, 0};
         data.boneWeights.push_back(w);
     }
     auto copy = engine::simplifiedCopy(*engine::Mesh::create(data));
@@ -60,8 +62,13 @@ TEST(MeshSimplifyTest, ASkinnedMeshKeepsItsBonesInTheCopy) {
     EXPECT_EQ(copy->boneNames(), data.boneNames);
     EXPECT_EQ(copy->bindPoses().size(), 2u);
     ASSERT_EQ(copy->boneWeights().size(), static_cast<std::size_t>(copy->vertexCount()));
-    for (int v = 0; v < copy->vertexCount(); ++v)
-        EXPECT_EQ(copy->boneWeights()[v].bones[0], copy->positions()[v].y > 0 ? 1 : 0) << "vertex " << v;
+    for (int v = 0; v < copy->vertexCount(); ++v) {
+        const engine::BoneWeight& w = copy->boneWeights()[v];
+        EXPECT_EQ(w.bones[0], copy->positions()[v].y > 0 ? 1 : 0) << "the heaviest bone first, vertex " << v;
+        EXPECT_FLOAT_EQ(w.weights[0], 0.7f);
+        EXPECT_EQ(w.bones[1], copy->positions()[v].y > 0 ? 0 : 1);
+        EXPECT_FLOAT_EQ(w.weights[1], 0.3f);
+    }
 }
 
 }  // namespace
