@@ -17,10 +17,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -236,15 +234,11 @@ int main(int argc, char** argv) {
 
     std::string scriptText;
     if (page.options.script) {
-        std::ifstream in(*page.options.script);
-        if (!in) {
+        if (!app::readScriptFile(*page.options.script, scriptText)) {
             std::cerr << "vantoro: cannot read script " << *page.options.script << "\n";
             report({app::ScenarioResult::Status::Failed, "cannot read script " + *page.options.script});
             return app::kExitUsage;
         }
-        std::stringstream text;
-        text << in.rdbuf();
-        scriptText = text.str();
     }
 
     std::string error;

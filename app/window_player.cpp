@@ -4,10 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <vector>
 
 #include "app/audio_host.h"
@@ -51,20 +49,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         return kExitUsage;
     }
     ParsedScript script;
-    if (options.script) {
-        std::ifstream in(*options.script);
-        if (!in) {
-            err << "vantoro: cannot read script " << *options.script << "\n";
-            return kExitUsage;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        script = parseScript(text.str());
-        if (!script.error.empty()) {
-            err << "vantoro: " << *options.script << ": " << script.error << "\n";
-            return kExitUsage;
-        }
-    }
+    if (options.script && !loadScriptFile(*options.script, script, err)) return kExitUsage;
 
     std::string error;
     present::WindowOptions windowOptions;
