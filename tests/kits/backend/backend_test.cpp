@@ -143,6 +143,35 @@ TEST_F(BackendTest, NoSourceReadsTheDefaultsOnly) {
     EXPECT_EQ(RemoteConfig::GetValue("a"), "default a");
 }
 
+// A cache file is outside input: a broken one is named and passed over whole,
+// and the run goes on with the defaults rather than half a set.
+TEST_F(BackendTest, ABrokenCacheIsNamedAndIgnoredWhole) {
+    const struct {
+        const char* text;
+        const char* a;  // what "a" reads after a fetch that fails
+    } cases[] = {
+        {R"({"fetchedAt": 0, "values": {"a": "cached"}})", "cached"},
+        {"not json", "default a"},
+        {R"([0, {"a": "cached"}])", "default a"},
+        {R"({"values": {"a": "cached"}})", "default a"},
+        {R"({"fetchedAt": "0", "values": {"a": "cached"}})", "default a"},
+        {R"({"fetchedAt": true, "values": {"a": "cached"}})", "default a"},
+        {R"({"fetchedAt": 0, "values": ["a", "cached"]})", "default a"},
+        {R"({"fetchedAt": 0, "values": {"a": "cached", "b": 2}})", "default a"},
+        {"{\"fetchedAt\": 0, \"values\": {\"a\": \"\xff\"}}", "default a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        testing_support::resetProcessState();
+        write(std::string(RemoteConfig::kCacheFileName), c.text);
+        configure((dir / "no-such-source.json").string());
+        log.clear();
+        EXPECT_TRUE(fetchAndActivate());
+        EXPECT_EQ(RemoteConfig::GetValue("a"), c.a);
+        EXPECT_EQ(log.contains("is unreadable; ignored"), std::string_view(c.a) != "cached");
+    }
+}
+
 TEST_F(BackendTest, CacheExpiryDecidesWhetherTheSourceIsReadAgain) {
     fs::path source = write("remote.json", R"({"a": "first"})");
     configure(source.string());
