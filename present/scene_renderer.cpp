@@ -21,9 +21,10 @@ namespace {
 
 constexpr int kMaxLights = 8;
 
-// Lighting and fog are worked out per vertex: the city is boxes and low
-// rigs, whose faces light evenly, and under a software rasteriser (llvmpipe)
-// the per-pixel loop over the lights was three quarters of the frame.
+// Lighting is worked out per vertex: the city is boxes and low rigs, whose
+// faces light evenly, and under a software rasteriser (llvmpipe) the per-pixel
+// loop over the lights was three quarters of the frame. Fog is per pixel: a
+// street is one box 220 m long, whose corners lie deep in the fog.
 // The lights, summed: shared by the per-vertex shading (every level) and the
 // per-pixel one (high), which runs it in the fragment shader instead.
 const char* kLighting = R"(
@@ -68,11 +69,9 @@ layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aUvTransform;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
-uniform vec2 uFog;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vLight;
-out float vFog;
 out vec3 vWorld;
 out vec3 vNormal;
 vec3 normalOf(mat3 m, vec3 n) {
@@ -88,7 +87,6 @@ void shade(vec3 world, vec3 n) {
 #endif
     vWorld = world;
     vNormal = n;
-    vFog = clamp((distance(world, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     if (aUvTransform.z < 0.0) {
         // A negative scale is world metres per picture: mapped by world position on
         // the plane the face lies in, so a wall of any size shows its storeys at their size.
@@ -143,14 +141,12 @@ const char* kFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vLight;
-in float vFog;
 in vec3 vWorld;
 in vec3 vNormal;
 uniform sampler2D uTexture;
 uniform vec3 uFogColor;
-#ifdef PER_PIXEL
+uniform vec2 uFog;
 uniform vec3 uCameraPosition;
-#endif
 out vec4 fragColor;
 void main() {
     // Texture rows are stored top row first; uv v runs up from the bottom. Most of
@@ -170,7 +166,8 @@ void main() {
         lit += uLightColor[0].rgb * pow(max(dot(n, h), 0.0), 40.0) * 0.18 * (uShadowedLight == 0 ? sun : 1.0);
     }
 #endif
-    fragColor = vec4(mix(lit, uFogColor, vFog), base.a);
+    float fog = clamp((distance(vWorld, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor, fog), base.a);
 }
 )";
 

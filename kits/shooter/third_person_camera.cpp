@@ -7,6 +7,7 @@
 
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/device/screen.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/physics.h"
 #include "kits/input/axes.h"
@@ -73,12 +74,22 @@ void ThirdPersonCamera::place(float dt, bool snap) {
     engine::Transform& t = *target.get();
     // Over the shoulder only when following the hero (a car driven is followed from straight behind).
     float side = t.gameObject().getComponent<HeroMotor>() ? shoulder : 0.0f;
+    // An upright screen sees a narrow slice of the street: a whole shoulder's offset puts the hero
+    // under the buttons down its side. There the camera stands further back and the offset shrinks
+    // with it, so he stands as far from the aim, in shares of the screen's width, as on a wide one.
+    const float wide = 16.0f / 9.0f;
+    const float across = engine::Screen::height() > 0
+                             ? std::clamp(static_cast<float>(engine::Screen::width()) / engine::Screen::height() / wide,
+                                          0.25f, 1.0f)
+                             : 1.0f;
+    side *= std::sqrt(across);
+    const float back = distance / std::sqrt(across);
     engine::Vector3 goal = t.position() + engine::Vector3{0, height, 0} +
                            engine::Quaternion::euler({0, yaw, 0}) * engine::Vector3{side, 0, 0};
     m_lastTarget = t.position();
     if (snap || !m_placed) {
         m_pivot = goal;
-        m_distance = distance;
+        m_distance = back;
     } else {
         // Exponential approach: the same curve whatever the frame length.
         m_pivot = engine::Vector3::lerp(m_pivot, goal, 1 - std::exp(-damping * dt));
@@ -86,21 +97,21 @@ void ThirdPersonCamera::place(float dt, bool snap) {
     m_placed = true;
 
     engine::Quaternion look = engine::Quaternion::euler({pitch, yaw, 0});
-    engine::Vector3 back = look * engine::Vector3{0, 0, -1};
+    engine::Vector3 behind = look * engine::Vector3{0, 0, -1};
 
     // The sphere goes out from the pivot; the hero's own colliders around it are passed through.
-    float room = std::max(distance, kNearest);
+    float room = std::max(back, kNearest);
     engine::Vector3 origin = m_pivot;
     float travelled = 0;
     for (int i = 0; i < 6 && travelled < room; ++i) {
         engine::RaycastHit hit;
-        if (!engine::Physics::SphereCast(origin, collisionRadius, back, hit, room - travelled)) break;
+        if (!engine::Physics::SphereCast(origin, collisionRadius, behind, hit, room - travelled)) break;
         if (!partOf(hit.collider, t)) {
             room = travelled + hit.distance;
             break;
         }
         float skip = std::max(hit.distance, 0.0f) + 0.1f;
-        origin = origin + back * skip;
+        origin = origin + behind * skip;
         travelled += skip;
     }
     room = std::max(room, kNearest);
@@ -108,7 +119,7 @@ void ThirdPersonCamera::place(float dt, bool snap) {
     if (room < m_distance || snap) m_distance = room;
     else m_distance += (room - m_distance) * (1 - std::exp(-damping * dt));
 
-    transform().setPosition(m_pivot + back * m_distance);
+    transform().setPosition(m_pivot + behind * m_distance);
     transform().setRotation(look);
 
     engine::Vector3 from = transform().position();

@@ -7,7 +7,10 @@
 //    behind it; the pivot follows the target with damping on the game clock
 //    (the same path at any frame rate). A target that jumps further than
 //    `snapDistance` in one frame (a mission start) is met at once, from
-//    behind its own facing.
+//    behind its own facing. A screen narrower than 16:9 (an upright phone)
+//    puts the camera further back by the square root of how much narrower,
+//    and the `shoulder` offset in by as much, so the hero stands as far from
+//    the aim, in shares of the width, as on a wide screen.
 //  - A sphere of `collisionRadius` cast from the pivot toward the camera
 //    stops it short of walls and buildings; it comes back out with damping.
 //  - Each frame the ray from the camera's centre sets the aim point (source

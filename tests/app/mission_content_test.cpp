@@ -216,4 +216,38 @@ TEST_F(MainSceneContentTest, AMissionsSoldiersWalkTheirSpawnPointsPatrolsAndTheF
     }
 }
 
+TEST_F(MainSceneContentTest, EveryStripsMissionPlacesTheHeroAndEverySoldierAtThatLevelsOwnPoints) {
+    MenuPage* menu = MenuPage::mee->get();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->AllLevels.size(), manager->PlayerSpawnPoints.size());
+    engine::GameObject* hero = manager->FullPlayer.get();
+    ASSERT_NE(hero, nullptr);
+    std::set<std::pair<int, int>> starts;
+    for (const auto& strip : menu->AllLevels) {
+        ASSERT_TRUE(strip);
+        const int level = strip->myInd;
+        SCOPED_TRACE("strip " + std::to_string(level));
+        log.clear();
+        manager->startMission(level);
+        EXPECT_FALSE(log.contains("no hero spawn point"));
+        EXPECT_FALSE(log.contains("no enemy spawn list"));
+        EXPECT_FALSE(log.contains("SetStartMission"));
+        engine::GameObject* point = manager->PlayerSpawnPoints[level].get();
+        ASSERT_NE(point, nullptr);
+        EXPECT_LT(engine::Vector3::distance(hero->transform().position(), point->transform().position()), 1e-3f);
+        starts.insert({static_cast<int>(point->transform().position().x), static_cast<int>(point->transform().position().z)});
+        const auto& spawns = manager->_EnemySpawnPoints[level].SpwanPoint;
+        ASSERT_EQ(spawns.size(), manager->enemyRagdoll.size());
+        for (std::size_t i = 0; i < spawns.size(); ++i) {
+            ASSERT_TRUE(spawns[i] && manager->enemyRagdoll[i]) << i;
+            EXPECT_LT(engine::Vector3::distance(manager->enemyRagdoll[i]->transform().position(),
+                                                spawns[i]->transform().position()),
+                      1e-3f)
+                << "soldier " << i;
+        }
+    }
+    // The daily missions are not level 0's layout again under other numbers.
+    EXPECT_GT(starts.size(), 20u) << "the levels share a handful of starts";
+}
+
 }  // namespace

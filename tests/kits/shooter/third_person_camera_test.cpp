@@ -1,5 +1,10 @@
 #include "kits/shooter/third_person_camera.h"
 
+#include <cmath>
+
+#include "engine/device/screen.h"
+#include "engine/render/camera.h"
+#include "engine/render/camera_view.h"
 #include "kits/shooter/autoplay_bot.h"
 #include "tests/kits/shooter/shooter_fixture.h"
 
@@ -175,6 +180,45 @@ TEST_F(ThirdPersonCameraTest, YawSteersTheHerosWalkAndTheCentreRaySetsItsAim) {
     c.gameObject().destroy();
     step();
     EXPECT_FALSE(Pointer::aimPoint().has_value());
+}
+
+TEST_F(ThirdPersonCameraTest, OverTheShoulderTheHeroStandsClearOfTheAimAndOnAnUprightScreenNearTheMiddle) {
+    // Where the hero's chest lands across the screen, as a share of its width from the centre, and
+    // how wide his body is there: the crosshair sits at the centre, the controls down the sides.
+    struct Case {
+        int width, height;
+        float nearest, farthest;  // the chest's distance from the centre, in screen widths
+    };
+    const Case cases[] = {
+        {1280, 720, 0.05f, 0.2f},  // a wide screen: over the shoulder, as ever
+        {720, 1280, 0.05f, 0.2f},  // an upright phone: still beside the aim, not under the side buttons
+        {412, 915, 0.05f, 0.2f},
+    };
+    for (const Case& k : cases) {
+        engine::Screen::setSize(k.width, k.height);
+        auto& h = hero({0, 0, 0});
+        auto& c = camera(h);
+        c.shoulder = -0.8f;
+        c.gameObject().addComponent<engine::Camera>();
+        step(10);
+        engine::Vector3 chest = h.transform().position() + Vector3{0, 1.3f, 0};
+        auto middle = engine::worldToScreen(*c.gameObject().getComponent<engine::Camera>(), chest);
+        auto edge = engine::worldToScreen(*c.gameObject().getComponent<engine::Camera>(),
+                                          chest + h.transform().right() * 0.25f);
+        ASSERT_TRUE(middle && edge) << k.width << "x" << k.height;
+        float off = std::abs(middle->x - k.width / 2.0f);
+        float halfBody = std::abs(edge->x - middle->x);
+        EXPECT_GT(off, halfBody) << k.width << "x" << k.height << ": the crosshair covers the hero";
+        EXPECT_GT(off, k.nearest * k.width) << k.width << "x" << k.height;
+        EXPECT_LT(off, k.farthest * k.width) << k.width << "x" << k.height << ": the hero stands at the side";
+        // Upright, the camera stands further back, so he is no giant on a narrow screen.
+        float away = Vector3::distance(at(c), h.transform().position() + Vector3{0, c.height, 0});
+        if (k.height > k.width) EXPECT_GT(away, c.distance * 1.1f) << k.width << "x" << k.height;
+        else EXPECT_NEAR(away, std::sqrt(c.distance * c.distance + c.shoulder * c.shoulder), 0.05f);
+        h.destroy();
+        c.gameObject().destroy();
+        step();
+    }
 }
 
 }  // namespace
