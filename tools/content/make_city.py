@@ -684,8 +684,10 @@ def city_life(rng, levels, buildings):
     for cx in STREETS:
         for cz in STREETS[1:]:
             # Painted over its street as a zebra is, under the blob shadows of the cars that drive over it.
-            arrow = flat_box("Arrow %d" % len(arrows), (cx + LANE, MARK_TOP / 2, cz - NEAR - 4), (1.2, MARK_TOP, 3),
+            # Turned so the picture's u runs up the lane, the way ArrowForTurnings scrolls it.
+            arrow = flat_box("Arrow %d" % len(arrows), (cx + LANE, MARK_TOP / 2, cz - NEAR - 4), (3, MARK_TOP, 1.2),
                              "ArrowMaterial")
+            arrow["rotation"] = [0, 90, 0]
             arrow["components"].append({"class": "ArrowForTurnings"})
             arrows.append(arrow)
     # Turning signs on the first roofs.
