@@ -167,6 +167,8 @@ void PhysicsWorld::Impl::buildBody(BodyRecord& body) {
             body.compound->addChildShape(inverse * colliderWorldTransform(*solid->collider), solid->shape.get());
         shape = body.compound.get();
         body.usesCompound = true;
+        body.solidLayers = 0;
+        for (ColliderRecord* solid : body.solids) body.solidLayers |= 1u << solid->layer;
     } else if (!shape) {
         if (!body.empty) body.empty = std::make_unique<btEmptyShape>();
         shape = body.empty.get();

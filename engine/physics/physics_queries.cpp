@@ -38,9 +38,13 @@ struct QueryFilter {
         if (!(bits & kStamped)) return false;
         bool trigger = bits & kTrigger;
         if (trigger && !includeTriggers) return false;
-        // A compound's children each have their own layer; they are checked one by one.
-        if (!(bits & kCompound) && !(mask & (1u << (bits & 31)))) return false;
-        return true;
+        // A compound's children each have their own layer; they are checked one by one,
+        // once some child's layer is in the mask.
+        if (bits & kCompound) {
+            const ObjectInfo* info = infoOf(object);
+            return !info || !info->owner || (mask & info->owner->solidLayers) != 0;
+        }
+        return (mask & (1u << (bits & 31))) != 0;
     }
     /// Per collider, so each child of a compound answers for its own layer.
     bool accepts(const ColliderRecord* record) const {

@@ -81,6 +81,9 @@ struct BodyRecord : Record<Rigidbody> {
     std::vector<ColliderRecord*> solids;  // compound children, by child index
     std::vector<std::uint64_t> solidVersions;
     bool usesCompound = false;
+    // The layers of the compound's children: a query whose mask takes none of
+    // them passes the compound by without trying each child.
+    std::uint32_t solidLayers = 0;
     // A body whose one collider sits off its object's origin is centred on the
     // collider (no compound): Bullet's frame is the object's shifted by `shift`.
     bool shifted = false;

@@ -32,6 +32,10 @@ BLOCKS = [-75, -25, 25, 75]         # block centres, both ways
 ROAD = 8.0                          # carriageway width
 ZEBRA_DEPTH = 3.0                   # a zebra crossing's depth along its road
 ZEBRA_FROM_CENTRE = 6.0             # its middle from the crossing's centre
+STREET_TOP = 0.02                   # the painted streets' top over the ground
+PAINT_STEP = 0.003                  # between painted layers that overlap
+MARK_TOP = STREET_TOP + 2 * PAINT_STEP  # zebras and arrows, over both ways of street
+PAVEMENT_TOP = 0.025                # the pavements' top (they touch the streets but never overlap them)
 PAVEMENT = 3.0                      # each side of the road
 BLOCK_HALF = 18.0                   # half the built area of a block
 LOT_HALF = 9.0                      # each block is 2 x 2 lots
@@ -86,8 +90,12 @@ def solid_box(name, centre, size, material, collider_size=None):
 
 
 def flat_box(name, centre, size, material):
-    """A box that is only seen (road, pavement): the ground under it carries the feet."""
-    return {"name": name, "position": vec(*centre), "scale": vec(*size), "components": shape("Box", material)}
+    """A box that is only seen (road, pavement): the ground under it carries the feet. Its height keeps a
+    tenth of a millimetre, so the painted layers' few millimetres apart survive into the file."""
+    x, y, z = centre
+    sx, sy, sz = size
+    return {"name": name, "position": [r2(x), round(float(y), 4), r2(z)], "scale": [r2(sx), round(float(sy), 4), r2(sz)],
+            "components": shape("Box", material)}
 
 
 class Footprint:
@@ -113,17 +121,19 @@ def make_layout(rng):
     streets, pavements, buildings, cover, props = [], [], [], [], []
     obstacles = []
 
+    # Painted layers that overlap lie PAINT_STEP apart (crossings over the other way, zebras and arrows over both), so
+    # the depth test tells them apart to the end of the street; all stay under a blob shadow's 3 cm lift.
     for i, z in enumerate(STREETS):
-        streets.append(flat_box("Street X%d" % i, (0, 0.01, z), (GROUND, 0.02, ROAD), "StreetMaterial"))
+        streets.append(flat_box("Street X%d" % i, (0, STREET_TOP / 2, z), (GROUND, STREET_TOP, ROAD), "StreetMaterial"))
     for i, x in enumerate(STREETS):
-        # A hair higher than the other way, so crossings do not flicker.
-        streets.append(flat_box("Street Z%d" % i, (x, 0.0105, 0), (ROAD, 0.021, GROUND), "StreetMaterial Z"))
+        top = STREET_TOP + PAINT_STEP
+        streets.append(flat_box("Street Z%d" % i, (x, top / 2, 0), (ROAD, top, GROUND), "StreetMaterial Z"))
     # A zebra on every arm of every crossing, just outside the crossing square, where the cars stop.
     for i, x in enumerate(STREETS):
         for j, z in enumerate(STREETS):
             for side, (dx, dz) in (("E", (1, 0)), ("W", (-1, 0)), ("N", (0, 1)), ("S", (0, -1))):
-                at = (x + dx * ZEBRA_FROM_CENTRE, 0.012, z + dz * ZEBRA_FROM_CENTRE)
-                zebra = flat_box("Crossing %d-%d %s" % (i, j, side), at, (ZEBRA_DEPTH, 0.024, ROAD), "CrossingMaterial")
+                at = (x + dx * ZEBRA_FROM_CENTRE, MARK_TOP / 2, z + dz * ZEBRA_FROM_CENTRE)
+                zebra = flat_box("Crossing %d-%d %s" % (i, j, side), at, (ZEBRA_DEPTH, MARK_TOP, ROAD), "CrossingMaterial")
                 if dz:
                     zebra["rotation"] = [0, 90, 0]  # the picture's stripes run along the road
                 streets.append(zebra)
@@ -131,7 +141,7 @@ def make_layout(rng):
     block_span = 2 * (BLOCK_HALF + PAVEMENT)
     for bi, bx in enumerate(BLOCKS):
         for bj, bz in enumerate(BLOCKS):
-            pavements.append(flat_box("Block %d-%d" % (bi, bj), (bx, 0.015, bz), (block_span, 0.03, block_span),
+            pavements.append(flat_box("Block %d-%d" % (bi, bj), (bx, PAVEMENT_TOP / 2, bz), (block_span, PAVEMENT_TOP, block_span),
                                       "PavementMaterial"))
             # One or two lots of every block stay open: squares with cover to fight over.
             lots = [(bx + sx * LOT_HALF, bz + sz * LOT_HALF) for sx in (-1, 1) for sz in (-1, 1)]
@@ -700,9 +710,13 @@ def city_life(rng, levels, buildings):
     arrows = []
     for cx in STREETS:
         for cz in STREETS[1:]:
-            arrows.append({"name": "Arrow %d" % len(arrows), "position": vec(cx + LANE, 0.03, cz - NEAR - 4),
-                           "scale": [1.2, 0.02, 3], "components": shape("Box", "ArrowMaterial") + [
-                               {"class": "ArrowForTurnings"}]})
+            # Painted over its street as a zebra is, under the blob shadows of the cars that drive over it.
+            # Turned so the picture's u runs up the lane, the way ArrowForTurnings scrolls it.
+            arrow = flat_box("Arrow %d" % len(arrows), (cx + LANE, MARK_TOP / 2, cz - NEAR - 4), (3, MARK_TOP, 1.2),
+                             "ArrowMaterial")
+            arrow["rotation"] = [0, 90, 0]
+            arrow["components"].append({"class": "ArrowForTurnings"})
+            arrows.append(arrow)
     # Turning signs on the first roofs.
     signs = []
     for b in buildings[:16]:

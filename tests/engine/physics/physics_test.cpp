@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cmath>
+#include <tuple>
 
 #include "tests/engine/physics/physics_fixture.h"
 
@@ -150,6 +151,54 @@ TEST_F(QueryTest, ADisabledColliderIsNotFound) {
     RaycastHit hit;
     ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {1, 0, 0}, hit));
     EXPECT_EQ(hit.collider->name(), "wall2");
+}
+
+// A body's child colliders answer each for its own layer, whatever the body's
+// object is on: a mask that takes a child finds it, one that takes only the
+// body's layer finds nothing, and a child moved to another layer answers there.
+TEST_F(QueryTest, ACompoundsChildrenAnswerOnTheirOwnLayers) {
+    auto& car = GameObject::create("car");
+    car.transform().setPosition({0, 0, 10});
+    car.setLayer(7);
+    car.addComponent<engine::Rigidbody>().setIsKinematic(true);
+    for (auto [name, y, layer] : {std::tuple{"upper", 1.0f, 4}, std::tuple{"lower", -1.0f, 5}}) {
+        auto& part = GameObject::create(name, &car.transform());
+        part.transform().setLocalPosition({0, y, 0});
+        part.setLayer(layer);
+        part.addComponent<engine::BoxCollider>().setSize({1, 1, 1});
+    }
+    struct Case {
+        std::uint32_t mask;
+        float y;               // the height the queries pass at
+        const char* expected;  // nullptr: nothing
+    };
+    const Case cases[] = {
+        {1u << 4, 1, "upper"},          {1u << 5, -1, "lower"},         {1u << 4, -1, nullptr},
+        {1u << 7, 1, nullptr},          {(1u << 7) | (1u << 5), -1, "lower"},
+        {Physics::kAllLayers, 1, "upper"},
+    };
+    auto check = [](const Case& c) {
+        SCOPED_TRACE(testing::Message() << c.mask << " at " << c.y);
+        const Vector3 from{-5, c.y, 10};
+        RaycastHit ray, cast;
+        const bool rayFound = Physics::Raycast(from, {1, 0, 0}, 20, c.mask, ray);
+        const bool castFound = Physics::SphereCast(from, 0.2f, {1, 0, 0}, cast, 20, c.mask);
+        const engine::PhysicsWorld::Ray together[] = {{from, {1, 0, 0}, 20}};
+        std::array<RaycastHit, 1> hits{};
+        std::array<bool, 1> found{};
+        Physics::RaycastMany(together, c.mask, hits, found);
+        ASSERT_EQ(rayFound, c.expected != nullptr);
+        ASSERT_EQ(castFound, rayFound);
+        ASSERT_EQ(found[0], rayFound);
+        if (!rayFound) return;
+        EXPECT_EQ(ray.collider->name(), c.expected);
+        EXPECT_EQ(cast.collider->name(), c.expected);
+        EXPECT_EQ(hits[0].collider->name(), c.expected);
+        EXPECT_NEAR(ray.distance, 4.5f, 1e-3f);
+    };
+    for (const Case& c : cases) check(c);
+    GameObject::find("upper")->setLayer(6);
+    for (const Case& c : {Case{1u << 6, 1, "upper"}, Case{1u << 4, 1, nullptr}}) check(c);
 }
 
 }  // namespace
