@@ -44,12 +44,7 @@ std::string quoted(const std::string& text) {
     return out;
 }
 
-std::string lowered(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-    return out;
-}
-
+using engine::lowered;
 using live_settings::hasToken;
 using live_settings::Rule;
 using live_settings::Setting;

@@ -5,10 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 
 #include "app/audio_host.h"
 #include "app/game.h"
@@ -26,22 +24,8 @@ namespace app {
 
 int runHeadless(const Options& options, std::ostream& out, std::ostream& err) {
     ParsedScript script;
-    std::string scriptName;
-    if (options.script) {
-        scriptName = *options.script;
-        std::ifstream in(scriptName);
-        if (!in) {
-            err << "vantoro: cannot read script " << scriptName << "\n";
-            return kExitUsage;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        script = parseScript(text.str());
-        if (!script.error.empty()) {
-            err << "vantoro: " << scriptName << ": " << script.error << "\n";
-            return kExitUsage;
-        }
-    }
+    const std::string scriptName = options.script.value_or("");
+    if (options.script && !loadScriptFile(scriptName, script, err)) return kExitUsage;
 
     StreamLogSink sink(out);
 

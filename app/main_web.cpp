@@ -17,10 +17,8 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +28,7 @@
 #include "app/headless.h"
 #include "app/options.h"
 #include "app/player_input.h"
+#include "app/real_frames.h"
 #include "app/scenario.h"
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
@@ -45,8 +44,6 @@
 #include "present/window.h"
 
 namespace {
-
-constexpr double kLongestFrame = 0.1;
 
 struct Page {
     app::Options options;
@@ -100,7 +97,7 @@ void frame() {
         page.game->setFrameSeconds(1.0 / page.options.fps);
         if (auto result = page.driver->step()) report(*result);
     } else {
-        page.game->setFrameSeconds(std::clamp(now - page.last, 1e-4, kLongestFrame));
+        page.game->setFrameSeconds(app::realFrameSeconds(now - page.last));
         page.game->frame();
     }
     page.audio->afterFrame(page.game->world(), page.game->frameSeconds());
@@ -117,12 +114,6 @@ void frame() {
     page.drawMs.push_back(emscripten_get_now() - logicEnd);
     // With nothing stored, the first frames pick the level, as in the window.
     page.game->quality().reportPageFrame(page.game->world(), page.presenter->lastDrawSeconds(), frameSeconds);
-}
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
 }
 
 double mean(const std::vector<double>& v) {
@@ -213,8 +204,8 @@ EMSCRIPTEN_KEEPALIVE const char* vantoro_stats() {
     std::snprintf(text, sizeof text,
                   "{\"frames\":%zu,\"logicMs\":%.3f,\"logicMeanMs\":%.3f,\"drawMs\":%.3f,\"frameMs\":%.1f,"
                   "\"scene\":\"%s\"}",
-                  page.logicMs.size(), median(page.logicMs), mean(page.logicMs), median(page.drawMs),
-                  median(page.frameMs),
+                  page.logicMs.size(), app::median(page.logicMs), mean(page.logicMs), app::median(page.drawMs),
+                  app::median(page.frameMs),
                   page.game->world().scenes().activeSceneName().c_str());
     page.logicMs.clear();
     page.drawMs.clear();
@@ -236,15 +227,11 @@ int main(int argc, char** argv) {
 
     std::string scriptText;
     if (page.options.script) {
-        std::ifstream in(*page.options.script);
-        if (!in) {
+        if (!app::readScriptFile(*page.options.script, scriptText)) {
             std::cerr << "vantoro: cannot read script " << *page.options.script << "\n";
             report({app::ScenarioResult::Status::Failed, "cannot read script " + *page.options.script});
             return app::kExitUsage;
         }
-        std::stringstream text;
-        text << in.rdbuf();
-        scriptText = text.str();
     }
 
     std::string error;

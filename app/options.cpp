@@ -6,14 +6,15 @@
 #include "app/scenario.h"
 #include "app/screenshot.h"
 
+#include <cerrno>
 #include <charconv>
-#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
+#include "engine/core/text.h"
 #include "engine/device/input.h"
 
 namespace app {
@@ -27,14 +28,12 @@ constexpr double kMaxRunFrames = 31'536'000'000.0;
 CLI::Validator nonNegative(const char* what) {
     return CLI::Validator(
         [what](std::string& text) -> std::string {
-            double v = 0;
-            try {
-                std::size_t used = 0;
-                v = std::stod(text, &used);
-                if (used != text.size()) throw std::invalid_argument(text);
-            } catch (const std::exception&) {
+            // Read as strtod reads it; a text it cannot read whole, or only out of range, is refused.
+            errno = 0;
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (end == text.c_str() || end != text.c_str() + text.size() || errno == ERANGE)
                 return "'" + text + "' is not " + what;
-            }
             if (std::isnan(v)) return "'" + text + "' is not a number: expected " + what;
             if (v < 0) return "'" + text + "' is below 0: expected " + what;
             return {};
@@ -104,17 +103,11 @@ CLI::Validator nonEmpty(const char* what) {
         "");
 }
 
-bool hasControlCharacter(const std::string& text) {
-    for (unsigned char c : text)
-        if (c < 0x20 || c == 0x7F) return true;
-    return false;
-}
-
 CLI::Validator remoteSource() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             if (text.empty()) return "expected a file or an http(s) address, got nothing";
-            if (hasControlCharacter(text)) return "a file or address may not hold control characters";
+            if (engine::hasAsciiControl(text)) return "a file or address may not hold control characters";
             auto scheme = text.find("://");
             if (scheme != std::string::npos && !text.starts_with("http://") && !text.starts_with("https://"))
                 return "'" + text.substr(0, scheme) + "://' addresses are not fetched: only http:// and https://";
@@ -126,7 +119,7 @@ CLI::Validator remoteSource() {
 CLI::Validator uploadUrl() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
-            if (hasControlCharacter(text)) return "an address may not hold control characters";
+            if (engine::hasAsciiControl(text)) return "an address may not hold control characters";
             if (!text.starts_with("http://") && !text.starts_with("https://"))
                 return "expected an http:// or https:// address, got '" + text + "'";
             return {};
@@ -138,7 +131,7 @@ CLI::Validator deepLinkText() {
     return CLI::Validator(
         [](std::string& text) -> std::string {
             if (text.empty()) return "expected a link, got nothing";
-            if (hasControlCharacter(text)) return "a link may not hold control characters";
+            if (engine::hasAsciiControl(text)) return "a link may not hold control characters";
             return {};
         },
         "URL");
@@ -148,10 +141,9 @@ CLI::Validator deepLinkText() {
 CLI::Validator fileNameEnding(const std::string& ext, const std::string& shown) {
     return CLI::Validator(
         [ext](std::string& text) -> std::string {
-            if (hasControlCharacter(text)) return "a file name may not hold control characters";
+            if (engine::hasAsciiControl(text)) return "a file name may not hold control characters";
             auto dot = text.rfind('.');
-            std::string found = dot == std::string::npos ? "" : text.substr(dot);
-            for (char& ch : found) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+            const std::string found = dot == std::string::npos ? "" : engine::lowered(std::string_view(text).substr(dot));
             if (found != ext || text.size() <= ext.size() || text.back() == '/')
                 return "'" + text + "' is not a " + ext + " file name";
             return {};

@@ -55,6 +55,13 @@ struct ParsedScript {
 
 ParsedScript parseScript(const std::string& source);
 
+/// The whole text of the script file at `path`; false when it cannot be opened.
+bool readScriptFile(const std::string& path, std::string& text);
+
+/// Reads and parses the script file at `path`. When it cannot be read or a
+/// line is malformed, says so on `err` ("vantoro: ...") and returns false.
+bool loadScriptFile(const std::string& path, ParsedScript& script, std::ostream& err);
+
 /// One line a command, "GRAMMAR  what it does", in the order a reader learns them.
 std::vector<std::string> scenarioHelpLines();
 

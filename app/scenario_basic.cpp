@@ -2,15 +2,14 @@
 // and pictures.
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
-#include <filesystem>
 #include <limits>
 #include <ostream>
 #include <sstream>
 
 #include "app/scenario_commands.h"
+#include "app/screenshot.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/property_registry.h"
 #include "engine/core/world.h"
@@ -329,10 +328,7 @@ std::optional<std::string> runScreen(RunContext&, const Command& c) {
 std::optional<std::string> parseScreenshot(const CommandRow& row, const std::string& rest, Command& c) {
     c.args = split(rest, 1);
     if (c.args.size() != 1) return usage(row);
-    std::string ext = std::filesystem::path(c.args[0]).extension().string();
-    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (ext != ".png" || std::filesystem::path(c.args[0]).stem().empty())
-        return "'" + c.args[0] + "' is not a .png file name";
+    if (!isPngFileName(c.args[0])) return "'" + c.args[0] + "' is not a .png file name";
     return std::nullopt;
 }
 

@@ -3,7 +3,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <fstream>
 #include <iomanip>
+#include <ostream>
 #include <sstream>
 
 #include "app/scenario_commands.h"
@@ -148,6 +150,29 @@ ParsedScript parseScript(const std::string& source) {
         result.commands.push_back(std::move(c));
     }
     return result;
+}
+
+bool readScriptFile(const std::string& path, std::string& text) {
+    std::ifstream in(path);
+    if (!in) return false;
+    std::stringstream whole;
+    whole << in.rdbuf();
+    text = whole.str();
+    return true;
+}
+
+bool loadScriptFile(const std::string& path, ParsedScript& script, std::ostream& err) {
+    std::string text;
+    if (!readScriptFile(path, text)) {
+        err << "vantoro: cannot read script " << path << "\n";
+        return false;
+    }
+    script = parseScript(text);
+    if (!script.error.empty()) {
+        err << "vantoro: " << path << ": " << script.error << "\n";
+        return false;
+    }
+    return true;
 }
 
 }  // namespace app

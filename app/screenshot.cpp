@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/core/text.h"
 #include "engine/core/world.h"
 #include "engine/device/screen.h"
 #include "engine/render/texture2d.h"
@@ -13,13 +14,15 @@
 
 namespace app {
 
+bool isPngFileName(const std::string& path) {
+    const std::filesystem::path p(path);
+    return engine::lowered(p.extension().string()) == ".png" && !p.stem().empty();
+}
+
 std::optional<std::string> screenshotPathProblem(const std::string& path) {
-    for (unsigned char c : path)
-        if (c < 0x20 || c == 0x7F) return "a file name may not hold control characters";
-    std::filesystem::path p(path);
-    std::string ext = p.extension().string();
-    for (char& ch : ext) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    if (ext != ".png" || p.stem().empty()) return "'" + path + "' is not a .png file name";
+    if (engine::hasAsciiControl(path)) return "a file name may not hold control characters";
+    if (!isPngFileName(path)) return "'" + path + "' is not a .png file name";
+    const std::filesystem::path p(path);
     std::error_code ec;
     std::filesystem::path folder = p.parent_path();
     if (!folder.empty() && !std::filesystem::is_directory(folder, ec))

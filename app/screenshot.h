@@ -19,6 +19,9 @@ class Presenter;
 
 namespace app {
 
+/// Whether `path` ends in ".png" (any case) with a name before it.
+bool isPngFileName(const std::string& path);
+
 /// Why `path` cannot take a screenshot (not a .png name, control characters,
 /// a folder that does not exist), or nullopt when it can.
 std::optional<std::string> screenshotPathProblem(const std::string& path);

@@ -4,10 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <vector>
 
 #include "app/audio_host.h"
@@ -15,6 +13,7 @@
 #include "app/headless.h"
 #include "app/log_sink.h"
 #include "app/player_input.h"
+#include "app/real_frames.h"
 #include "app/scenario.h"
 #include "app/screenshot.h"
 #include "engine/core/log.h"
@@ -26,18 +25,6 @@
 #include "present/window.h"
 
 namespace app {
-
-namespace {
-
-constexpr double kLongestFrame = 0.1;
-
-double median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
-    return v[v.size() / 2];
-}
-
-}  // namespace
 
 int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
     if (options.audioOut) {
@@ -51,20 +38,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         return kExitUsage;
     }
     ParsedScript script;
-    if (options.script) {
-        std::ifstream in(*options.script);
-        if (!in) {
-            err << "vantoro: cannot read script " << *options.script << "\n";
-            return kExitUsage;
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        script = parseScript(text.str());
-        if (!script.error.empty()) {
-            err << "vantoro: " << *options.script << ": " << script.error << "\n";
-            return kExitUsage;
-        }
-    }
+    if (options.script && !loadScriptFile(*options.script, script, err)) return kExitUsage;
 
     std::string error;
     present::WindowOptions windowOptions;
@@ -164,7 +138,7 @@ int runWindow(const Options& options, std::ostream& out, std::ostream& err) {
         if (nowMinimised && !minimised) kits::backend::Analytics::flush();
         minimised = nowMinimised;
         double now = window->seconds();
-        double dt = std::clamp(now - last, 1e-4, kLongestFrame);
+        double dt = realFrameSeconds(now - last);
         last = now;
         game.setFrameSeconds(dt);
         input.setFrameSeconds(dt);

@@ -21,9 +21,10 @@ namespace {
 
 constexpr int kMaxLights = 8;
 
-// Lighting and fog are worked out per vertex: the city is boxes and low
-// rigs, whose faces light evenly, and under a software rasteriser (llvmpipe)
-// the per-pixel loop over the lights was three quarters of the frame.
+// Lighting is worked out per vertex: the city is boxes and low rigs, whose
+// faces light evenly, and under a software rasteriser (llvmpipe) the per-pixel
+// loop over the lights was three quarters of the frame. Fog is per pixel: a
+// street is one box 220 m long, whose corners lie deep in the fog.
 // The lights, summed: shared by the per-vertex shading (every level) and the
 // per-pixel one (high), which runs it in the fragment shader instead.
 const char* kLighting = R"(
@@ -68,11 +69,9 @@ layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aUvTransform;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
-uniform vec2 uFog;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vLight;
-out float vFog;
 out vec3 vWorld;
 out vec3 vNormal;
 vec3 normalOf(mat3 m, vec3 n) {
@@ -88,7 +87,6 @@ void shade(vec3 world, vec3 n) {
 #endif
     vWorld = world;
     vNormal = n;
-    vFog = clamp((distance(world, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
     if (aUvTransform.z < 0.0) {
         // A negative scale is world metres per picture: mapped by world position on
         // the plane the face lies in, so a wall of any size shows its storeys at their size.
@@ -143,21 +141,20 @@ const char* kFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vLight;
-in float vFog;
 in vec3 vWorld;
 in vec3 vNormal;
 uniform sampler2D uTexture;
-uniform bool uTextured;
 uniform vec3 uFogColor;
-#ifdef PER_PIXEL
+uniform vec2 uFog;
 uniform vec3 uCameraPosition;
-#endif
 out vec4 fragColor;
 void main() {
     // Texture rows are stored top row first; uv v runs up from the bottom. Most of
     // the city is untextured, and a software rasteriser pays for every sample.
     vec4 base = vColor;
-    if (uTextured) base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+#ifdef TEXTURED
+    base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+#endif
     vec3 lit = base.rgb * vLight;
 #ifdef PER_PIXEL
     vec3 n = normalize(vNormal);
@@ -169,7 +166,8 @@ void main() {
         lit += uLightColor[0].rgb * pow(max(dot(n, h), 0.0), 40.0) * 0.18 * (uShadowedLight == 0 ? sun : 1.0);
     }
 #endif
-    fragColor = vec4(mix(lit, uFogColor, vFog), base.a);
+    float fog = clamp((distance(vWorld, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    fragColor = vec4(mix(lit, uFogColor, fog), base.a);
 }
 )";
 
@@ -216,25 +214,37 @@ bool SceneRenderer::Program::build(const std::string& vertex, const char* fragme
     fogColor = program.uniform("uFogColor");
     fog = program.uniform("uFog");
     bones = program.uniform("uBones");
-    textured = program.uniform("uTextured");
     ambientGround = program.uniform("uAmbientGround");
     return true;
+}
+
+bool SceneRenderer::Shading::build(const std::string& vertex, const std::string& fragment, std::string& error,
+                                   bool sampled) {
+    if (!plain.build(vertex, fragment.c_str(), error)) return false;
+    return !sampled || textured.build(vertex, ("#define TEXTURED 1\n" + fragment).c_str(), error);
+}
+
+std::vector<SceneRenderer::Program*> SceneRenderer::programsOf(std::initializer_list<Shading*> shadings) {
+    std::vector<Program*> programs;
+    for (Shading* shading : shadings)
+        for (Program* program : {&shading->plain, &shading->textured})
+            if (program->program.id()) programs.push_back(program);
+    return programs;
 }
 
 bool SceneRenderer::init(std::string& error) {
     const std::string vertex = std::string(kLighting) + kCommonVertex;
     const std::string fragment = kFragmentShader;
     const std::string pixel = "#define PER_PIXEL 1\n";
-    if (!m_rigid.build(vertex + kRigidVertex, fragment.c_str(), error)) return false;
-    if (!m_skinned.build(vertex + kSkinnedVertex, fragment.c_str(), error)) return false;
+    if (!m_rigid.build(vertex + kRigidVertex, fragment, error)) return false;
+    if (!m_skinned.build(vertex + kSkinnedVertex, fragment, error)) return false;
     const std::string pixelFragment = pixel + kLighting + SunShadowMap::kSampling + fragment;
-    if (!m_rigidPixel.build(pixel + vertex + kRigidVertex, pixelFragment.c_str(), error)) return false;
-    if (!m_skinnedPixel.build(pixel + vertex + kSkinnedVertex, pixelFragment.c_str(), error)) return false;
-    if (!m_skinnedOneBone.build("#define ONE_BONE 1\n" + vertex + kSkinnedVertex, fragment.c_str(), error))
-        return false;
+    if (!m_rigidPixel.build(pixel + vertex + kRigidVertex, pixelFragment, error)) return false;
+    if (!m_skinnedPixel.build(pixel + vertex + kSkinnedVertex, pixelFragment, error)) return false;
+    if (!m_skinnedOneBone.build("#define ONE_BONE 1\n" + vertex + kSkinnedVertex, fragment, error)) return false;
     const std::string depth = pixel + SunShadowMap::kDepthVertex;
-    if (!m_rigidDepth.build(depth + vertex + kRigidVertex, SunShadowMap::kDepthFragment, error)) return false;
-    if (!m_skinnedDepth.build(depth + vertex + kSkinnedVertex, SunShadowMap::kDepthFragment, error)) return false;
+    if (!m_rigidDepth.build(depth + vertex + kRigidVertex, SunShadowMap::kDepthFragment, error, false)) return false;
+    if (!m_skinnedDepth.build(depth + vertex + kSkinnedVertex, SunShadowMap::kDepthFragment, error, false)) return false;
     if (!m_particles.init(error)) return false;
     if (!m_sky.init(error)) return false;
     if (!m_blobShadows.init(error)) return false;
@@ -526,17 +536,17 @@ void SceneRenderer::bindInstances(const Batch& batch, std::size_t firstByte) {
 
 void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
     // Rigid batches first, then the rigs, then the rigs' coarsest copies following one bone
-    // a vertex: one program switch each.
+    // a vertex; within each, a switch where a batch with a texture follows one without.
     struct Pass {
         bool skinned;
         int fromLevel, toLevel;
-        Program* program;
+        Shading* shading;
     };
     const Pass passes[] = {{false, 0, kDetailLevels, m_activeRigid},
                            {true, 0, m_oneBoneFrom, m_activeSkinned},
                            {true, m_oneBoneFrom, kDetailLevels, m_activeOneBone}};
     for (const Pass& pass : passes) {
-        bool bound = false;
+        const Program* bound = nullptr;
         for (std::size_t index : m_order) {
             const Batch& batch = m_batches[index];
             if (batch.transparent != transparent || batch.skinned != pass.skinned) continue;
@@ -544,13 +554,12 @@ void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
             for (int level = pass.fromLevel; level < pass.toLevel; ++level)
                 count += batch.levels[level] ? batch.visible[level] : 0;
             if (count == 0) continue;
-            Program& program = *pass.program;
-            if (!bound) {
+            const Program& program = pass.shading->forBatch(batch.texture != nullptr);
+            if (&program != bound) {
                 glUseProgram(program.program.id());
-                bound = true;
+                bound = &program;
             }
-            glUniform1i(program.textured, batch.texture ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D, batch.texture ? m_assets.texture(batch.texture) : m_assets.white());
+            if (batch.texture) glBindTexture(GL_TEXTURE_2D, m_assets.texture(batch.texture));
             for (int level = pass.fromLevel; level < pass.toLevel; ++level) {
                 if (!batch.levels[level] || batch.visible[level] == 0) continue;
                 const GpuMesh& gpu = m_assets.mesh(batch.levels[level]);
@@ -600,11 +609,11 @@ bool SceneRenderer::drawSunShadow(const engine::Camera& camera, engine::Vector3 
     scale.coarseBelow = kCoarseBelowPixels;
     scale.coarserBelow = kCoarserBelowPixels;
     cull(m_sunView.planes, m_sunView.focus, scale, pass);
-    Program* rigid = m_activeRigid;
-    Program* skinned = m_activeSkinned;
+    Shading* rigid = m_activeRigid;
+    Shading* skinned = m_activeSkinned;
     m_activeRigid = &m_rigidDepth;
     m_activeSkinned = m_activeOneBone = &m_skinnedDepth;
-    for (Program* program : {m_activeRigid, m_activeSkinned}) {
+    for (Program* program : programsOf({m_activeRigid, m_activeSkinned})) {
         glUseProgram(program->program.id());
         glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, m_sunView.viewProjection.m);
         glUniform1i(program->bones, 1);
@@ -678,7 +687,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
     m_oneBoneFrom = perPixel ? kDetailLevels : low ? 1 : 2;
     m_activeRigid = perPixel ? &m_rigidPixel : &m_rigid;
     m_activeSkinned = perPixel ? &m_skinnedPixel : &m_skinned;
-    for (Program* program : {m_activeRigid, m_activeSkinned, &m_skinnedOneBone}) {
+    for (Program* program : programsOf({m_activeRigid, m_activeSkinned, &m_skinnedOneBone})) {
         glUseProgram(program->program.id());
         glUniform1i(program->texture, 0);
         glUniform1i(program->bones, 1);
@@ -750,7 +759,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
             fogStart = std::min(fogStart, fogEnd * 0.4f);
         }
         engine::Color fogColour = sky && !camera->orthographic ? dimmed(sky->horizon, brightness) : bg;
-        for (Program* program : {m_activeRigid, m_activeSkinned, &m_skinnedOneBone}) {
+        for (Program* program : programsOf({m_activeRigid, m_activeSkinned, &m_skinnedOneBone})) {
             glUseProgram(program->program.id());
             glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, viewProjection.m);
             glUniform3f(program->cameraPosition, eye.x, eye.y, eye.z);

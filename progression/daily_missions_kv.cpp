@@ -10,6 +10,7 @@
 #include "progression/stored_moment.h"
 #include "services/ad_controller.h"
 #include "services/ad_view_scene.h"
+#include "services/live_settings.h"
 
 namespace {
 constexpr const char* kOldDate = "oldDate";
@@ -72,8 +73,7 @@ void DailyMissions_kv::Awake() {
 }
 
 void DailyMissions_kv::OnEnable() {
-    const std::string& banner = AdController::needFBBanner;
-    if (banner.find("dc") != std::string::npos) AdViewScene::show_Bottom(true);
+    if (live_settings::hasToken(AdController::needFBBanner, "dc")) AdViewScene::show_Bottom(true);
 }
 
 void DailyMissions_kv::closeThis() { gameObject().setActive(false); }

@@ -1,11 +1,11 @@
 #include "services/portraite_ad_placement_tzr.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "engine/core/game_object.h"
 #include "engine/core/log.h"
 #include "engine/core/property_registry.h"
+#include "engine/core/text.h"
 #include "engine/core/routine.h"
 #include "engine/core/world.h"
 #include "engine/device/application.h"
@@ -60,9 +60,7 @@ engine::Routine downloadRoutine(std::shared_ptr<Pending> pending, PortraiteAdPla
 std::string schemeOf(const std::string& url) {
     auto colon = url.find(':');
     if (colon == std::string::npos) return {};
-    std::string scheme = url.substr(0, colon);
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return std::tolower(c); });
-    return scheme;
+    return engine::lowered(std::string_view(url).substr(0, colon));
 }
 
 bool hasUnsafeCharacters(const std::string& url) {

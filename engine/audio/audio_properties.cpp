@@ -5,6 +5,8 @@
 
 #include "engine/audio/audio_listener.h"
 #include "engine/audio/audio_source.h"
+#include "engine/audio/audio_properties.h"
+
 #include "engine/core/property_registry.h"
 
 namespace engine::detail {

@@ -8,6 +8,7 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/core/enableable.h"
+#include "engine/core/module.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -18,16 +19,6 @@ FieldType::FieldType(FieldType&&) noexcept = default;
 FieldType& FieldType::operator=(const FieldType&) = default;
 FieldType& FieldType::operator=(FieldType&&) noexcept = default;
 FieldType::~FieldType() = default;
-
-
-namespace detail {
-void registerUiClasses(PropertyRegistry& registry);  // engine/ui/ui_properties.cpp
-void registerRectTransformLayout(PropertyRegistry& registry);  // engine/ui/rect_transform.cpp
-void registerRenderClasses(PropertyRegistry& registry);  // engine/render/render_properties.cpp
-void registerPhysicsClasses(PropertyRegistry& registry);  // engine/physics/physics_properties.cpp
-void registerAudioClasses(PropertyRegistry& registry);  // engine/audio/audio_properties.cpp
-void registerAnimationClasses(PropertyRegistry& registry);  // engine/anim/animation_properties.cpp
-}
 
 // ---- Types -------------------------------------------------------------------
 
@@ -126,12 +117,7 @@ PropertyRegistry& PropertyRegistry::global() {
     static PropertyRegistry* registry = [] {
         auto* r = new PropertyRegistry;  // never destroyed: static initialisers of other files register into it
         registerCoreClasses(*r);
-        detail::registerUiClasses(*r);
-        detail::registerRectTransformLayout(*r);
-        detail::registerRenderClasses(*r);
-        detail::registerPhysicsClasses(*r);
-        detail::registerAudioClasses(*r);
-        detail::registerAnimationClasses(*r);
+        for (const Module& module : engineModules()) module.registerClasses(*r);
         return r;
     }();
     return *registry;

@@ -33,6 +33,7 @@
 //    enums by name, references to objects, components and assets, lists of any
 //    of these, and records (named members, e.g. a button's click bindings).
 
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <map>
@@ -416,6 +417,24 @@ public:
         return add(std::move(name), std::move(type),
                    [get](const Component& c) { return get(static_cast<const T&>(c)); },
                    [set](Component& c, const Value& v, std::string& error) { return set(static_cast<T&>(c), v, error); });
+    }
+    /// A float getter/setter pair that refuses values that are not finite or
+    /// that `valid` rejects, answering with `reason` instead of an error line.
+    ClassBuilder& checkedFloat(std::string name, float (T::*get)() const, void (T::*set)(float), bool (*valid)(float),
+                               const char* reason) {
+        const FieldType type = scalarType(ValueKind::Float);
+        return custom(
+            std::move(name), type, [get](const T& c) { return Value(static_cast<double>((c.*get)())); },
+            [set, valid, reason, type](T& c, const Value& in, std::string& error) {
+                float v = 0;
+                if (!detail::fromValue<float>(type, in, v, error)) return false;
+                if (!std::isfinite(v) || !valid(v)) {
+                    error = reason;
+                    return false;
+                }
+                (c.*set)(v);
+                return true;
+            });
     }
     /// A class-level field (an engine::Static), reached by class name.
     template <class S>

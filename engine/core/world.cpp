@@ -5,11 +5,9 @@
 #include <cassert>
 
 #include "engine/core/log.h"
-#include "engine/ui/gui.h"
+#include "engine/core/module.h"
 
 namespace engine {
-
-std::unique_ptr<Transform> makeRectTransform();  // engine/ui/rect_transform.cpp
 
 namespace {
 World* g_current = nullptr;
@@ -36,6 +34,8 @@ std::size_t World::nextSubsystemId() {
 World::World() : m_scenes(*this) {
     m_previous = g_current;
     g_current = this;
+    for (const Module& module : engineModules())
+        if (module.install) module.install(*this);
 }
 
 World::~World() {
@@ -69,8 +69,8 @@ GameObject& World::createObject(std::string name, Transform* parent, bool rectTr
     object.m_world = this;
     m_objects.push_back(std::move(owned));
 
-    std::unique_ptr<Transform> transform =
-        rectTransform ? makeRectTransform() : std::make_unique<Transform>();
+    std::unique_ptr<Transform> transform = rectTransform && m_rectTransformFactory ? m_rectTransformFactory()
+                                                                                     : std::make_unique<Transform>();
     transform->m_gameObject = &object;
     transform->m_sequence = m_nextSequence++;
     object.m_transform = transform.get();
@@ -437,6 +437,7 @@ void World::frame(double seconds) {
         probe(FramePhase::FixedUpdate);
         runPhase<&Behaviour::FixedUpdate, Behaviour::kWantsFixedUpdate>(m_fixedUpdate, m_compactFixed);
         for (std::size_t i = 0; i < m_subsystems.size(); ++i) {
+            if (!(m_subsystems[i]->hooks() & Subsystem::kFixedStep)) continue;
             probe(FramePhase::FixedStep, m_subsystems[i].get());
             m_subsystems[i]->fixedStep(m_fixedDeltaTime);
         }
@@ -463,6 +464,7 @@ void World::frame(double seconds) {
 
     // 10. Animation.
     for (std::size_t i = 0; i < m_subsystems.size(); ++i) {
+        if (!(m_subsystems[i]->hooks() & Subsystem::kAnimate)) continue;
         probe(FramePhase::Animate, m_subsystems[i].get());
         m_subsystems[i]->animate(m_deltaTime);
     }
@@ -470,7 +472,7 @@ void World::frame(double seconds) {
     // 11. LateUpdate and the label pass.
     probe(FramePhase::LateUpdate);
     runPhase<&Behaviour::LateUpdate, Behaviour::kWantsLateUpdate>(m_lateUpdate, m_compactLate);
-    GUI::clearLabelDraws();
+    for (std::size_t i = 0; i < m_subsystems.size(); ++i) m_subsystems[i]->beforeLabelPass();
     runPhase<&Behaviour::OnGUI, Behaviour::kWantsGUI>(m_gui, m_compactGUI);
 
     // 12. End of frame.
@@ -482,16 +484,7 @@ void World::frame(double seconds) {
 }
 
 void World::notifyScreenResized() {
-    bool rectChangedWithScreen(const GameObject& object);  // engine/ui/rect_transform.cpp
-    std::vector<Ref<Behaviour>> targets;
-    for (auto& o : m_objects)
-        if (rectChangedWithScreen(*o))
-            for (auto& c : o->m_components)
-                if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->m_live) targets.emplace_back(b);
-    std::sort(targets.begin(), targets.end(),
-              [](const Ref<Behaviour>& a, const Ref<Behaviour>& b) { return a.get()->m_sequence < b.get()->m_sequence; });
-    for (auto& ref : targets)
-        if (Behaviour* b = ref.get(); b && b->m_live) b->OnRectTransformDimensionsChange();
+    for (std::size_t i = 0; i < m_subsystems.size(); ++i) m_subsystems[i]->screenChanged();
 }
 
 }  // namespace engine

@@ -23,8 +23,8 @@
 //     (by Update, a timer or a routine), so they start in the frame they were
 //     activated, before LateUpdate.
 // 10. Every subsystem's animate (animators advance and pose their bones).
-// 11. LateUpdate, then the label pass: the last pass's records are cleared and
-//     OnGUI runs.
+// 11. LateUpdate, then the label pass: every subsystem's beforeLabelPass (the
+//     interface toolkit clears the last pass's records), then OnGUI.
 // 12. End of frame: destroyed objects and components are removed (OnDisable,
 //     OnDestroy, onRemoved); their handles read absent; their timers and
 //     routines drop. Then every subsystem's endOfFrame. A scene load in
@@ -46,7 +46,7 @@
 #include "engine/core/scene.h"
 #include "engine/core/subsystem.h"
 #include "engine/core/timers.h"
-#include "engine/device/input.h"
+#include "engine/core/input.h"
 
 namespace engine {
 
@@ -146,9 +146,16 @@ public:
     /// Re-evaluates whether a component is live after its switch changed.
     void refreshComponent(Component& component);
 
-    /// Calls OnRectTransformDimensionsChange on the live behaviours whose
-    /// rectangle changed with the screen, in creation order.
+    /// Tells every subsystem that the screen's size or orientation changed (the
+    /// interface toolkit calls OnRectTransformDimensionsChange on the live
+    /// behaviours whose rectangle changed with it, in creation order).
     void notifyScreenResized();
+
+    /// Makes the transform of an object created with rectTransform = true. The
+    /// interface toolkit's module sets it as the world is made; without it
+    /// such objects get a plain Transform.
+    using TransformFactory = std::unique_ptr<Transform> (*)();
+    void setRectTransformFactory(TransformFactory factory) { m_rectTransformFactory = factory; }
 
 private:
     friend class GameObject;
@@ -217,6 +224,7 @@ private:
     std::vector<std::unique_ptr<Subsystem>> m_subsystems;
     std::vector<Subsystem*> m_subsystemById;
     PhaseProbe m_probe;
+    TransformFactory m_rectTransformFactory = nullptr;
     void probe(FramePhase phase, const Subsystem* subsystem = nullptr) {
         if (m_probe) m_probe(phase, subsystem);
     }

@@ -1,11 +1,9 @@
-// The physics and navigation components' fields in the property registry, so
-// scenes, templates and the scenario driver reach them by name.
+// The physics components' fields in the property registry, so scenes,
+// templates and the scenario driver reach them by name.
 
-#include <cmath>
-#include <string>
+#include "engine/physics/physics_properties.h"
 
 #include "engine/core/property_registry.h"
-#include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/character_joint.h"
@@ -18,29 +16,9 @@ namespace engine::detail {
 
 namespace {
 
-/// A float field that refuses values outside its range with a reason instead of an error line.
-template <class T>
-void checkedFloat(ClassBuilder<T>& b, std::string name, float (T::*get)() const, void (T::*set)(float),
-                  bool (*valid)(float), const char* reason) {
-    const FieldType type = scalarType(ValueKind::Float);
-    b.custom(
-        std::move(name), type, [get](const T& c) { return Value(static_cast<double>((c.*get)())); },
-        [set, valid, reason, type](T& c, const Value& in, std::string& error) {
-            float v = 0;
-            if (!fromValue<float>(type, in, v, error)) return false;
-            if (!std::isfinite(v) || !valid(v)) {
-                error = reason;
-                return false;
-            }
-            (c.*set)(v);
-            return true;
-        });
-}
-
 bool positive(float v) { return v > 0; }
 bool jointLimit(float v) { return v >= 0 && v <= 177; }
 bool twistEnd(float v) { return v >= -177 && v <= 177; }
-bool notNegative(float v) { return v >= 0; }
 
 }  // namespace
 
@@ -63,7 +41,7 @@ void registerPhysicsClasses(PropertyRegistry& r) {
         .property("stepOffset", &CharacterController::stepOffset, &CharacterController::setStepOffset)
         .property("slopeLimit", &CharacterController::slopeLimit, &CharacterController::setSlopeLimit);
     auto rigidbody = r.add<Rigidbody>("Rigidbody", "Enableable");
-    checkedFloat<Rigidbody>(rigidbody, "mass", &Rigidbody::mass, &Rigidbody::setMass, positive, "must be above 0");
+    rigidbody.checkedFloat("mass", &Rigidbody::mass, &Rigidbody::setMass, positive, "must be above 0");
     rigidbody.property("isKinematic", &Rigidbody::isKinematic, &Rigidbody::setIsKinematic)
         .property("useGravity", &Rigidbody::useGravity, &Rigidbody::setUseGravity)
         .property("drag", &Rigidbody::drag, &Rigidbody::setDrag)
@@ -75,22 +53,16 @@ void registerPhysicsClasses(PropertyRegistry& r) {
         .property("axis", &CharacterJoint::axis, &CharacterJoint::setAxis)
         .property("swingAxis", &CharacterJoint::swingAxis, &CharacterJoint::setSwingAxis)
         .property("enableCollision", &CharacterJoint::enableCollision, &CharacterJoint::setEnableCollision);
-    checkedFloat<CharacterJoint>(joint, "swing1Limit", &CharacterJoint::swing1Limit, &CharacterJoint::setSwing1Limit,
-                                 jointLimit, "must be 0 to 177 degrees");
-    checkedFloat<CharacterJoint>(joint, "swing2Limit", &CharacterJoint::swing2Limit, &CharacterJoint::setSwing2Limit,
-                                 jointLimit, "must be 0 to 177 degrees");
-    checkedFloat<CharacterJoint>(joint, "twistLimit", &CharacterJoint::twistLimit, &CharacterJoint::setTwistLimit,
-                                 jointLimit, "must be 0 to 177 degrees");
-    checkedFloat<CharacterJoint>(joint, "lowTwistLimit", &CharacterJoint::lowTwistLimit,
-                                 &CharacterJoint::setLowTwistLimit, twistEnd, "must be -177 to 177 degrees");
-    checkedFloat<CharacterJoint>(joint, "highTwistLimit", &CharacterJoint::highTwistLimit,
-                                 &CharacterJoint::setHighTwistLimit, twistEnd, "must be -177 to 177 degrees");
-    auto agent = r.add<NavMeshAgent>("NavMeshAgent", "Enableable");
-    checkedFloat<NavMeshAgent>(agent, "speed", &NavMeshAgent::speed, &NavMeshAgent::setSpeed, notNegative,
-                               "must be 0 or more");
-    agent.property("stoppingDistance", &NavMeshAgent::stoppingDistance, &NavMeshAgent::setStoppingDistance)
-        .property("isStopped", &NavMeshAgent::isStopped, &NavMeshAgent::setIsStopped)
-        .property("updateRotation", &NavMeshAgent::updateRotation, &NavMeshAgent::setUpdateRotation);
+    joint.checkedFloat("swing1Limit", &CharacterJoint::swing1Limit, &CharacterJoint::setSwing1Limit,
+                        jointLimit, "must be 0 to 177 degrees");
+    joint.checkedFloat("swing2Limit", &CharacterJoint::swing2Limit, &CharacterJoint::setSwing2Limit,
+                        jointLimit, "must be 0 to 177 degrees");
+    joint.checkedFloat("twistLimit", &CharacterJoint::twistLimit, &CharacterJoint::setTwistLimit,
+                        jointLimit, "must be 0 to 177 degrees");
+    joint.checkedFloat("lowTwistLimit", &CharacterJoint::lowTwistLimit, &CharacterJoint::setLowTwistLimit, twistEnd,
+                       "must be -177 to 177 degrees");
+    joint.checkedFloat("highTwistLimit", &CharacterJoint::highTwistLimit, &CharacterJoint::setHighTwistLimit,
+                       twistEnd, "must be -177 to 177 degrees");
 }
 
 }  // namespace engine::detail

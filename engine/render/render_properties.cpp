@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+#include "engine/render/render_properties.h"
+
 #include "engine/core/property_registry.h"
 #include "engine/render/blob_shadow.h"
 #include "engine/render/camera.h"

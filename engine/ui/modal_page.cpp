@@ -4,7 +4,7 @@
 
 #include "engine/core/statics.h"
 #include "engine/core/world.h"
-#include "engine/device/input.h"
+#include "engine/core/input.h"
 #include "engine/ui/button.h"
 
 namespace engine {

@@ -6,6 +6,7 @@
 
 #include "engine/core/property_registry.h"
 #include "engine/core/world.h"
+#include "engine/ui/ui_properties.h"
 #include "engine/device/screen.h"
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/portrait_rect.h"

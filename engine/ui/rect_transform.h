@@ -66,6 +66,9 @@ private:
     Vector2 m_pivot{0.5f, 0.5f};
 };
 
+/// A fresh RectTransform: the transform of objects created as interface objects.
+std::unique_ptr<Transform> makeRectTransform();
+
 /// Creates an interface object (with a RectTransform) in the current world.
 GameObject& createUIObject(std::string name, Transform* parent = nullptr);
 

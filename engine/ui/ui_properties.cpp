@@ -1,5 +1,7 @@
 // The interface toolkit's fields in the property registry.
 
+#include "engine/ui/ui_properties.h"
+
 #include "engine/core/property_registry.h"
 #include "engine/ui/active_switch.h"
 #include "engine/ui/button.h"
@@ -91,6 +93,7 @@ void registerUiClasses(PropertyRegistry& r) {
     r.add<RectTransform>("RectTransform", "Transform")
         .property("anchoredPosition", &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition)
         .property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta);
+    registerRectTransformLayout(r);
     r.add<Graphic>("Graphic", "Behaviour").field("color", &Graphic::color).noFactory();
     r.add<Image>("Image", "Graphic")
         .field("type", &Image::type, enumType({"Simple", "Filled"}))

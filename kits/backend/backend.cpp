@@ -126,15 +126,31 @@ bool loadCache(const BackendSetup& setup, Values& values, double& fetchedAt) {
     if (setup.dataDir.empty()) return false;
     std::string text, reason;
     if (!readFile(cachePath(setup), setup.fetchSizeLimit * 2, text, reason)) return false;
-    try {
-        auto json = nlohmann::json::parse(text);
-        fetchedAt = json.at("fetchedAt").get<double>();
-        values = json.at("values").get<Values>();
-        return true;
-    } catch (const std::exception&) {
+    // The file is outside input like any other: read without throwing, all of it or none.
+    const nlohmann::json json = nlohmann::json::parse(text, nullptr, false);
+    auto member = [&json](const char* name) {
+        auto it = json.is_object() ? json.find(name) : json.end();
+        return it == json.end() ? nullptr : &*it;
+    };
+    const nlohmann::json* at = member("fetchedAt");
+    const nlohmann::json* held = member("values");
+    Values read;
+    bool whole = at && at->is_number() && held && held->is_object();
+    if (whole)
+        for (const auto& [key, value] : held->items()) {
+            if (!value.is_string()) {
+                whole = false;
+                break;
+            }
+            read[key] = value.get<std::string>();
+        }
+    if (!whole) {
         engine::Log::error("Remote configuration cache " + cachePath(setup).string() + " is unreadable; ignored");
         return false;
     }
+    fetchedAt = at->get<double>();
+    values = std::move(read);
+    return true;
 }
 
 void saveCache(const BackendSetup& setup, const Values& values) {

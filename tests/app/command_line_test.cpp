@@ -6,6 +6,7 @@
 
 #include "app/options.h"
 #include "app/scenario.h"
+#include "app/screenshot.h"
 
 namespace app {
 void PrintTo(ParseResult::Status s, std::ostream* os) {
@@ -187,6 +188,28 @@ TEST(CommandLine, BadOptionsAreUsageErrorsWithTheReason) {
     EXPECT_EQ(parse({"--frames", "+16"}).options.frames, 16);
     EXPECT_DOUBLE_EQ(*parse({"--seconds", "2.5e1"}).options.seconds, 25.0);
     EXPECT_DOUBLE_EQ(parse({"--fps", ".5e2"}).options.fps, 50.0);
+}
+
+// A picture's name is checked in three places (the option, the script's
+// command, the writer's own check); they agree, in any case of the ending.
+TEST(CommandLine, PictureNamesAreTheSameRuleOnTheCommandLineInScriptsAndForTheWriter) {
+    const struct {
+        const char* name;
+        bool png;
+    } cases[] = {
+        {"shot.png", true}, {"shot.PNG", true}, {"shot.Png", true}, {"shot.jpg", false},
+        {"shot", false},    {".png", false},    {"shot.png/", false}, {"shot.pngx", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(app::isPngFileName(c.name), c.png);
+        EXPECT_EQ(parse({"--screenshot", c.name}).status == Status::Run, c.png);
+        EXPECT_EQ(app::parseScript(std::string("screenshot ") + c.name + "\n").error.empty(), c.png);
+        if (c.png) EXPECT_FALSE(app::screenshotPathProblem(c.name));
+    }
+    EXPECT_EQ(parse({"--audio-out", "run.WAV"}).status, Status::Run);
+    EXPECT_EQ(parse({"--screenshot", "shot\x7f.png"}).status, Status::UsageError);
+    EXPECT_TRUE(app::screenshotPathProblem("shot\x01.png"));
 }
 
 // NaN slips through a plain range check (every comparison with it is false)

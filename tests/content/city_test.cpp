@@ -169,6 +169,62 @@ TEST_F(CityTest, BuildingsAndCoverAreStaticSolidBoxesOfVariedSizeStandingOnTheGr
     EXPECT_GE(child(city, "Streets")->transform().childCount(), 4);
 }
 
+TEST_F(CityTest, PaintedLayersThatOverlapLieMillimetresApartAndUnderABlobShadow) {
+    // Two painted faces at one height fight in the depth test: the picture flickers between them as the
+    // camera moves (a zebra striped with the asphalt under it, a crossing square with both streets' lines).
+    constexpr float kApart = 0.002f;    // resolved by the depth test a street's length away
+    constexpr float kBlobLift = 0.03f;  // a character's blob shadow over the ground, which must lie on top
+    engine::GameObject& city = build("city");
+    struct Layer {
+        std::string name;
+        float x0, z0, x1, z1, top;
+    };
+    std::vector<Layer> layers;
+    for (const char* path : {"Streets", "Pavements", "Arrows"}) {
+        engine::GameObject* group = child(city, path);
+        ASSERT_NE(group, nullptr) << path;
+        for (engine::Transform* t : group->transform().children()) {
+            Layer l{t->gameObject().name(), 1e9f, 1e9f, -1e9f, -1e9f, -1e9f};
+            for (float cx : {-0.5f, 0.5f})
+                for (float cy : {-0.5f, 0.5f})
+                    for (float cz : {-0.5f, 0.5f}) {
+                        engine::Vector3 p = t->transformPoint({cx, cy, cz});
+                        l.x0 = std::min(l.x0, p.x), l.x1 = std::max(l.x1, p.x);
+                        l.z0 = std::min(l.z0, p.z), l.z1 = std::max(l.z1, p.z);
+                        l.top = std::max(l.top, p.y);
+                    }
+            EXPECT_GT(l.top, 0.0f) << l.name << " above the ground";
+            EXPECT_LT(l.top, kBlobLift - kApart) << l.name << " hides the shadows of what stands on it";
+            layers.push_back(l);
+        }
+    }
+    ASSERT_GT(layers.size(), 100u);
+    int overlapping = 0;
+    for (std::size_t i = 0; i < layers.size(); ++i)
+        for (std::size_t j = i + 1; j < layers.size(); ++j) {
+            const Layer &a = layers[i], &b = layers[j];
+            const float dx = std::min(a.x1, b.x1) - std::max(a.x0, b.x0), dz = std::min(a.z1, b.z1) - std::max(a.z0, b.z0);
+            if (dx <= 0.01f || dz <= 0.01f) continue;
+            ++overlapping;
+            EXPECT_GE(std::fabs(a.top - b.top), kApart) << a.name << " and " << b.name << " share a height";
+        }
+    EXPECT_GE(overlapping, 25 + 100 + 20) << "every crossing square, zebra and arrow lies over a street";
+}
+
+TEST_F(CityTest, LaneArrowsScrollTheirChevronsUpTheirLane) {
+    // ArrowForTurnings moves the picture along its u, the box's local x on its top face; the chevrons
+    // point to -u. Each arrow sits on the approach from the south, so -u must be north (+z) along the lane.
+    engine::GameObject& city = build("city");
+    engine::GameObject* arrows = child(city, "Arrows");
+    ASSERT_NE(arrows, nullptr);
+    ASSERT_GE(arrows->transform().childCount(), 20);
+    for (engine::Transform* t : arrows->transform().children()) {
+        const engine::Vector3 chevrons = -t->right();
+        EXPECT_GT(chevrons.z, 0.99f) << t->gameObject().name() << " points " << chevrons.x << ", " << chevrons.z;
+        EXPECT_NEAR(t->lossyScale().x, 3.0f, 0.01f) << "its 3 m run up the lane";
+    }
+}
+
 TEST_F(CityTest, TheStormCarriesATriggerAroundItsShapesAndTheRingLiesFlatAroundItsCentre) {
     engine::GameObject& storm = build("snow_storm");
     auto* trigger = storm.getComponent<engine::BoxCollider>();

@@ -13,8 +13,12 @@
 
 #include "content/scenes.h"
 #include "engine/device/input.h"
+#include "engine/device/screen.h"
 #include "engine/physics/box_collider.h"
+#include "engine/physics/physics.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/render/camera.h"
+#include "engine/render/camera_view.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_emitter.h"
 #include "engine/render/skinned_mesh_renderer.h"
@@ -245,6 +249,38 @@ TEST_F(HeroPowersTest, AHazardsParticlesRiseHoldAndFadeToNothingBeforeItEnds) {
     EXPECT_LT(fading, full * 3 / 4) << "fading once it stops emitting";
     EXPECT_EQ(at(19.9), 0u) << "gone before the storm itself";
     EXPECT_EQ(powers()[1].count(world()), 1) << "which still stands until 20 s";
+}
+
+TEST_F(HeroPowersTest, TheFireworksBurstInTheHerosFirstViewWithNoBuildingBetween) {
+    // Key B at the start of a mission: every rocket's burst must show over the street ahead, not
+    // behind a facade or off the edge of the picture.
+    engine::Screen::setSize(1280, 720);
+    run(1.0);
+    GameObject* eye = world().find("Main Camera", true);
+    GameObject* fireworks = world().find("Fireworks", true);
+    ASSERT_TRUE(eye && fireworks);
+    auto* camera = eye->getComponent<engine::Camera>();
+    ASSERT_NE(camera, nullptr);
+    const Vector3 from = eye->transform().position();
+    int bursts = 0;
+    for (engine::Transform* spark : fireworks->transform().children()) {
+        engine::Transform* burst = spark->find("Burst");
+        ASSERT_NE(burst, nullptr) << spark->gameObject().name();
+        ++bursts;
+        SCOPED_TRACE(spark->gameObject().name());
+        const Vector3 at = burst->position();
+        auto onScreen = engine::worldToScreen(*camera, at);
+        ASSERT_TRUE(onScreen.has_value()) << "behind the camera";
+        EXPECT_GT(onScreen->x, 0.1f * 1280);
+        EXPECT_LT(onScreen->x, 0.9f * 1280);
+        EXPECT_GT(onScreen->y, 0.0f);
+        EXPECT_LT(onScreen->y, 0.5f * 720) << "in the sky";
+        engine::RaycastHit hit;
+        const Vector3 way = at - from;
+        EXPECT_FALSE(engine::Physics::Raycast(from, way.normalized(), hit, way.magnitude()))
+            << "hidden by " << engine::objectPath(hit.collider->gameObject());
+    }
+    EXPECT_EQ(bursts, 20);
 }
 
 TEST_F(HeroPowersTest, TheSnowStormsRingEndsWithTheCasting) {

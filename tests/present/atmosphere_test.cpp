@@ -115,6 +115,30 @@ TEST_F(AtmosphereTest, BlobShadowsDarkenTheGroundUnderACharacter) {
     EXPECT_EQ(lastStats.blobShadows, 0);
 }
 
+TEST_F(AtmosphereTest, FogGrowsWithEachPixelsDistanceNotAcrossAWholeFace) {
+    // A street is one long box: its corners lie deep in the fog, and the road at the hero's feet must not
+    // share their haze. The same ground as a short slab shows what the near road should look like.
+    auto& cam = camera({0, 2, -4}, {0, 0, 6});
+    cam.backgroundColor = {0.9f, 0.45f, 0.7f, 1};  // the fog's colour without a sky
+    sun();
+    const Color asphalt{0.3f, 0.32f, 0.3f, 1};
+    const Vector3 sizes[] = {{8, 0.02f, 12}, {8, 0.02f, 2000}};
+    Picture pictures[2];
+    for (int i = 0; i < 2; ++i) {
+        auto& g = box("Road", {0, 0.01f, 0}, sizes[i], asphalt);
+        pictures[i] = render();
+        g.destroy();
+        step();
+    }
+    const Picture &slab = pictures[0], &road = pictures[1];
+    const int cx = slab.width / 2, low = slab.height * 7 / 8;
+    EXPECT_NEAR(meanLuminance(road, cx - 10, low - 4, cx + 10, low + 4), meanLuminance(slab, cx - 10, low - 4, cx + 10, low + 4),
+                1.5)
+        << "the near road as clear as the slab";
+    Color32 near = road.at(cx, low);
+    EXPECT_LT(std::abs(near.r - near.g), 12) << "not tinted toward the fog";
+}
+
 // Hue in degrees, saturation 0..1.
 void hueOf(Color32 p, double& hue, double& saturation) {
     double r = p.r / 255.0, g = p.g / 255.0, b = p.b / 255.0;

@@ -123,10 +123,16 @@ TEST_F(ScreenshotTest, TheMenuShowsNoneOfTheMissionsDisplayAndTheMissionShowsIt)
                 EXPECT_LT(shaded, area / 5) << "power " << i;
         }
         const int knob = picture.count(130, 530, 190, 590, light);
-        if (shot.hud)
+        // The knob over its panel is light from its top to its bottom; a zebra crossing's bars under
+        // the same corner of the menu's view are light too, but with dark road between them.
+        int lightColumns = 0;
+        for (int x = 130; x < 190; ++x) lightColumns += picture.count(x, 530, x + 1, 590, light) == 60 ? 1 : 0;
+        if (shot.hud) {
             EXPECT_GT(knob, 1000);
-        else
-            EXPECT_EQ(knob, 0);
+            EXPECT_GT(lightColumns, 50);
+        } else {
+            EXPECT_EQ(lightColumns, 0);
+        }
     }
 }
 

@@ -32,6 +32,10 @@ BLOCKS = [-75, -25, 25, 75]         # block centres, both ways
 ROAD = 8.0                          # carriageway width
 ZEBRA_DEPTH = 3.0                   # a zebra crossing's depth along its road
 ZEBRA_FROM_CENTRE = 6.0             # its middle from the crossing's centre
+STREET_TOP = 0.02                   # the painted streets' top over the ground
+PAINT_STEP = 0.003                  # between painted layers that overlap
+MARK_TOP = STREET_TOP + 2 * PAINT_STEP  # zebras and arrows, over both ways of street
+PAVEMENT_TOP = 0.025                # the pavements' top (they touch the streets but never overlap them)
 PAVEMENT = 3.0                      # each side of the road
 BLOCK_HALF = 18.0                   # half the built area of a block
 LOT_HALF = 9.0                      # each block is 2 x 2 lots
@@ -86,8 +90,12 @@ def solid_box(name, centre, size, material, collider_size=None):
 
 
 def flat_box(name, centre, size, material):
-    """A box that is only seen (road, pavement): the ground under it carries the feet."""
-    return {"name": name, "position": vec(*centre), "scale": vec(*size), "components": shape("Box", material)}
+    """A box that is only seen (road, pavement): the ground under it carries the feet. Its height keeps a
+    tenth of a millimetre, so the painted layers' few millimetres apart survive into the file."""
+    x, y, z = centre
+    sx, sy, sz = size
+    return {"name": name, "position": [r2(x), round(float(y), 4), r2(z)], "scale": [r2(sx), round(float(sy), 4), r2(sz)],
+            "components": shape("Box", material)}
 
 
 class Footprint:
@@ -113,17 +121,19 @@ def make_layout(rng):
     streets, pavements, buildings, cover, props = [], [], [], [], []
     obstacles = []
 
+    # Painted layers that overlap lie PAINT_STEP apart (crossings over the other way, zebras and arrows over both), so
+    # the depth test tells them apart to the end of the street; all stay under a blob shadow's 3 cm lift.
     for i, z in enumerate(STREETS):
-        streets.append(flat_box("Street X%d" % i, (0, 0.01, z), (GROUND, 0.02, ROAD), "StreetMaterial"))
+        streets.append(flat_box("Street X%d" % i, (0, STREET_TOP / 2, z), (GROUND, STREET_TOP, ROAD), "StreetMaterial"))
     for i, x in enumerate(STREETS):
-        # A hair higher than the other way, so crossings do not flicker.
-        streets.append(flat_box("Street Z%d" % i, (x, 0.0105, 0), (ROAD, 0.021, GROUND), "StreetMaterial Z"))
+        top = STREET_TOP + PAINT_STEP
+        streets.append(flat_box("Street Z%d" % i, (x, top / 2, 0), (ROAD, top, GROUND), "StreetMaterial Z"))
     # A zebra on every arm of every crossing, just outside the crossing square, where the cars stop.
     for i, x in enumerate(STREETS):
         for j, z in enumerate(STREETS):
             for side, (dx, dz) in (("E", (1, 0)), ("W", (-1, 0)), ("N", (0, 1)), ("S", (0, -1))):
-                at = (x + dx * ZEBRA_FROM_CENTRE, 0.012, z + dz * ZEBRA_FROM_CENTRE)
-                zebra = flat_box("Crossing %d-%d %s" % (i, j, side), at, (ZEBRA_DEPTH, 0.024, ROAD), "CrossingMaterial")
+                at = (x + dx * ZEBRA_FROM_CENTRE, MARK_TOP / 2, z + dz * ZEBRA_FROM_CENTRE)
+                zebra = flat_box("Crossing %d-%d %s" % (i, j, side), at, (ZEBRA_DEPTH, MARK_TOP, ROAD), "CrossingMaterial")
                 if dz:
                     zebra["rotation"] = [0, 90, 0]  # the picture's stripes run along the road
                 streets.append(zebra)
@@ -131,7 +141,7 @@ def make_layout(rng):
     block_span = 2 * (BLOCK_HALF + PAVEMENT)
     for bi, bx in enumerate(BLOCKS):
         for bj, bz in enumerate(BLOCKS):
-            pavements.append(flat_box("Block %d-%d" % (bi, bj), (bx, 0.015, bz), (block_span, 0.03, block_span),
+            pavements.append(flat_box("Block %d-%d" % (bi, bj), (bx, PAVEMENT_TOP / 2, bz), (block_span, PAVEMENT_TOP, block_span),
                                       "PavementMaterial"))
             # One or two lots of every block stay open: squares with cover to fight over.
             lots = [(bx + sx * LOT_HALF, bz + sz * LOT_HALF) for sx in (-1, 1) for sz in (-1, 1)]
@@ -241,14 +251,24 @@ def difficulty(level):
     return ((level - CAMPAIGN) * 2 % CAMPAIGN) / (CAMPAIGN - 1)
 
 
+HERO_VIEW = 16.0  # open ground ahead of a hero's start, metres
+PATROLLING = 9    # soldiers of a level with a patrol route, at least (when a few draws find them)
+PATROL_TRIES = 8
+
+
 def pick_levels(rng, points, obstacles):
+    # A mission moves the hero and leaves his facing (+z, the scene's) as it was: a start needs
+    # open ground ahead, so the player first sees the street and the fight, not a wall.
+    open_points = set(points)
+    steps = int(HERO_VIEW / LATTICE)
+    starts = [p for p in points if all((p[0], p[1] + LATTICE * k) in open_points for k in range(1, steps + 1))]
     heroes = []
     # Level 0 starts at the central crossing, the square the whole city is laid around.
     heroes.append((0.0, 0.0))
     while len(heroes) < LEVELS:
         best, best_gap = None, -1.0
         for _ in range(40):
-            p = points[rng.below(len(points))]
+            p = starts[rng.below(len(starts))]
             gap = min(math.hypot(p[0] - h[0], p[1] - h[1]) for h in heroes)
             if gap > best_gap:
                 best, best_gap = p, gap
@@ -314,47 +334,64 @@ def pick_levels(rng, points, obstacles):
 
     levels = []
     for level, hero in enumerate(heroes):
-        d = difficulty(level)
-        # Squads further and further out: the first holds 14-22 m from the hero and wakes
-        # when it sees him, the others wait deeper in the city. The higher the level, the
-        # more squads and the closer they follow each other (22 m apart at first, 12 m at the hundredth).
-        squads = 3 + int(round(2 * d))
-        gap = 22.0 - 10.0 * d
-        enemies, facings = [], []
-        widen = 0.0
-        while len(enemies) < SQUAD:
-            squad = len(enemies) * squads // SQUAD
-            near = 14.0 + squad * gap
-            far = min(near + 8.0 + widen, 84.0)
-            near = min(near, far - 8.0)
-            pool = cover_points if squad % 2 == 0 else street_points
-            centres = [p for p in pool if near <= math.hypot(p[0] - hero[0], p[1] - hero[1]) <= far]
-            if not centres:
-                widen += 4.0
-                continue
-            centre = centres[rng.below(len(centres))]
-            size = SQUAD * (squad + 1) // squads - len(enemies)
-            members = [p for p in points if 0 < math.hypot(p[0] - centre[0], p[1] - centre[1]) <= 6.0 and
-                       math.hypot(p[0] - hero[0], p[1] - hero[1]) >= 14.0]
-            placed = [centre] if all(math.hypot(centre[0] - e[0], centre[1] - e[1]) >= ENEMY_GAP for e in enemies) else []
-            while len(placed) < size:
-                ring = [p for p in members
-                        if all(math.hypot(p[0] - e[0], p[1] - e[1]) >= ENEMY_GAP for e in enemies + placed)]
-                if not ring:
-                    break
-                placed.append(ring[rng.below(len(ring))])
-            if len(placed) < size:
-                widen += 2.0
-                continue
-            for p in placed:
-                # Each watches outward from its squad, the way it would patrol.
-                dx, dz = p[0] - centre[0], p[1] - centre[1]
-                if abs(dx) + abs(dz) < 1e-6:
-                    dx, dz = centre[0] - hero[0], centre[1] - hero[1]
-                facings.append(round(math.degrees(math.atan2(dx, dz))) % 360)
-            enemies += placed
+        # A layout packed so tight that most soldiers have no room to patrol is drawn again.
+        for attempt in range(PATROL_TRIES):
+            d = difficulty(level)
+            # Squads further and further out: the first holds 14-22 m from the hero and wakes
+            # when it sees him, the others wait deeper in the city. The higher the level, the
+            # more squads and the closer they follow each other (22 m apart at first, 12 m at the hundredth).
+            squads = 3 + int(round(2 * d))
+            gap = 22.0 - 10.0 * d
+            enemies, facings = [], []
             widen = 0.0
-        routes = [patrol_route(e, f, enemies) for e, f in zip(enemies, facings)]
+            while len(enemies) < SQUAD:
+                # The squad the next soldier joins: squad s holds soldiers SQUAD*s//squads up to SQUAD*(s+1)//squads.
+                squad = max(k for k in range(squads) if SQUAD * k // squads <= len(enemies))
+                near = 14.0 + squad * gap
+                far = min(near + 8.0 + widen, 84.0)
+                near = min(near, far - 8.0)
+                pool = cover_points if squad % 2 == 0 else street_points
+                centres = [p for p in pool if near <= math.hypot(p[0] - hero[0], p[1] - hero[1]) <= far]
+                if squad == 0 and widen < 8.0:
+                    # The first squad stands in front of him (within 60 degrees of +z): by cover, else in the
+                    # street, else wherever it finds room.
+                    def in_front(q):
+                        return q[1] - hero[1] >= 0.5 * math.hypot(q[0] - hero[0], q[1] - hero[1])
+                    for options in (centres, [q for q in street_points if in_front(q) and
+                                              near <= math.hypot(q[0] - hero[0], q[1] - hero[1]) <= far]):
+                        ahead = [q for q in options if in_front(q)]
+                        if ahead:
+                            centres = ahead
+                            break
+                if not centres:
+                    widen += 4.0
+                    continue
+                centre = centres[rng.below(len(centres))]
+                size = SQUAD * (squad + 1) // squads - len(enemies)
+                members = [p for p in points if 0 < math.hypot(p[0] - centre[0], p[1] - centre[1]) <= 6.0 and
+                           math.hypot(p[0] - hero[0], p[1] - hero[1]) >= 14.0]
+                free = all(math.hypot(centre[0] - e[0], centre[1] - e[1]) >= ENEMY_GAP for e in enemies)
+                placed = [centre] if free else []
+                while len(placed) < size:
+                    ring = [p for p in members
+                            if all(math.hypot(p[0] - e[0], p[1] - e[1]) >= ENEMY_GAP for e in enemies + placed)]
+                    if not ring:
+                        break
+                    placed.append(ring[rng.below(len(ring))])
+                if len(placed) < size:
+                    widen += 2.0
+                    continue
+                for p in placed:
+                    # Each watches outward from its squad, the way it would patrol.
+                    dx, dz = p[0] - centre[0], p[1] - centre[1]
+                    if abs(dx) + abs(dz) < 1e-6:
+                        dx, dz = centre[0] - hero[0], centre[1] - hero[1]
+                    facings.append(round(math.degrees(math.atan2(dx, dz))) % 360)
+                enemies += placed
+                widen = 0.0
+            routes = [patrol_route(e, f, enemies) for e, f in zip(enemies, facings)]
+            if sum(r is not None for r in routes) >= PATROLLING:
+                break
         levels.append({"hero": hero, "enemies": enemies, "facings": facings, "routes": routes})
     return levels
 
@@ -673,9 +710,13 @@ def city_life(rng, levels, buildings):
     arrows = []
     for cx in STREETS:
         for cz in STREETS[1:]:
-            arrows.append({"name": "Arrow %d" % len(arrows), "position": vec(cx + LANE, 0.03, cz - NEAR - 4),
-                           "scale": [1.2, 0.02, 3], "components": shape("Box", "ArrowMaterial") + [
-                               {"class": "ArrowForTurnings"}]})
+            # Painted over its street as a zebra is, under the blob shadows of the cars that drive over it.
+            # Turned so the picture's u runs up the lane, the way ArrowForTurnings scrolls it.
+            arrow = flat_box("Arrow %d" % len(arrows), (cx + LANE, MARK_TOP / 2, cz - NEAR - 4), (3, MARK_TOP, 1.2),
+                             "ArrowMaterial")
+            arrow["rotation"] = [0, 90, 0]
+            arrow["components"].append({"class": "ArrowForTurnings"})
+            arrows.append(arrow)
     # Turning signs on the first roofs.
     signs = []
     for b in buildings[:16]:

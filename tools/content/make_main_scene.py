@@ -353,6 +353,11 @@ def strip(level):
 CHARACTER_SHADOW = {"class": "BlobShadow", "fields": {"size": [1.0, 1.0], "offset": [0, 0.03, 0], "strength": 0.55}}
 
 
+# The stand: on the street ahead of where the hero starts, so the bursts show over the road between the
+# buildings (from inside a block the facades hid all but a few sparks).
+FIREWORKS_AT = [0, 0, 40]
+
+
 def fireworks():
     """Twenty rockets the equipment window's button lights one at a time while the fireworks stand (they
     stand 20 s from when key B brings them out). Each rocket rises from the ground with a trail of sparks and
@@ -379,14 +384,14 @@ def fireworks():
         burst = {"name": "Burst", "position": [0, height, 0], "components": [{"class": "ParticleEmitter", "fields": {
             "looping": False, "duration": 0.2, "startDelay": climb, "rate": 0,
             "bursts": [{"time": 0, "count": 160}], "lifetime": 1.7, "lifetimeRandom": 0.35, "shape": "Sphere",
-            "radius": 0.2, "startSpeed": 9, "speedRandom": 0.15, "drag": 1.3, "gravity": [0, -2.5, 0],
-            "startSize": 0.3, "startColor": first, "startColorAlt": second, "randomColor": True,
+            "radius": 0.2, "startSpeed": 11, "speedRandom": 0.15, "drag": 1.3, "gravity": [0, -2.5, 0],
+            "startSize": 0.55, "startColor": first, "startColorAlt": second, "randomColor": True,
             "alphaOverLife": [1, 1, 0.7, 0], "texture": "Spark", "blend": "Additive", "stretch": 0.045,
             "maxParticles": 160, "seed": 100 + i}}]}
         sparks.append({"name": "Spark %d" % i, "active": False,
                        "position": [round(3 * math.cos(a), 2), 0.2, round(3 * math.sin(a), 2)],
                        "components": [rocket, trail], "children": [burst]})
-    return {"name": "Fireworks", "active": False, "position": [12, 0, 12], "components": [
+    return {"name": "Fireworks", "active": False, "position": FIREWORKS_AT, "components": [
         {"class": "SelfDestroy", "fields": {"blastthings": ["Fireworks/Spark %d" % i for i in range(20)]}}],
         "children": sparks}
 

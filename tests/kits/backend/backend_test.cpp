@@ -15,6 +15,7 @@
 #include "kits/backend/dynamic_links.h"
 #include "kits/backend/remote_config.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -23,16 +24,7 @@ namespace fs = std::filesystem;
 
 class BackendTest : public testing_support::EngineTest {
 protected:
-    BackendTest() {
-        dir = fs::temp_directory_path() / ("vantoro-backend-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~BackendTest() override {
-        waitIdle();
-        fs::remove_all(dir);
-    }
+    ~BackendTest() override { waitIdle(); }
     fs::path write(const std::string& name, const std::string& text) {
         fs::path path = dir / name;
         std::ofstream(path) << text;
@@ -54,7 +46,8 @@ protected:
         RemoteConfig::ActivateFetched();
         return task.IsFaulted();
     }
-    fs::path dir;
+    testing_support::ScratchDir scratch{"vantoro-backend"};
+    const fs::path dir = scratch.path();
 };
 
 TEST_F(BackendTest, DependencyCheckAnswersOnAWorkerWithTheForcedStatus) {
@@ -141,6 +134,35 @@ TEST_F(BackendTest, NoSourceReadsTheDefaultsOnly) {
     write(std::string(RemoteConfig::kCacheFileName), R"({"fetchedAt": 0, "values": {"a": "cached"}})");
     EXPECT_FALSE(fetchAndActivate());
     EXPECT_EQ(RemoteConfig::GetValue("a"), "default a");
+}
+
+// A cache file is outside input: a broken one is named and passed over whole,
+// and the run goes on with the defaults rather than half a set.
+TEST_F(BackendTest, ABrokenCacheIsNamedAndIgnoredWhole) {
+    const struct {
+        const char* text;
+        const char* a;  // what "a" reads after a fetch that fails
+    } cases[] = {
+        {R"({"fetchedAt": 0, "values": {"a": "cached"}})", "cached"},
+        {"not json", "default a"},
+        {R"([0, {"a": "cached"}])", "default a"},
+        {R"({"values": {"a": "cached"}})", "default a"},
+        {R"({"fetchedAt": "0", "values": {"a": "cached"}})", "default a"},
+        {R"({"fetchedAt": true, "values": {"a": "cached"}})", "default a"},
+        {R"({"fetchedAt": 0, "values": ["a", "cached"]})", "default a"},
+        {R"({"fetchedAt": 0, "values": {"a": "cached", "b": 2}})", "default a"},
+        {"{\"fetchedAt\": 0, \"values\": {\"a\": \"\xff\"}}", "default a"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        testing_support::resetProcessState();
+        write(std::string(RemoteConfig::kCacheFileName), c.text);
+        configure((dir / "no-such-source.json").string());
+        log.clear();
+        EXPECT_TRUE(fetchAndActivate());
+        EXPECT_EQ(RemoteConfig::GetValue("a"), c.a);
+        EXPECT_EQ(log.contains("is unreadable; ignored"), std::string_view(c.a) != "cached");
+    }
 }
 
 TEST_F(BackendTest, CacheExpiryDecidesWhetherTheSourceIsReadAgain) {

@@ -1,5 +1,5 @@
 #pragma once
-// A tree for the layer check to read, with three upward includes in it.
+// A tree for the layer check to read, with upward includes in it.
 #include <vector>
 #include "engine/core/fine.h"
 #include "app/game.h"

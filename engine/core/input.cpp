@@ -1,4 +1,4 @@
-#include "engine/device/input.h"
+#include "engine/core/input.h"
 
 #include <cctype>
 

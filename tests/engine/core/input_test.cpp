@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/device/input.h"
+#include "engine/core/input.h"
 #include "tests/support/engine_test.h"
 
 namespace {

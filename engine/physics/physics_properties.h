@@ -1,0 +1,13 @@
+#pragma once
+// The physics components' classes in the property registry; called once by the
+// module list (engine/modules.cpp).
+
+namespace engine {
+class PropertyRegistry;
+}
+
+namespace engine::detail {
+
+void registerPhysicsClasses(PropertyRegistry& registry);
+
+}  // namespace engine::detail

@@ -1,0 +1,3 @@
+#pragma once
+// Core reaching up into the interface toolkit.
+#include "engine/ui/label.h"
