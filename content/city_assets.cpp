@@ -46,7 +46,6 @@ constexpr MaterialColour kMaterials[] = {
     {"PedestrianShirtMaterial", {0.85f, 0.80f, 0.35f, 1}},
     {"BinMaterial", {0.18f, 0.40f, 0.22f, 1}},
     {"HydrantMaterial", {0.85f, 0.15f, 0.12f, 1}},
-    {"ArrowMaterial", {0.95f, 0.95f, 0.90f, 1}},
     {"SignMaterial", {0.20f, 0.70f, 0.80f, 1}},
     // The powers' own effects: bright and see-through where they should glow.
     {"FlameMaterial", {1.00f, 0.62f, 0.10f, 0.80f}},
@@ -85,6 +84,7 @@ const TexturedMaterial kTextured[] = {
     {"StreetMaterial Z", {1, 1, 1, 1}, "AsphaltZ"},
     {"PavementMaterial", {1, 1, 1, 1}, "Pavement"},
     {"CrossingMaterial", {1, 1, 1, 1}, "Zebra"},
+    {"ArrowMaterial", {1, 1, 1, 1}, "Arrow"},
 };
 
 struct Made {

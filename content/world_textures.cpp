@@ -135,6 +135,26 @@ std::shared_ptr<const engine::Texture2D> zebra() {
     });
 }
 
+// A lane arrow, 3 m along its lane (u) by 1.2 m across (v): two white chevrons
+// 1.5 m apart pointing toward -u on the street's asphalt. The picture repeats
+// along u, so the arrow's scrolling offset runs the chevrons down the lane.
+std::shared_ptr<const engine::Texture2D> arrow() {
+    return paint(64, 32, [](int x, int y, float c[4]) {
+        const float along = (static_cast<float>(x) + 0.5f) / 64 * 3, across = (static_cast<float>(y) + 0.5f) / 32 * 1.2f - 0.6f;
+        float n = 0.88f + 0.12f * noise(static_cast<float>(x) / 1.5f, static_cast<float>(y) / 1.5f, 51) -
+                  0.06f * noise(static_cast<float>(x) / 16, static_cast<float>(y) / 16, 52);
+        float g = 0.19f * n;
+        Rgb out{g, g, g * 1.05f};
+        // Each chevron's tip is at 0.4 m into its 1.5 m; its arms sweep back at 45 degrees.
+        const float behindTip = std::fmod(along - 0.4f + 15, 1.5f);
+        if (std::fabs(behindTip - std::fabs(across)) < 0.13f && std::fabs(across) < 0.45f) {
+            const float wear = 0.82f + 0.18f * noise(static_cast<float>(x) / 3, static_cast<float>(y) / 3, 73);
+            out = {0.9f * wear, 0.9f * wear, 0.88f * wear};
+        }
+        c[0] = out.r, c[1] = out.g, c[2] = out.b, c[3] = 1;
+    });
+}
+
 // A block's pavement: 2 m slabs inside, a pale kerb all round its edge.
 std::shared_ptr<const engine::Texture2D> pavement() {
     return paint(256, 256, [](int x, int y, float c[4]) {
@@ -158,7 +178,7 @@ struct Entry {
 const Entry kEntries[] = {{"Cracks", cracks},    {"Scorch", scorch},     {"FacadeA", facadeA},
                           {"FacadeB", facadeB}, {"FacadeC", facadeC}, {"Roof", roof},
                           {"AsphaltX", asphaltX}, {"AsphaltZ", asphaltZ}, {"Pavement", pavement},
-                          {"Zebra", zebra}};
+                          {"Zebra", zebra},       {"Arrow", arrow}};
 
 }  // namespace
 

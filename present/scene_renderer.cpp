@@ -144,7 +144,6 @@ in vec3 vLight;
 in vec3 vWorld;
 in vec3 vNormal;
 uniform sampler2D uTexture;
-uniform bool uTextured;
 uniform vec3 uFogColor;
 uniform vec2 uFog;
 uniform vec3 uCameraPosition;
@@ -153,7 +152,9 @@ void main() {
     // Texture rows are stored top row first; uv v runs up from the bottom. Most of
     // the city is untextured, and a software rasteriser pays for every sample.
     vec4 base = vColor;
-    if (uTextured) base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+#ifdef TEXTURED
+    base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+#endif
     vec3 lit = base.rgb * vLight;
 #ifdef PER_PIXEL
     vec3 n = normalize(vNormal);
@@ -213,25 +214,37 @@ bool SceneRenderer::Program::build(const std::string& vertex, const char* fragme
     fogColor = program.uniform("uFogColor");
     fog = program.uniform("uFog");
     bones = program.uniform("uBones");
-    textured = program.uniform("uTextured");
     ambientGround = program.uniform("uAmbientGround");
     return true;
+}
+
+bool SceneRenderer::Shading::build(const std::string& vertex, const std::string& fragment, std::string& error,
+                                   bool sampled) {
+    if (!plain.build(vertex, fragment.c_str(), error)) return false;
+    return !sampled || textured.build(vertex, ("#define TEXTURED 1\n" + fragment).c_str(), error);
+}
+
+std::vector<SceneRenderer::Program*> SceneRenderer::programsOf(std::initializer_list<Shading*> shadings) {
+    std::vector<Program*> programs;
+    for (Shading* shading : shadings)
+        for (Program* program : {&shading->plain, &shading->textured})
+            if (program->program.id()) programs.push_back(program);
+    return programs;
 }
 
 bool SceneRenderer::init(std::string& error) {
     const std::string vertex = std::string(kLighting) + kCommonVertex;
     const std::string fragment = kFragmentShader;
     const std::string pixel = "#define PER_PIXEL 1\n";
-    if (!m_rigid.build(vertex + kRigidVertex, fragment.c_str(), error)) return false;
-    if (!m_skinned.build(vertex + kSkinnedVertex, fragment.c_str(), error)) return false;
+    if (!m_rigid.build(vertex + kRigidVertex, fragment, error)) return false;
+    if (!m_skinned.build(vertex + kSkinnedVertex, fragment, error)) return false;
     const std::string pixelFragment = pixel + kLighting + SunShadowMap::kSampling + fragment;
-    if (!m_rigidPixel.build(pixel + vertex + kRigidVertex, pixelFragment.c_str(), error)) return false;
-    if (!m_skinnedPixel.build(pixel + vertex + kSkinnedVertex, pixelFragment.c_str(), error)) return false;
-    if (!m_skinnedOneBone.build("#define ONE_BONE 1\n" + vertex + kSkinnedVertex, fragment.c_str(), error))
-        return false;
+    if (!m_rigidPixel.build(pixel + vertex + kRigidVertex, pixelFragment, error)) return false;
+    if (!m_skinnedPixel.build(pixel + vertex + kSkinnedVertex, pixelFragment, error)) return false;
+    if (!m_skinnedOneBone.build("#define ONE_BONE 1\n" + vertex + kSkinnedVertex, fragment, error)) return false;
     const std::string depth = pixel + SunShadowMap::kDepthVertex;
-    if (!m_rigidDepth.build(depth + vertex + kRigidVertex, SunShadowMap::kDepthFragment, error)) return false;
-    if (!m_skinnedDepth.build(depth + vertex + kSkinnedVertex, SunShadowMap::kDepthFragment, error)) return false;
+    if (!m_rigidDepth.build(depth + vertex + kRigidVertex, SunShadowMap::kDepthFragment, error, false)) return false;
+    if (!m_skinnedDepth.build(depth + vertex + kSkinnedVertex, SunShadowMap::kDepthFragment, error, false)) return false;
     if (!m_particles.init(error)) return false;
     if (!m_sky.init(error)) return false;
     if (!m_blobShadows.init(error)) return false;
@@ -273,9 +286,13 @@ constexpr float kCoarserBelowPixels = 12;
 // (the higher levels keep the figures above):
 // - coarse copies at twice those sizes (a figure beyond about 12 m, in the haze beyond 40 m),
 //   the coarse one already skinned by one bone a vertex;
-// - a nearer horizon: nothing beyond kLowDrawDistance, the fog closing in to end there.
+// - a nearer horizon: nothing beyond kLowDrawDistance, the fog closing in to end there;
+// - nothing whose bounding sphere is under 3 pixels across: on the minimap the guns, wheels
+//   and small props, specks that cost a mesh's every vertex each (people there are 5 pixels
+//   across, cars 10); in the street, small props deep in the fog.
 constexpr float kLowDetail = 2;
 constexpr float kLowDrawDistance = 150;
+constexpr float kLowDropBelowPixels = 1.5f;
 
 }  // namespace
 
@@ -460,12 +477,17 @@ void SceneRenderer::cull(const float planes[6][4], engine::Vector3 eye, const Sc
                 continue;
             }
             float distanceSquared = (b.centre - eye).sqrMagnitude();
+            // Compared squared, so no root per instance: pixels² against size² × distance².
+            const float pixels = b.radius * scale.pixelsPerUnit;
+            const float reach = scale.orthographic ? 1.0f : distanceSquared;
+            if (pixels * pixels < scale.dropBelow * scale.dropBelow * reach) {
+                ++stats.culled;
+                ++stats.tooSmall;
+                continue;
+            }
             batch.nearest = std::min(batch.nearest, distanceSquared);
             int level = 0;
             if (deepest > 0 && scale.pixelsPerUnit > 0) {
-                // Compared squared, so no root per instance: pixels² against size² × distance².
-                float pixels = b.radius * scale.pixelsPerUnit;
-                float reach = scale.orthographic ? 1.0f : distanceSquared;
                 if (pixels * pixels < scale.coarserBelow * scale.coarserBelow * reach)
                     level = 2;
                 else if (pixels * pixels < scale.coarseBelow * scale.coarseBelow * reach)
@@ -523,17 +545,17 @@ void SceneRenderer::bindInstances(const Batch& batch, std::size_t firstByte) {
 
 void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
     // Rigid batches first, then the rigs, then the rigs' coarsest copies following one bone
-    // a vertex: one program switch each.
+    // a vertex; within each, a switch where a batch with a texture follows one without.
     struct Pass {
         bool skinned;
         int fromLevel, toLevel;
-        Program* program;
+        Shading* shading;
     };
     const Pass passes[] = {{false, 0, kDetailLevels, m_activeRigid},
                            {true, 0, m_oneBoneFrom, m_activeSkinned},
                            {true, m_oneBoneFrom, kDetailLevels, m_activeOneBone}};
     for (const Pass& pass : passes) {
-        bool bound = false;
+        const Program* bound = nullptr;
         for (std::size_t index : m_order) {
             const Batch& batch = m_batches[index];
             if (batch.transparent != transparent || batch.skinned != pass.skinned) continue;
@@ -541,13 +563,12 @@ void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
             for (int level = pass.fromLevel; level < pass.toLevel; ++level)
                 count += batch.levels[level] ? batch.visible[level] : 0;
             if (count == 0) continue;
-            Program& program = *pass.program;
-            if (!bound) {
+            const Program& program = pass.shading->forBatch(batch.texture != nullptr);
+            if (&program != bound) {
                 glUseProgram(program.program.id());
-                bound = true;
+                bound = &program;
             }
-            glUniform1i(program.textured, batch.texture ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D, batch.texture ? m_assets.texture(batch.texture) : m_assets.white());
+            if (batch.texture) glBindTexture(GL_TEXTURE_2D, m_assets.texture(batch.texture));
             for (int level = pass.fromLevel; level < pass.toLevel; ++level) {
                 if (!batch.levels[level] || batch.visible[level] == 0) continue;
                 const GpuMesh& gpu = m_assets.mesh(batch.levels[level]);
@@ -597,11 +618,11 @@ bool SceneRenderer::drawSunShadow(const engine::Camera& camera, engine::Vector3 
     scale.coarseBelow = kCoarseBelowPixels;
     scale.coarserBelow = kCoarserBelowPixels;
     cull(m_sunView.planes, m_sunView.focus, scale, pass);
-    Program* rigid = m_activeRigid;
-    Program* skinned = m_activeSkinned;
+    Shading* rigid = m_activeRigid;
+    Shading* skinned = m_activeSkinned;
     m_activeRigid = &m_rigidDepth;
     m_activeSkinned = m_activeOneBone = &m_skinnedDepth;
-    for (Program* program : {m_activeRigid, m_activeSkinned}) {
+    for (Program* program : programsOf({m_activeRigid, m_activeSkinned})) {
         glUseProgram(program->program.id());
         glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, m_sunView.viewProjection.m);
         glUniform1i(program->bones, 1);
@@ -675,7 +696,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
     m_oneBoneFrom = perPixel ? kDetailLevels : low ? 1 : 2;
     m_activeRigid = perPixel ? &m_rigidPixel : &m_rigid;
     m_activeSkinned = perPixel ? &m_skinnedPixel : &m_skinned;
-    for (Program* program : {m_activeRigid, m_activeSkinned, &m_skinnedOneBone}) {
+    for (Program* program : programsOf({m_activeRigid, m_activeSkinned, &m_skinnedOneBone})) {
         glUseProgram(program->program.id());
         glUniform1i(program->texture, 0);
         glUniform1i(program->bones, 1);
@@ -737,6 +758,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
                                   : static_cast<float>(h) / 2 / std::tan(camera->fieldOfView() * 3.14159265f / 360.0f);
         scale.coarseBelow = kCoarseBelowPixels * (low ? kLowDetail : 1);
         scale.coarserBelow = kCoarserBelowPixels * (low ? kLowDetail : 1);
+        scale.dropBelow = low ? kLowDropBelowPixels : 0;
         cull(frustum.planes, eye, scale, stats);
         // Orthographic views (maps) are not fogged; under a sky the air fades to its horizon.
         const bool skyDrawn = sky && !camera->orthographic && !camera->clearDepthOnly;
@@ -747,7 +769,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
             fogStart = std::min(fogStart, fogEnd * 0.4f);
         }
         engine::Color fogColour = sky && !camera->orthographic ? dimmed(sky->horizon, brightness) : bg;
-        for (Program* program : {m_activeRigid, m_activeSkinned, &m_skinnedOneBone}) {
+        for (Program* program : programsOf({m_activeRigid, m_activeSkinned, &m_skinnedOneBone})) {
             glUseProgram(program->program.id());
             glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, viewProjection.m);
             glUniform3f(program->cameraPosition, eye.x, eye.y, eye.z);

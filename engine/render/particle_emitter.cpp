@@ -156,9 +156,13 @@ void ParticleEmitter::advance(float dt) {
             float d = out.magnitude();
             if (radial != 0 && d > 1e-5f) accel += out * (radial / d);
             if (orbit != 0) {
-                // Rodrigues about the axis: the swirl moves the particle itself, not its heading.
-                Vector3 turned = rel * c + Vector3::cross(axis, rel) * s + axis * (Vector3::dot(axis, rel) * (1 - c));
-                p.position = origin + turned;
+                // Rodrigues about the axis: the swirl carries the particle round and turns its heading
+                // with it, so a push outward stays outward and a funnel widens as it rises.
+                auto turn = [&](Vector3 v) {
+                    return v * c + Vector3::cross(axis, v) * s + axis * (Vector3::dot(axis, v) * (1 - c));
+                };
+                p.position = origin + turn(rel);
+                p.velocity = turn(p.velocity);
             }
         }
         p.velocity = (p.velocity + accel * dt) * keep;

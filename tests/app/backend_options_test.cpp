@@ -13,6 +13,7 @@
 #include "app/options.h"
 #include "engine/core/log.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -140,17 +141,9 @@ int errorLines(const engine::LogCapture& log) {
 
 class RemoteDefaultsTest : public testing_support::EngineTest {
 protected:
-    RemoteDefaultsTest() {
-        m_dir = fs::temp_directory_path() / ("vantoro-defaults-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    ~RemoteDefaultsTest() override {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
     void write(const std::string& text) { std::ofstream(m_dir / app::kRemoteDefaultsFile) << text; }
-    fs::path m_dir;
+    testing_support::ScratchDir m_scratch{"vantoro-defaults"};
+    const fs::path m_dir = m_scratch.path();
 };
 
 TEST_F(RemoteDefaultsTest, TheContentsDefaultsFillTheSetup) {

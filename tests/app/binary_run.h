@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/scratch_dir.h"
+
 extern char** environ;
 
 namespace binary_run {
@@ -93,24 +95,6 @@ inline Result run(const fs::path& scratch, std::vector<std::string> args,
     return result;
 }
 
-/// A fresh folder per test, removed after it.
-class ScratchDir {
-public:
-    explicit ScratchDir(const std::string& prefix) {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() /
-                (prefix + "-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    ~ScratchDir() {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-    const fs::path& path() const { return m_dir; }
-
-private:
-    fs::path m_dir;
-};
+using testing_support::ScratchDir;
 
 }  // namespace binary_run

@@ -14,6 +14,7 @@
 
 #include "app/headless.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -36,16 +37,10 @@ class HeadlessOutput : public ::testing::Test {
 protected:
     HeadlessOutput() {
         testing_support::resetProcessState();
-        m_dir = fs::temp_directory_path() / ("vantoro-output-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
     }
-    ~HeadlessOutput() override {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-        testing_support::resetProcessState();
-    }
-    fs::path m_dir;
+    ~HeadlessOutput() override { testing_support::resetProcessState(); }
+    testing_support::ScratchDir m_scratch{"vantoro-output"};
+    const fs::path m_dir = m_scratch.path();
 };
 
 // A plain run (no script) shows the log lines as they are written, each one

@@ -19,6 +19,7 @@
 #include "app/options.h"
 #include "engine/store/data_folder_lock.h"
 #include "tests/app/binary_run.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/content_to_come.h"
 
 namespace {
@@ -61,18 +62,6 @@ std::map<std::string, std::string> snapshot(const fs::path& dir) {
 
 class HeadlessRun : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() /
-                ("vantoro-run-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
-    }
-
     fs::path dir() const { return m_dir; }
     fs::path dataDir() const { return m_dir / "data"; }
 
@@ -99,7 +88,8 @@ protected:
     }
 
 private:
-    fs::path m_dir;
+    testing_support::ScratchDir m_scratch{"vantoro-run"};
+    const fs::path m_dir = m_scratch.path();
 };
 
 std::string describe(const RunResult& r) {

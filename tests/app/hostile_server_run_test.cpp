@@ -13,6 +13,7 @@
 #include "kits/backend/remote_config.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/hostile_server.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -20,16 +21,8 @@ namespace fs = std::filesystem;
 
 class HostileServerRun : public ::testing::Test {
 protected:
-    HostileServerRun() {
-        dir = fs::temp_directory_path() / ("vantoro-hostile-run-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        testing_support::resetProcessState();
-    }
-    ~HostileServerRun() override {
-        testing_support::resetProcessState();
-        fs::remove_all(dir);
-    }
+    HostileServerRun() { testing_support::resetProcessState(); }
+    ~HostileServerRun() override { testing_support::resetProcessState(); }
     /// One run of the game against `path` for `seconds` of game time.
     void play(const std::string& path, double seconds) {
         testing_support::resetProcessState();
@@ -50,7 +43,9 @@ protected:
         std::ifstream in(dir / name, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    fs::path dir;
+    // Absent: the run makes its data folder itself.
+    testing_support::ScratchDir scratch{"vantoro-hostile-run", false};
+    const fs::path dir = scratch.path();
     testing_support::HostileServer server;
     std::string scene, remoteA;
     std::vector<std::string> stored;

@@ -22,6 +22,7 @@
 #include <nlohmann/json.hpp>
 
 #include "tests/app/binary_run.h"
+#include "tests/support/scratch_dir.h"
 #include "tests/support/content_to_come.h"
 
 namespace {
@@ -69,9 +70,6 @@ json fixtureCity(const json& scene) {
 class MissionScript : public ::testing::Test {
 protected:
     void SetUp() override {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        m_dir = fs::temp_directory_path() / ("vantoro-mission-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
-        fs::remove_all(m_dir);
         fs::create_directories(m_dir / "data");
         fs::copy(fs::path(VANTORO_SOURCE_DIR) / "content" / "data", content(), fs::copy_options::recursive);
         json scene = json::parse(readFile(content() / "vantoro_scene.json"));
@@ -88,10 +86,6 @@ protected:
                                                               object("RingPosition", {0, 0.1, 0})})));
         standIn("enemy", {{"name", "EnemyAI"}, {"tag", "Enemy"}, {"children", json::array({object("Body")})}});
         standIn("hud", {{"name", "HUD"}, {"ui", true}});
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(m_dir, ignored);
     }
     fs::path content() const { return m_dir / "content"; }
 
@@ -134,7 +128,8 @@ protected:
     static std::string describe(const Run& r) { return "exit " + std::to_string(r.exitCode) + "\n" + r.err + r.out; }
 
 private:
-    fs::path m_dir;
+    testing_support::ScratchDir m_scratch{"vantoro-mission"};
+    const fs::path m_dir = m_scratch.path();
 };
 
 std::string strip(int i, const std::string& child) {

@@ -34,12 +34,22 @@ Outcome runOnFreshGame(const std::string& source) {
     return outcome;
 }
 
+struct FailingScript {
+    const char* script;
+    const char* failure;  ///< the result's failure, word for word
+};
+
+void expectFailures(std::initializer_list<FailingScript> cases) {
+    for (const FailingScript& c : cases) {
+        SCOPED_TRACE(c.script);
+        Outcome o = runOnFreshGame(c.script);
+        EXPECT_EQ(o.result.status, app::ScenarioResult::Status::Failed);
+        EXPECT_EQ(o.result.failure, c.failure);
+    }
+}
+
 TEST(ScenarioDriver, FailedExpectationNamesTheLineAndWhatWasFound) {
-    struct Case {
-        const char* script;
-        const char* failure;
-    };
-    const Case cases[] = {
+    expectFailures({
         {"expect active AdManager true\n", "line 1: expect active AdManager true: found false"},
         {"wait 0.5\nexpect active AdManager false\n", "line 2: expect active AdManager false: found true"},
         {"expect active Nobody true\n", "line 1: expect active Nobody: no object of that name"},
@@ -62,13 +72,7 @@ TEST(ScenarioDriver, FailedExpectationNamesTheLineAndWhatWasFound) {
         {"expect count Loading_kv 2\n", "line 1: expect count Loading_kv 2: found 1 (LoadingCanvas)"},
         {"wait 0.3\nexpect field Loading_kv:0 mee AdManager\n",
          "line 2: expect field Loading_kv:0 mee AdManager: found LoadingCanvas:Loading_kv"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
-        Outcome o = runOnFreshGame(c.script);
-        EXPECT_EQ(o.result.status, app::ScenarioResult::Status::Failed);
-        EXPECT_EQ(o.result.failure, c.failure);
-    }
+    });
 }
 
 // The wait ends on the first frame its condition holds, and a time-out fails
@@ -81,11 +85,7 @@ TEST(ScenarioDriver, WaitUntilEndsWhenTheConditionHoldsOrFailsAtItsTimeOut) {
         "wait until field Loading_kv:0 mee LoadingCanvas:Loading_kv max 1\n");
     EXPECT_EQ(appears.result.status, app::ScenarioResult::Status::Completed) << appears.result.failure;
 
-    struct Case {
-        const char* script;
-        const char* failure;
-    };
-    const Case cases[] = {
+    expectFailures({
         {"wait until active AdManager true max 0\n",
          "line 1: wait until active AdManager true: still not so after 0 s (found false)"},
         {"wait 0.5\nwait until active Nobody true max 0.5\n",
@@ -96,13 +96,7 @@ TEST(ScenarioDriver, WaitUntilEndsWhenTheConditionHoldsOrFailsAtItsTimeOut) {
         {"wait until field Loading_kv:3 mee AdManager max 0.1\n",
          "line 1: wait until field Loading_kv:3 mee AdManager: still not so after 0.1 s (only 1 live Loading_kv "
          "behaviour)"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.script);
-        Outcome o = runOnFreshGame(c.script);
-        EXPECT_EQ(o.result.status, app::ScenarioResult::Status::Failed);
-        EXPECT_EQ(o.result.failure, c.failure);
-    }
+    });
 }
 
 // Class references on the game's own loading screen, found although its

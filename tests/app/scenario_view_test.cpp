@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/app/binary_run.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -16,19 +17,16 @@ namespace fs = std::filesystem;
 class ScenarioView : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_dir = fs::temp_directory_path() / ("vantoro-view-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
         fs::create_directories(m_dir / "data");
     }
-    void TearDown() override { fs::remove_all(m_dir); }
     binary_run::Result play(const std::string& body) {
         fs::path file = m_dir / "script.txt";
         binary_run::writeFile(file, "wait 1\ntap Canvas/DailyMissionsPopup/Panel/CloseButton\n"
                                     "tap Canvas/MenuPage/Levels/Strip 0/Play\nwait 2.5\n" + body);
         return binary_run::run(m_dir, {"--headless", "--script", file.string(), "--data-dir", (m_dir / "data").string()});
     }
-    fs::path m_dir;
+    testing_support::ScratchDir m_scratch{"vantoro-view"};
+    const fs::path m_dir = m_scratch.path();
 };
 
 TEST_F(ScenarioView, TheHeroIsDrawnMidScreenAndASoldierOffToTheSideIsNot) {

@@ -211,6 +211,20 @@ TEST_F(CityTest, PaintedLayersThatOverlapLieMillimetresApartAndUnderABlobShadow)
     EXPECT_GE(overlapping, 25 + 100 + 20) << "every crossing square, zebra and arrow lies over a street";
 }
 
+TEST_F(CityTest, LaneArrowsScrollTheirChevronsUpTheirLane) {
+    // ArrowForTurnings moves the picture along its u, the box's local x on its top face; the chevrons
+    // point to -u. Each arrow sits on the approach from the south, so -u must be north (+z) along the lane.
+    engine::GameObject& city = build("city");
+    engine::GameObject* arrows = child(city, "Arrows");
+    ASSERT_NE(arrows, nullptr);
+    ASSERT_GE(arrows->transform().childCount(), 20);
+    for (engine::Transform* t : arrows->transform().children()) {
+        const engine::Vector3 chevrons = -t->right();
+        EXPECT_GT(chevrons.z, 0.99f) << t->gameObject().name() << " points " << chevrons.x << ", " << chevrons.z;
+        EXPECT_NEAR(t->lossyScale().x, 3.0f, 0.01f) << "its 3 m run up the lane";
+    }
+}
+
 TEST_F(CityTest, TheStormCarriesATriggerAroundItsShapesAndTheRingLiesFlatAroundItsCentre) {
     engine::GameObject& storm = build("snow_storm");
     auto* trigger = storm.getComponent<engine::BoxCollider>();

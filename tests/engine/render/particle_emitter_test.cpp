@@ -192,6 +192,26 @@ TEST_F(ParticleTest, GravityDragAndSwirlMoveParticles) {
     Vector3 to = s.particles()[0].position;
     EXPECT_NEAR(to.magnitude(), 2, 1e-3) << "a swirl keeps the distance to the axis";
     EXPECT_NEAR(Vector3::dot(from, to) / 4, 0, 0.02) << "90 degrees a second";
+
+    // A push outward under a fast swirl (a whirlwind's funnel) widens as it would without the swirl:
+    // the swirl turns the particle's heading with it, so what was outward stays outward.
+    for (float orbit : {0.0f, 230.0f}) {
+        SCOPED_TRACE(orbit);
+        auto& f = emitter("funnel", {0, 0, 0});
+        f.rate = 0;
+        f.lifetime = 10;
+        f.startSpeed = 0;
+        f.shape = engine::ParticleShape::Ring;
+        f.radius = 1;
+        f.radiusThickness = 0;
+        f.orbitalVelocity = orbit;
+        f.radialAcceleration = 1;
+        f.emit(1);
+        advance(2);
+        const Vector3 at = f.particles()[0].position;
+        EXPECT_NEAR(std::hypot(at.x, at.z), 1 + 0.5f * 1 * 2 * 2, 0.1f) << "r0 + a t^2 / 2";
+        f.gameObject().destroy();
+    }
 }
 
 TEST_F(ParticleTest, LocalParticlesMoveWithTheEmitterWorldOnesStay) {

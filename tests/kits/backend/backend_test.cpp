@@ -15,6 +15,7 @@
 #include "kits/backend/dynamic_links.h"
 #include "kits/backend/remote_config.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -23,16 +24,7 @@ namespace fs = std::filesystem;
 
 class BackendTest : public testing_support::EngineTest {
 protected:
-    BackendTest() {
-        dir = fs::temp_directory_path() / ("vantoro-backend-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~BackendTest() override {
-        waitIdle();
-        fs::remove_all(dir);
-    }
+    ~BackendTest() override { waitIdle(); }
     fs::path write(const std::string& name, const std::string& text) {
         fs::path path = dir / name;
         std::ofstream(path) << text;
@@ -54,7 +46,8 @@ protected:
         RemoteConfig::ActivateFetched();
         return task.IsFaulted();
     }
-    fs::path dir;
+    testing_support::ScratchDir scratch{"vantoro-backend"};
+    const fs::path dir = scratch.path();
 };
 
 TEST_F(BackendTest, DependencyCheckAnswersOnAWorkerWithTheForcedStatus) {

@@ -15,6 +15,7 @@
 #include "kits/backend/analytics.h"
 #include "kits/backend/backend.h"
 #include "tests/support/engine_test.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -24,12 +25,6 @@ using nlohmann::json;
 
 class EventQueueTest : public testing_support::EngineTest {
 protected:
-    EventQueueTest() {
-        dir = fs::temp_directory_path() / ("vantoro-queue-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-    }
-    ~EventQueueTest() override { fs::remove_all(dir); }
 
     std::unique_ptr<EventQueue> open(QueueLimits limits = {}) {
         std::string error;
@@ -60,7 +55,9 @@ protected:
         sqlite3_close(db);
         return names;
     }
-    fs::path dir;
+    // Absent: the queue makes its folder itself.
+    testing_support::ScratchDir scratch{"vantoro-queue", false};
+    const fs::path dir = scratch.path();
 };
 
 TEST_F(EventQueueTest, AnEventIsOnDiskWhenAppendReturnsAndTheIdsNeverRepeat) {

@@ -12,6 +12,7 @@
 #include "kits/backend/remote_config.h"
 #include "tests/support/engine_test.h"
 #include "tests/support/hostile_server.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -20,16 +21,7 @@ namespace fs = std::filesystem;
 
 class HostileServerTest : public testing_support::EngineTest {
 protected:
-    HostileServerTest() {
-        dir = fs::temp_directory_path() / ("vantoro-hostile-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~HostileServerTest() override {
-        waitIdle();
-        fs::remove_all(dir);
-    }
+    ~HostileServerTest() override { waitIdle(); }
     void configure(const std::string& source) {
         BackendSetup setup;
         setup.remoteSource = source;
@@ -50,7 +42,8 @@ protected:
         std::ifstream in(dir / RemoteConfig::kCacheFileName, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
-    fs::path dir;
+    testing_support::ScratchDir scratch{"vantoro-hostile"};
+    const fs::path dir = scratch.path();
     testing_support::HostileServer server;
 };
 
