@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include <time.h>
+
 #include "app/game.h"
 #include "app/game_setup.h"
 #include "app/screenshot.h"
@@ -184,6 +186,14 @@ private:
     std::unique_ptr<app::Game> m_game;
 };
 
+/// CPU seconds used so far by this process's threads (the game's and llvmpipe's) and by this thread
+/// alone: unlike the wall clock, what other work on the machine does not change.
+double cpuSeconds(clockid_t clock) {
+    timespec t{};
+    clock_gettime(clock, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 double median(std::vector<double> v) {
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
@@ -234,12 +244,21 @@ void BM_MissionPictureAtQuality(benchmark::State& state) {
         return;
     }
     std::vector<double> frames, pictures;
+    const double allBefore = cpuSeconds(CLOCK_PROCESS_CPUTIME_ID), mainBefore = cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
     for (auto _ : state) {
         auto [game, picture] = scene->frame();
         frames.push_back(game + picture);
         pictures.push_back(picture);
     }
+    const double count = static_cast<double>(std::max<std::size_t>(frames.size(), 1));
+    const double all = (cpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - allBefore) / count;
+    const double mainThread = (cpuSeconds(CLOCK_THREAD_CPUTIME_ID) - mainBefore) / count;
     state.SetLabel(std::string(engine::qualityName(quality)));
+    // The game's thread submits and transforms every vertex (llvmpipe's vertex stage runs there);
+    // llvmpipe's own threads shade the pixels.
+    state.counters["main_thread_cpu_ms"] = mainThread * 1000;
+    state.counters["raster_threads_cpu_ms"] = (all - mainThread) * 1000;
+    state.counters["triangles"] = static_cast<double>(scene->stats.triangles);
     state.counters["median_frame_ms"] = median(frames) * 1000;
     state.counters["median_picture_ms"] = median(pictures) * 1000;
     state.counters["draw_calls"] = scene->stats.drawCalls;

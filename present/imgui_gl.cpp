@@ -35,12 +35,32 @@ void main() {
 }
 )";
 
+const char* kPlainFragmentShader = R"(
+in vec2 vUv;
+in vec4 vColor;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor;
+}
+)";
+
+/// Whether every vertex of the command sits on the atlas's white pixel (a shape, no glyph).
+bool onlyWhite(const ImDrawList& list, const ImDrawCmd& cmd, ImVec2 white) {
+    for (unsigned i = cmd.IdxOffset; i < cmd.IdxOffset + cmd.ElemCount; ++i) {
+        const ImVec2 uv = list.VtxBuffer[static_cast<int>(list.IdxBuffer[static_cast<int>(i)])].uv;
+        if (uv.x != white.x || uv.y != white.y) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool ImGuiGL::init(std::string& error) {
     if (!m_program.build(kVertexShader, kFragmentShader, error)) return false;
     m_uProjection = m_program.uniform("uProjection");
     m_uTexture = m_program.uniform("uTexture");
+    if (!m_plain.build(kVertexShader, kPlainFragmentShader, error)) return false;
+    m_uPlainProjection = m_plain.uniform("uProjection");
     glGenVertexArrays(1, &m_vertexArray);
     glGenBuffers(1, &m_vertexBuffer);
     glGenBuffers(1, &m_indexBuffer);
@@ -88,13 +108,17 @@ void ImGuiGL::render(const ImDrawData& data, int width, int height) {
     glDisable(GL_CULL_FACE);
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_SCISSOR_TEST);
-    glUseProgram(m_program.id());
-    glUniform1i(m_uTexture, 0);
     glActiveTexture(GL_TEXTURE0);
     // Positions are in display units; the framebuffer may hold more pixels than that.
     float scaleX = static_cast<float>(width) / data.DisplaySize.x;
     float scaleY = static_cast<float>(height) / data.DisplaySize.y;
+    glUseProgram(m_plain.id());
+    glUniform2f(m_uPlainProjection, 2.0f / data.DisplaySize.x, 2.0f / data.DisplaySize.y);
+    glUseProgram(m_program.id());
+    glUniform1i(m_uTexture, 0);
     glUniform2f(m_uProjection, 2.0f / data.DisplaySize.x, 2.0f / data.DisplaySize.y);
+    unsigned bound = m_program.id();
+    const ImVec2 white = ImGui::GetIO().Fonts->TexUvWhitePixel;
     glBindVertexArray(m_vertexArray);
     glBindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_indexBuffer);
@@ -114,7 +138,13 @@ void ImGuiGL::render(const ImDrawData& data, int width, int height) {
             if (x2 <= x1 || y2 <= y1) continue;
             glScissor(static_cast<int>(x1), static_cast<int>(height - y2), static_cast<int>(x2 - x1),
                       static_cast<int>(y2 - y1));
-            glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(cmd.GetTexID())));
+            const auto texture = static_cast<GLuint>(reinterpret_cast<std::uintptr_t>(cmd.GetTexID()));
+            const unsigned program = texture == m_font && onlyWhite(*list, cmd, white) ? m_plain.id() : m_program.id();
+            if (program != bound) {
+                glUseProgram(program);
+                bound = program;
+            }
+            glBindTexture(GL_TEXTURE_2D, texture);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                            sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(cmd.IdxOffset * sizeof(ImDrawIdx)));

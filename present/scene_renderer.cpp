@@ -150,7 +150,6 @@ in float vFog;
 in vec3 vWorld;
 in vec3 vNormal;
 uniform sampler2D uTexture;
-uniform bool uTextured;
 uniform vec3 uFogColor;
 #ifdef PER_PIXEL
 uniform vec3 uCameraPosition;
@@ -160,7 +159,9 @@ void main() {
     // Texture rows are stored top row first; uv v runs up from the bottom. Most of
     // the city is untextured, and a software rasteriser pays for every sample.
     vec4 base = vColor;
-    if (uTextured) base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+#ifdef TEXTURED
+    base *= texture(uTexture, vec2(vUv.x, 1.0 - vUv.y));
+#endif
     vec3 lit = base.rgb * vLight;
 #ifdef PER_PIXEL
     vec3 n = normalize(vNormal);
@@ -219,25 +220,37 @@ bool SceneRenderer::Program::build(const std::string& vertex, const char* fragme
     fogColor = program.uniform("uFogColor");
     fog = program.uniform("uFog");
     bones = program.uniform("uBones");
-    textured = program.uniform("uTextured");
     ambientGround = program.uniform("uAmbientGround");
     return true;
+}
+
+bool SceneRenderer::Shading::build(const std::string& vertex, const std::string& fragment, std::string& error,
+                                   bool sampled) {
+    if (!plain.build(vertex, fragment.c_str(), error)) return false;
+    return !sampled || textured.build(vertex, ("#define TEXTURED 1\n" + fragment).c_str(), error);
+}
+
+std::vector<SceneRenderer::Program*> SceneRenderer::programsOf(std::initializer_list<Shading*> shadings) {
+    std::vector<Program*> programs;
+    for (Shading* shading : shadings)
+        for (Program* program : {&shading->plain, &shading->textured})
+            if (program->program.id()) programs.push_back(program);
+    return programs;
 }
 
 bool SceneRenderer::init(std::string& error) {
     const std::string vertex = std::string(kLighting) + kCommonVertex;
     const std::string fragment = kFragmentShader;
     const std::string pixel = "#define PER_PIXEL 1\n";
-    if (!m_rigid.build(vertex + kRigidVertex, fragment.c_str(), error)) return false;
-    if (!m_skinned.build(vertex + kSkinnedVertex, fragment.c_str(), error)) return false;
+    if (!m_rigid.build(vertex + kRigidVertex, fragment, error)) return false;
+    if (!m_skinned.build(vertex + kSkinnedVertex, fragment, error)) return false;
     const std::string pixelFragment = pixel + kLighting + SunShadowMap::kSampling + fragment;
-    if (!m_rigidPixel.build(pixel + vertex + kRigidVertex, pixelFragment.c_str(), error)) return false;
-    if (!m_skinnedPixel.build(pixel + vertex + kSkinnedVertex, pixelFragment.c_str(), error)) return false;
-    if (!m_skinnedOneBone.build("#define ONE_BONE 1\n" + vertex + kSkinnedVertex, fragment.c_str(), error))
-        return false;
+    if (!m_rigidPixel.build(pixel + vertex + kRigidVertex, pixelFragment, error)) return false;
+    if (!m_skinnedPixel.build(pixel + vertex + kSkinnedVertex, pixelFragment, error)) return false;
+    if (!m_skinnedOneBone.build("#define ONE_BONE 1\n" + vertex + kSkinnedVertex, fragment, error)) return false;
     const std::string depth = pixel + SunShadowMap::kDepthVertex;
-    if (!m_rigidDepth.build(depth + vertex + kRigidVertex, SunShadowMap::kDepthFragment, error)) return false;
-    if (!m_skinnedDepth.build(depth + vertex + kSkinnedVertex, SunShadowMap::kDepthFragment, error)) return false;
+    if (!m_rigidDepth.build(depth + vertex + kRigidVertex, SunShadowMap::kDepthFragment, error, false)) return false;
+    if (!m_skinnedDepth.build(depth + vertex + kSkinnedVertex, SunShadowMap::kDepthFragment, error, false)) return false;
     if (!m_particles.init(error)) return false;
     if (!m_sky.init(error)) return false;
     if (!m_blobShadows.init(error)) return false;
@@ -529,17 +542,17 @@ void SceneRenderer::bindInstances(const Batch& batch, std::size_t firstByte) {
 
 void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
     // Rigid batches first, then the rigs, then the rigs' coarsest copies following one bone
-    // a vertex: one program switch each.
+    // a vertex; within each, a switch where a batch with a texture follows one without.
     struct Pass {
         bool skinned;
         int fromLevel, toLevel;
-        Program* program;
+        Shading* shading;
     };
     const Pass passes[] = {{false, 0, kDetailLevels, m_activeRigid},
                            {true, 0, m_oneBoneFrom, m_activeSkinned},
                            {true, m_oneBoneFrom, kDetailLevels, m_activeOneBone}};
     for (const Pass& pass : passes) {
-        bool bound = false;
+        const Program* bound = nullptr;
         for (std::size_t index : m_order) {
             const Batch& batch = m_batches[index];
             if (batch.transparent != transparent || batch.skinned != pass.skinned) continue;
@@ -547,13 +560,12 @@ void SceneRenderer::drawBatches(bool transparent, SceneStats& stats) {
             for (int level = pass.fromLevel; level < pass.toLevel; ++level)
                 count += batch.levels[level] ? batch.visible[level] : 0;
             if (count == 0) continue;
-            Program& program = *pass.program;
-            if (!bound) {
+            const Program& program = pass.shading->forBatch(batch.texture != nullptr);
+            if (&program != bound) {
                 glUseProgram(program.program.id());
-                bound = true;
+                bound = &program;
             }
-            glUniform1i(program.textured, batch.texture ? 1 : 0);
-            glBindTexture(GL_TEXTURE_2D, batch.texture ? m_assets.texture(batch.texture) : m_assets.white());
+            if (batch.texture) glBindTexture(GL_TEXTURE_2D, m_assets.texture(batch.texture));
             for (int level = pass.fromLevel; level < pass.toLevel; ++level) {
                 if (!batch.levels[level] || batch.visible[level] == 0) continue;
                 const GpuMesh& gpu = m_assets.mesh(batch.levels[level]);
@@ -603,11 +615,11 @@ bool SceneRenderer::drawSunShadow(const engine::Camera& camera, engine::Vector3 
     scale.coarseBelow = kCoarseBelowPixels;
     scale.coarserBelow = kCoarserBelowPixels;
     cull(m_sunView.planes, m_sunView.focus, scale, pass);
-    Program* rigid = m_activeRigid;
-    Program* skinned = m_activeSkinned;
+    Shading* rigid = m_activeRigid;
+    Shading* skinned = m_activeSkinned;
     m_activeRigid = &m_rigidDepth;
     m_activeSkinned = m_activeOneBone = &m_skinnedDepth;
-    for (Program* program : {m_activeRigid, m_activeSkinned}) {
+    for (Program* program : programsOf({m_activeRigid, m_activeSkinned})) {
         glUseProgram(program->program.id());
         glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, m_sunView.viewProjection.m);
         glUniform1i(program->bones, 1);
@@ -681,7 +693,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
     m_oneBoneFrom = perPixel ? kDetailLevels : low ? 1 : 2;
     m_activeRigid = perPixel ? &m_rigidPixel : &m_rigid;
     m_activeSkinned = perPixel ? &m_skinnedPixel : &m_skinned;
-    for (Program* program : {m_activeRigid, m_activeSkinned, &m_skinnedOneBone}) {
+    for (Program* program : programsOf({m_activeRigid, m_activeSkinned, &m_skinnedOneBone})) {
         glUseProgram(program->program.id());
         glUniform1i(program->texture, 0);
         glUniform1i(program->bones, 1);
@@ -753,7 +765,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
             fogStart = std::min(fogStart, fogEnd * 0.4f);
         }
         engine::Color fogColour = sky && !camera->orthographic ? dimmed(sky->horizon, brightness) : bg;
-        for (Program* program : {m_activeRigid, m_activeSkinned, &m_skinnedOneBone}) {
+        for (Program* program : programsOf({m_activeRigid, m_activeSkinned, &m_skinnedOneBone})) {
             glUseProgram(program->program.id());
             glUniformMatrix4fv(program->viewProjection, 1, GL_FALSE, viewProjection.m);
             glUniform3f(program->cameraPosition, eye.x, eye.y, eye.z);

@@ -20,6 +20,7 @@
 // coarse copy; the minimap's straight-down view counts pixels the same way.
 
 #include <cstddef>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <map>
@@ -111,9 +112,18 @@ private:
     struct Program {
         ShaderProgram program;
         int viewProjection = -1, texture = -1, ambient = -1, lightCount = -1, lightPosition = -1, lightColor = -1,
-            cameraPosition = -1, fogColor = -1, fog = -1, bones = -1, textured = -1, ambientGround = -1;
+            cameraPosition = -1, fogColor = -1, fog = -1, bones = -1, ambientGround = -1;
         bool build(const std::string& vertex, const char* fragment, std::string& error);
     };
+    /// One way of shading, built twice: untextured batches get the twin that samples no
+    /// texture (a software rasteriser samples a texture in a branch it does not take).
+    struct Shading {
+        Program plain, textured;  // `textured` unbuilt where the fragment samples nothing
+        bool build(const std::string& vertex, const std::string& fragment, std::string& error, bool sampled = true);
+        Program& forBatch(bool hasTexture) { return hasTexture && textured.program.id() ? textured : plain; }
+    };
+    /// The built programs of these shadings, for setting their uniforms alike.
+    static std::vector<Program*> programsOf(std::initializer_list<Shading*> shadings);
     static constexpr int kInstanceFloats = 24;
     static constexpr int kSkinnedFloats = 28;  // and the first bone's row in the bone texture
 
@@ -139,14 +149,14 @@ private:
     void drawParticles(engine::World& world, const engine::Matrix4x4& viewProjection, const engine::Transform& camera,
                        engine::Color fog, float fogStart, float fogEnd, float brightness, SceneStats& stats);
 
-    Program m_rigid, m_skinned;
-    Program m_rigidPixel, m_skinnedPixel;  // the same, lit per pixel (high quality)
-    Program m_skinnedOneBone;  // rigs' coarse copies: one bone a vertex, lit per vertex
+    Shading m_rigid, m_skinned;
+    Shading m_rigidPixel, m_skinnedPixel;  // the same, lit per pixel (high quality)
+    Shading m_skinnedOneBone;  // rigs' coarse copies: one bone a vertex, lit per vertex
     int m_oneBoneFrom = 2;     // the first level of detail drawn with it
-    Program m_rigidDepth, m_skinnedDepth;  // the sun's shadow-map pass
-    Program* m_activeRigid = &m_rigid;
-    Program* m_activeSkinned = &m_skinned;
-    Program* m_activeOneBone = &m_skinnedOneBone;
+    Shading m_rigidDepth, m_skinnedDepth;  // the sun's shadow-map pass
+    Shading* m_activeRigid = &m_rigid;
+    Shading* m_activeSkinned = &m_skinned;
+    Shading* m_activeOneBone = &m_skinnedOneBone;
     ParticleRenderer m_particles;
     SkyRenderer m_sky;
     BlobShadowRenderer m_blobShadows;

@@ -310,7 +310,7 @@ void UiRenderer::drawImage(engine::GameObject& object, engine::Rect r, float alp
                                                        : nullptr;
             button && !button->interactable)
             c.a *= 0.55f;
-        drawIcon(*m_list, icon->shape, r, colourOf(c, alpha));
+        drawIcon(*m_list, icon->shape, r, colourOf(c, alpha), icon->angle);
     }
     auto* image = liveComponent<engine::Image>(object);
     if (!image || r.width <= 0 || r.height <= 0) return;

@@ -98,7 +98,7 @@ void drawPanel(ImDrawList& list, engine::Rect r, ImU32 colour, float rounding, b
     list.AddRectFilled(min, max, colour, rounding);
 }
 
-void drawIcon(ImDrawList& list, engine::Icon::Shape shape, engine::Rect r, ImU32 colour) {
+void drawIcon(ImDrawList& list, engine::Icon::Shape shape, engine::Rect r, ImU32 colour, float angle) {
     using Shape = engine::Icon::Shape;
     const float h = std::min(r.width, r.height) / 2 * 0.9f;
     if (h <= 0) return;
@@ -192,6 +192,16 @@ void drawIcon(ImDrawList& list, engine::Icon::Shape shape, engine::Rect r, ImU32
         case Shape::Play:
             list.AddTriangleFilled(at(-0.45f, -0.7f), at(-0.45f, 0.7f), at(0.7f, 0), colour);
             break;
+        case Shape::Arrow: {
+            // A notched arrowhead, its tip up before it turns (clockwise on the screen, y down).
+            const float a = angle * kPi / 180, cs = std::cos(a), sn = std::sin(a);
+            auto turned = [&](float x, float y) { return at(x * cs - y * sn, x * sn + y * cs); };
+            // The notch cuts deep, so the point reads as the tip at a glance, not as a triangle's base.
+            const ImVec2 tip = turned(0, -0.95f), notch = turned(0, 0.3f);
+            list.AddTriangleFilled(tip, turned(-0.6f, 0.85f), notch, colour);
+            list.AddTriangleFilled(tip, notch, turned(0.6f, 0.85f), colour);
+            break;
+        }
     }
 }
 

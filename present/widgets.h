@@ -35,6 +35,6 @@ void drawFittedText(ImDrawList& list, const ImFont& font, const FittedText& fitt
 void drawPanel(ImDrawList& list, engine::Rect r, ImU32 colour, float rounding, bool shaded, float alpha);
 
 /// `shape` in the largest square centred in `r`, in `colour`.
-void drawIcon(ImDrawList& list, engine::Icon::Shape shape, engine::Rect r, ImU32 colour);
+void drawIcon(ImDrawList& list, engine::Icon::Shape shape, engine::Rect r, ImU32 colour, float angle = 0);
 
 }  // namespace present

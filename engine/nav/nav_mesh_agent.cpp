@@ -32,7 +32,7 @@ void NavMeshAgent::setStoppingDistance(float distance) {
 }
 
 bool NavMeshAgent::setDestination(Vector3 destination) {
-    if (!std::isfinite(destination.x) || !std::isfinite(destination.y) || !std::isfinite(destination.z)) {
+    if (!finite(destination)) {
         Log::error("NavMeshAgent on \"" + name() + "\": destination must be finite");
         return false;
     }

@@ -89,7 +89,7 @@ Vector3 CharacterController::slide(Vector3 from, Vector3 motion, int iterations,
 }
 
 unsigned CharacterController::move(Vector3 motion) {
-    if (!std::isfinite(motion.x) || !std::isfinite(motion.y) || !std::isfinite(motion.z)) {
+    if (!finite(motion)) {
         Log::error("CharacterController on \"" + name() + "\": motion must be finite");
         return kNone;
     }

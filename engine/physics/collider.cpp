@@ -20,7 +20,7 @@ void Collider::setIsTrigger(bool trigger) {
 }
 
 void Collider::setCenter(Vector3 center) {
-    if (!std::isfinite(center.x) || !std::isfinite(center.y) || !std::isfinite(center.z)) {
+    if (!finite(center)) {
         Log::error(typeName() + " on \"" + name() + "\": centre must be finite");
         return;
     }

@@ -13,7 +13,7 @@ namespace {
 std::string fault(const CollisionMesh& mesh, bool convex) {
     if (mesh.vertices.empty()) return "it has no vertices";
     for (Vector3 v : mesh.vertices)
-        if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) return "a vertex is not finite";
+        if (!finite(v)) return "a vertex is not finite";
     if (convex && mesh.indices.empty()) return "";
     if (mesh.indices.empty()) return "it has no triangles";
     if (mesh.indices.size() % 3 != 0)

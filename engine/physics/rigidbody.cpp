@@ -24,7 +24,7 @@ Rigidbody::~Rigidbody() {
     if (m_record && m_world) m_world->rigidbodyLeft(*this);
 }
 
-bool Rigidbody::usable(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+bool Rigidbody::usable(Vector3 v) { return finite(v); }
 
 void Rigidbody::changed() {
     if (m_world) m_world->rigidbodyChanged(*this);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 
 #include "engine/render/mesh_simplify.h"
@@ -32,10 +33,6 @@ bool keepEncoded(tinygltf::Image* image, const int, std::string*, std::string*, 
     return true;
 }
 
-struct Fail : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
-
 int componentsOf(int type) {
     switch (type) {
         case TINYGLTF_TYPE_SCALAR: return 1;
@@ -59,32 +56,52 @@ int bytesOf(int componentType) {
     }
 }
 
+// Accessors with no buffer view stand for zeros; past this many elements the
+// file asks for memory no model needs.
+constexpr std::size_t kMaxZeroElements = std::size_t{1} << 24;
+
 // An accessor read as floats (normalised integers scaled to 0..1 or -1..1,
 // plain integers as their values), each element `components` wide. Every
 // read is checked against its buffer: a file cannot make us read past it.
-std::vector<float> readAccessor(const tinygltf::Model& model, int index, int components, const char* what) {
-    if (index < 0 || static_cast<std::size_t>(index) >= model.accessors.size())
-        throw Fail(std::string(what) + " names no accessor");
+// A fault gives nothing and says why in `why`.
+std::optional<std::vector<float>> readAccessor(const tinygltf::Model& model, int index, int components,
+                                               const char* what, std::string& why) {
+    auto refuse = [&](const char* fault) {
+        why = std::string(what) + fault;
+        return std::nullopt;
+    };
+    if (index < 0 || static_cast<std::size_t>(index) >= model.accessors.size()) return refuse(" names no accessor");
     const tinygltf::Accessor& a = model.accessors[static_cast<std::size_t>(index)];
-    if (componentsOf(a.type) != components) throw Fail(std::string(what) + " has the wrong element type");
+    if (componentsOf(a.type) != components) return refuse(" has the wrong element type");
     const int size = bytesOf(a.componentType);
-    if (size == 0) throw Fail(std::string(what) + " has an unknown component type");
-    if (a.sparse.isSparse) throw Fail(std::string(what) + " is sparse, which is not supported");
-    std::vector<float> out(a.count * static_cast<std::size_t>(components), 0.0f);
-    if (a.bufferView < 0) return out;  // all zeros, as the format says
-    if (static_cast<std::size_t>(a.bufferView) >= model.bufferViews.size())
-        throw Fail(std::string(what) + " names no buffer view");
+    if (size == 0) return refuse(" has an unknown component type");
+    if (a.sparse.isSparse) return refuse(" is sparse, which is not supported");
+    if (a.bufferView < 0) {
+        // All zeros, as the format says.
+        if (a.count > kMaxZeroElements) return refuse(" has no buffer view and too many elements");
+        return std::vector<float>(a.count * static_cast<std::size_t>(components), 0.0f);
+    }
+    if (static_cast<std::size_t>(a.bufferView) >= model.bufferViews.size()) return refuse(" names no buffer view");
     const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(a.bufferView)];
     if (view.buffer < 0 || static_cast<std::size_t>(view.buffer) >= model.buffers.size())
-        throw Fail(std::string(what) + " names no buffer");
+        return refuse(" names no buffer");
     const std::vector<unsigned char>& data = model.buffers[static_cast<std::size_t>(view.buffer)].data;
     const std::size_t element = static_cast<std::size_t>(size) * static_cast<std::size_t>(components);
     const std::size_t stride = view.byteStride ? view.byteStride : element;
     if (a.count > 0) {
-        std::size_t last = view.byteOffset + a.byteOffset + stride * (a.count - 1) + element;
-        if (last > view.byteOffset + view.byteLength || last > data.size() || stride < element)
-            throw Fail(std::string(what) + " reaches past its buffer");
+        // The last element must end inside both the view and the buffer. The
+        // file's offsets and count are any size: compared by subtraction so no
+        // sum can wrap around.
+        const std::size_t start = view.byteOffset, offset = a.byteOffset;
+        const std::size_t end = view.byteLength > data.size() || start > data.size() - view.byteLength
+                                    ? data.size()
+                                    : start + view.byteLength;
+        const bool fits = stride >= element && start <= end && offset <= end - start &&
+                          element <= end - start - offset &&
+                          a.count - 1 <= (end - start - offset - element) / stride;
+        if (!fits) return refuse(" reaches past its buffer");
     }
+    std::vector<float> out(a.count * static_cast<std::size_t>(components), 0.0f);
     const unsigned char* base = data.data() + view.byteOffset + a.byteOffset;
     for (std::size_t i = 0; i < a.count; ++i)
         for (int c = 0; c < components; ++c) {
@@ -117,18 +134,18 @@ std::vector<float> readAccessor(const tinygltf::Model& model, int index, int com
                     break;
                 }
             }
-            if (!std::isfinite(v)) throw Fail(std::string(what) + " holds a value that is not a finite number");
+            if (!std::isfinite(v)) return refuse(" holds a value that is not a finite number");
             out[i * static_cast<std::size_t>(components) + static_cast<std::size_t>(c)] = v;
         }
     return out;
 }
 
-std::vector<std::uint32_t> readIndices(const tinygltf::Model& model, int index) {
-    const tinygltf::Accessor& a = model.accessors.at(static_cast<std::size_t>(index));
-    if (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT) {
+std::optional<std::vector<std::uint32_t>> readIndices(const tinygltf::Model& model, int index, std::string& why) {
+    std::optional<std::vector<float>> values = readAccessor(model, index, 1, "indices", why);  // checks the ranges
+    if (!values) return std::nullopt;
+    const tinygltf::Accessor& a = model.accessors[static_cast<std::size_t>(index)];
+    if (a.componentType == TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT && a.bufferView >= 0) {
         // Floats cannot hold every 32-bit index: read these directly.
-        std::vector<float> probe = readAccessor(model, index, 1, "indices");  // checks the ranges
-        (void)probe;
         const tinygltf::BufferView& view = model.bufferViews[static_cast<std::size_t>(a.bufferView)];
         const auto& data = model.buffers[static_cast<std::size_t>(view.buffer)].data;
         std::size_t stride = view.byteStride ? view.byteStride : 4;
@@ -137,10 +154,9 @@ std::vector<std::uint32_t> readIndices(const tinygltf::Model& model, int index) 
             std::memcpy(&out[i], data.data() + view.byteOffset + a.byteOffset + i * stride, 4);
         return out;
     }
-    std::vector<float> values = readAccessor(model, index, 1, "indices");
     std::vector<std::uint32_t> out;
-    out.reserve(values.size());
-    for (float v : values) out.push_back(static_cast<std::uint32_t>(v));
+    out.reserve(values->size());
+    for (float v : *values) out.push_back(static_cast<std::uint32_t>(v));
     return out;
 }
 
@@ -220,42 +236,58 @@ std::shared_ptr<const Material> materialOf(const tinygltf::Model& model, int ind
     return slot;
 }
 
+// One primitive as a mesh. Null with `why` empty: not triangles, left out;
+// null with a reason in `why`: the file is refused.
 std::shared_ptr<const Mesh> primitiveMesh(const tinygltf::Model& model, const tinygltf::Primitive& primitive,
-                                          const std::string& name, const tinygltf::Skin* skin, const Matrix4x4& place) {
+                                          const std::string& name, const tinygltf::Skin* skin, const Matrix4x4& place,
+                                          std::string& why) {
     if (primitive.mode != TINYGLTF_MODE_TRIANGLES && primitive.mode != -1) return nullptr;
     auto attribute = [&](const char* key) {
         auto it = primitive.attributes.find(key);
         return it == primitive.attributes.end() ? -1 : it->second;
     };
-    if (attribute("POSITION") < 0) throw Fail(name + ": a primitive has no positions");
+    auto refuse = [&](std::string fault) {
+        why = std::move(fault);
+        return nullptr;
+    };
+    if (attribute("POSITION") < 0) return refuse(name + ": a primitive has no positions");
     Mesh::Data data;
     data.name = name;
-    std::vector<float> p = readAccessor(model, attribute("POSITION"), 3, "POSITION");
-    const std::size_t n = p.size() / 3;
-    for (std::size_t i = 0; i < n; ++i) data.positions.push_back({p[i * 3], p[i * 3 + 1], p[i * 3 + 2]});
+    std::optional<std::vector<float>> p = readAccessor(model, attribute("POSITION"), 3, "POSITION", why);
+    if (!p) return nullptr;
+    const std::size_t n = p->size() / 3;
+    for (std::size_t i = 0; i < n; ++i) data.positions.push_back({(*p)[i * 3], (*p)[i * 3 + 1], (*p)[i * 3 + 2]});
     if (attribute("NORMAL") >= 0) {
-        std::vector<float> v = readAccessor(model, attribute("NORMAL"), 3, "NORMAL");
-        for (std::size_t i = 0; i < v.size() / 3; ++i) data.normals.push_back({v[i * 3], v[i * 3 + 1], v[i * 3 + 2]});
+        std::optional<std::vector<float>> v = readAccessor(model, attribute("NORMAL"), 3, "NORMAL", why);
+        if (!v) return nullptr;
+        for (std::size_t i = 0; i < v->size() / 3; ++i)
+            data.normals.push_back({(*v)[i * 3], (*v)[i * 3 + 1], (*v)[i * 3 + 2]});
     }
     if (attribute("TEXCOORD_0") >= 0) {
-        std::vector<float> v = readAccessor(model, attribute("TEXCOORD_0"), 2, "TEXCOORD_0");
-        for (std::size_t i = 0; i < v.size() / 2; ++i) data.uvs.push_back({v[i * 2], 1.0f - v[i * 2 + 1]});
+        std::optional<std::vector<float>> v = readAccessor(model, attribute("TEXCOORD_0"), 2, "TEXCOORD_0", why);
+        if (!v) return nullptr;
+        for (std::size_t i = 0; i < v->size() / 2; ++i) data.uvs.push_back({(*v)[i * 2], 1.0f - (*v)[i * 2 + 1]});
     }
     if (primitive.indices >= 0) {
-        data.indices = readIndices(model, primitive.indices);
+        std::optional<std::vector<std::uint32_t>> indices = readIndices(model, primitive.indices, why);
+        if (!indices) return nullptr;
+        data.indices = std::move(*indices);
     } else {
         for (std::size_t i = 0; i < n; ++i) data.indices.push_back(static_cast<std::uint32_t>(i));
     }
     if (skin && attribute("JOINTS_0") >= 0 && attribute("WEIGHTS_0") >= 0) {
-        std::vector<float> joints = readAccessor(model, attribute("JOINTS_0"), 4, "JOINTS_0");
-        std::vector<float> weights = readAccessor(model, attribute("WEIGHTS_0"), 4, "WEIGHTS_0");
-        if (joints.size() != n * 4 || weights.size() != n * 4) throw Fail(name + ": joints or weights per vertex missing");
+        std::optional<std::vector<float>> joints = readAccessor(model, attribute("JOINTS_0"), 4, "JOINTS_0", why);
+        if (!joints) return nullptr;
+        std::optional<std::vector<float>> weights = readAccessor(model, attribute("WEIGHTS_0"), 4, "WEIGHTS_0", why);
+        if (!weights) return nullptr;
+        if (joints->size() != n * 4 || weights->size() != n * 4)
+            return refuse(name + ": joints or weights per vertex missing");
         for (std::size_t i = 0; i < n; ++i) {
             BoneWeight w;
             float sum = 0;
             for (int k = 0; k < 4; ++k) {
-                w.bones[k] = static_cast<int>(joints[i * 4 + k]);
-                w.weights[k] = std::max(weights[i * 4 + k], 0.0f);
+                w.bones[k] = static_cast<int>((*joints)[i * 4 + k]);
+                w.weights[k] = std::max((*weights)[i * 4 + k], 0.0f);
                 if (w.weights[k] == 0) w.bones[k] = 0;
                 sum += w.weights[k];
             }
@@ -266,15 +298,19 @@ std::shared_ptr<const Mesh> primitiveMesh(const tinygltf::Model& model, const ti
             data.boneWeights.push_back(w);
         }
         for (int joint : skin->joints) {
-            if (joint < 0 || static_cast<std::size_t>(joint) >= model.nodes.size()) throw Fail(name + ": a joint names no node");
+            if (joint < 0 || static_cast<std::size_t>(joint) >= model.nodes.size())
+                return refuse(name + ": a joint names no node");
             data.boneNames.push_back(model.nodes[static_cast<std::size_t>(joint)].name);
         }
         if (skin->inverseBindMatrices >= 0) {
-            std::vector<float> m = readAccessor(model, skin->inverseBindMatrices, 16, "inverseBindMatrices");
-            if (m.size() != skin->joints.size() * 16) throw Fail(name + ": one inverse bind matrix per joint expected");
+            std::optional<std::vector<float>> m =
+                readAccessor(model, skin->inverseBindMatrices, 16, "inverseBindMatrices", why);
+            if (!m) return nullptr;
+            if (m->size() != skin->joints.size() * 16)
+                return refuse(name + ": one inverse bind matrix per joint expected");
             for (std::size_t j = 0; j < skin->joints.size(); ++j) {
                 Matrix4x4 bind;
-                std::memcpy(bind.m, &m[j * 16], sizeof bind.m);
+                std::memcpy(bind.m, &(*m)[j * 16], sizeof bind.m);
                 data.bindPoses.push_back(bind);
             }
         } else {
@@ -295,10 +331,12 @@ std::shared_ptr<const Mesh> primitiveMesh(const tinygltf::Model& model, const ti
             }
         }
     }
+    // Mesh::create throws at data it cannot hold (an index past the vertices,
+    // a bone the skin lacks); here that is the file's fault, so it is a reason.
     try {
         return withCoarseCopy(Mesh::create(std::move(data)));
     } catch (const std::invalid_argument& e) {
-        throw Fail(e.what());
+        return refuse(e.what());
     }
 }
 
@@ -342,65 +380,70 @@ GltfLoadResult loadGltf(std::span<const std::uint8_t> bytes, const std::string& 
         while (!result.error.empty() && (result.error.back() == '\n' || result.error.back() == ' ')) result.error.pop_back();
         return result;
     }
-    try {
-        Materials materials;
-        materials.made.resize(model.materials.size());
-        materials.pictures.resize(model.images.size());
-        materials.tried.assign(model.images.size(), 0);
-        std::vector<Matrix4x4> world(model.nodes.size());
-        std::vector<char> seen(model.nodes.size(), 0);
-        std::function<void(int, const Matrix4x4&, int)> visit = [&](int index, const Matrix4x4& parent, int depth) {
-            if (index < 0 || static_cast<std::size_t>(index) >= model.nodes.size()) throw Fail("a node names no node");
-            if (seen[static_cast<std::size_t>(index)] || depth > 256) throw Fail("the node hierarchy loops");
-            seen[static_cast<std::size_t>(index)] = 1;
-            const tinygltf::Node& node = model.nodes[static_cast<std::size_t>(index)];
-            Matrix4x4 here = parent * localMatrix(node);
-            world[static_cast<std::size_t>(index)] = here;
-            if (node.mesh >= 0) {
-                if (static_cast<std::size_t>(node.mesh) >= model.meshes.size()) throw Fail("a node names no mesh");
-                const tinygltf::Mesh& mesh = model.meshes[static_cast<std::size_t>(node.mesh)];
-                const tinygltf::Skin* skin = nullptr;
-                if (node.skin >= 0) {
-                    if (static_cast<std::size_t>(node.skin) >= model.skins.size()) throw Fail("a node names no skin");
-                    skin = &model.skins[static_cast<std::size_t>(node.skin)];
-                }
-                std::string name = !mesh.name.empty() ? mesh.name : !node.name.empty() ? node.name
-                                                                                          : "mesh " + std::to_string(node.mesh);
-                for (std::size_t p = 0; p < mesh.primitives.size(); ++p) {
-                    std::string partName = p == 0 ? name : name + "/" + std::to_string(p);
-                    auto made = primitiveMesh(model, mesh.primitives[p], partName, skin, here);
-                    if (!made) {
-                        result.model.warnings.push_back(source + ": " + partName + ": not triangles, left out");
-                        continue;
-                    }
-                    result.model.parts.push_back(
-                        {partName, made, materialOf(model, mesh.primitives[p].material, source, materials, result.model.warnings)});
-                }
+    Materials materials;
+    materials.made.resize(model.materials.size());
+    materials.pictures.resize(model.images.size());
+    materials.tried.assign(model.images.size(), 0);
+    std::vector<char> seen(model.nodes.size(), 0);
+    std::string why;
+    auto refuse = [&](const char* fault) {
+        why = fault;
+        return false;
+    };
+    // Walks a node and its children; false (with `why`) stops the whole read.
+    std::function<bool(int, const Matrix4x4&, int)> visit = [&](int index, const Matrix4x4& parent, int depth) {
+        if (index < 0 || static_cast<std::size_t>(index) >= model.nodes.size()) return refuse("a node names no node");
+        if (seen[static_cast<std::size_t>(index)] || depth > 256) return refuse("the node hierarchy loops");
+        seen[static_cast<std::size_t>(index)] = 1;
+        const tinygltf::Node& node = model.nodes[static_cast<std::size_t>(index)];
+        Matrix4x4 here = parent * localMatrix(node);
+        if (node.mesh >= 0) {
+            if (static_cast<std::size_t>(node.mesh) >= model.meshes.size()) return refuse("a node names no mesh");
+            const tinygltf::Mesh& mesh = model.meshes[static_cast<std::size_t>(node.mesh)];
+            const tinygltf::Skin* skin = nullptr;
+            if (node.skin >= 0) {
+                if (static_cast<std::size_t>(node.skin) >= model.skins.size()) return refuse("a node names no skin");
+                skin = &model.skins[static_cast<std::size_t>(node.skin)];
             }
-            for (int child : node.children) visit(child, here, depth + 1);
-        };
-        std::vector<int> roots;
-        int scene = model.defaultScene >= 0 ? model.defaultScene : 0;
-        if (static_cast<std::size_t>(scene) < model.scenes.size()) {
-            roots = model.scenes[static_cast<std::size_t>(scene)].nodes;
-        } else {
-            // No scene: every node nobody parents is a root.
-            std::vector<char> child(model.nodes.size(), 0);
-            for (const auto& node : model.nodes)
-                for (int c : node.children)
-                    if (c >= 0 && static_cast<std::size_t>(c) < child.size()) child[static_cast<std::size_t>(c)] = 1;
-            for (std::size_t i = 0; i < model.nodes.size(); ++i)
-                if (!child[i]) roots.push_back(static_cast<int>(i));
+            std::string name = !mesh.name.empty() ? mesh.name : !node.name.empty() ? node.name
+                                                                                      : "mesh " + std::to_string(node.mesh);
+            for (std::size_t p = 0; p < mesh.primitives.size(); ++p) {
+                std::string partName = p == 0 ? name : name + "/" + std::to_string(p);
+                auto made = primitiveMesh(model, mesh.primitives[p], partName, skin, here, why);
+                if (!why.empty()) return false;
+                if (!made) {
+                    result.model.warnings.push_back(source + ": " + partName + ": not triangles, left out");
+                    continue;
+                }
+                result.model.parts.push_back(
+                    {partName, made, materialOf(model, mesh.primitives[p].material, source, materials, result.model.warnings)});
+            }
         }
-        for (int root : roots) visit(root, Matrix4x4{}, 0);
-        for (std::size_t m = 0; m < model.materials.size(); ++m)
-            result.model.materials.push_back(
-                materialOf(model, static_cast<int>(m), source, materials, result.model.warnings));
-    } catch (const std::exception& e) {
-        result.model.parts.clear();
-        result.error = source + ": " + e.what();
-        return result;
+        for (int child : node.children)
+            if (!visit(child, here, depth + 1)) return false;
+        return true;
+    };
+    std::vector<int> roots;
+    int scene = model.defaultScene >= 0 ? model.defaultScene : 0;
+    if (static_cast<std::size_t>(scene) < model.scenes.size()) {
+        roots = model.scenes[static_cast<std::size_t>(scene)].nodes;
+    } else {
+        // No scene: every node nobody parents is a root.
+        std::vector<char> child(model.nodes.size(), 0);
+        for (const auto& node : model.nodes)
+            for (int c : node.children)
+                if (c >= 0 && static_cast<std::size_t>(c) < child.size()) child[static_cast<std::size_t>(c)] = 1;
+        for (std::size_t i = 0; i < model.nodes.size(); ++i)
+            if (!child[i]) roots.push_back(static_cast<int>(i));
     }
+    for (int root : roots)
+        if (!visit(root, Matrix4x4{}, 0)) {
+            result.model.parts.clear();
+            result.error = source + ": " + why;
+            return result;
+        }
+    for (std::size_t m = 0; m < model.materials.size(); ++m)
+        result.model.materials.push_back(materialOf(model, static_cast<int>(m), source, materials, result.model.warnings));
     if (result.model.parts.empty()) {
         result.error = source + ": holds no triangle mesh";
         return result;

@@ -127,9 +127,11 @@ void registerUiClasses(PropertyRegistry& r) {
     r.add<ActiveSwitch>("ActiveSwitch", "Behaviour").field("target", &ActiveSwitch::target);
     r.add<ShowWhileActive>("ShowWhileActive", "Behaviour").field("target", &ShowWhileActive::target);
     r.add<HideWhenShown>("HideWhenShown", "Behaviour").field("targets", &HideWhenShown::targets);
-    r.add<Icon>("Icon", "Graphic").field(
-        "shape", &Icon::shape,
-        enumType({"Heart", "Ammo", "Skull", "Coins", "Star", "StarOutline", "Pause", "Close", "Gear", "Lock", "Play"}));
+    r.add<Icon>("Icon", "Graphic")
+        .field("shape", &Icon::shape,
+               enumType({"Heart", "Ammo", "Skull", "Coins", "Star", "StarOutline", "Pause", "Close", "Gear", "Lock", "Play",
+                         "Arrow"}))
+        .field("angle", &Icon::angle);
     r.add<Text>("Text", "Graphic")
         .field("text", &Text::text)
         .field("fontSize", &Text::fontSize)

@@ -9,6 +9,7 @@
 #include "engine/render/camera.h"
 #include "engine/render/camera_view.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/icon.h"
 #include "engine/ui/rect_transform.h"
 #include "kits/shooter/health.h"
 #include "kits/shooter/hero_motor.h"
@@ -83,8 +84,12 @@ void CombatFeedback::LateUpdate() {
             right.y = ahead.y = 0;
             float x = engine::Vector3::dot(to, right.normalized()), y = engine::Vector3::dot(to, ahead.normalized());
             float length = std::hypot(x, y);
-            if (length > 1e-3f)
+            if (length > 1e-3f) {
                 if (auto* r = rectOf(marker)) r->setAnchoredPosition({x / length * markerRadius, y / length * markerRadius});
+                // An arrowhead on the ring points out toward the shooter.
+                if (auto* icon = marker->getComponent<engine::Icon>())
+                    icon->angle = std::atan2(x, y) * 180 / 3.14159265f;
+            }
         }
     }
     if (engine::CanvasGroup* warning = lowHealth.get()) {

@@ -7,7 +7,8 @@
 //    lands on something with health;
 //  - the damage flash, red at the screen's edges, fading over `flashSeconds`
 //    after the hero is hit, and the direction marker on a ring round the
-//    centre toward the one who shot (in the camera's frame), for `markerSeconds`;
+//    centre toward the one who shot (in the camera's frame), for `markerSeconds`,
+//    an Icon on it turned to point out at him;
 //  - the low-health warning while the hero lives below `lowHealthFraction`.
 // It reads the hero (HeroMotor::instance) each LateUpdate and only moves and
 // shows its own interface objects; unset ones are simply not shown.

@@ -235,6 +235,8 @@ TEST_F(MainSceneContentTest, EveryStripsMissionPlacesTheHeroAndEverySoldierAtTha
         engine::GameObject* point = manager->PlayerSpawnPoints[level].get();
         ASSERT_NE(point, nullptr);
         EXPECT_LT(engine::Vector3::distance(hero->transform().position(), point->transform().position()), 1e-3f);
+        // Only his place changes: he faces +z, down the open ground the city keeps ahead of each start.
+        EXPECT_GT(hero->transform().forward().z, 0.999f);
         starts.insert({static_cast<int>(point->transform().position().x), static_cast<int>(point->transform().position().z)});
         const auto& spawns = manager->_EnemySpawnPoints[level].SpwanPoint;
         ASSERT_EQ(spawns.size(), manager->enemyRagdoll.size());

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -149,6 +150,33 @@ TEST_F(LevelsTest, EveryLevelHasItsHeroSpawnAndAPlaceForEverySoldierSpreadingWit
         EXPECT_GT(std::min(maxX - minX, maxZ - minZ), 4.0f) << "level " << level << " stands in a row";
     }
     EXPECT_EQ(at("SpawnPoints/L" + std::to_string(kCampaignLevels)), nullptr);
+}
+
+TEST_F(LevelsTest, EachHeroStartLooksDownOpenGroundTowardTheFirstSquad) {
+    // A mission moves the hero and keeps his facing, +z as the scene sets him: what lies ahead of
+    // his start is the first thing the player sees.
+    const auto boxes = obstacles();
+    std::vector<Level> levels = levelsFromCity();
+    ASSERT_EQ(levels.size(), static_cast<std::size_t>(kCampaignLevels));
+    int facingAFight = 0;
+    for (int level = 0; level < kCampaignLevels; ++level) {
+        const Level& l = levels[level];
+        for (float ahead = 1; ahead <= 16; ahead += 0.5f) {
+            engine::Vector3 p = l.hero + engine::Vector3{0, 0, ahead};
+            for (const auto& [low, high] : boxes) {
+                float dx = std::max({low.x - p.x, 0.0f, p.x - high.x});
+                float dz = std::max({low.z - p.z, 0.0f, p.z - high.z});
+                ASSERT_GE(std::hypot(dx, dz), 1.0f) << "level " << level << " starts facing an obstacle " << ahead
+                                                     << " m ahead";
+            }
+        }
+        // Within 60 degrees of his facing and 40 m: a soldier he can see from the start.
+        facingAFight += std::any_of(l.enemies.begin(), l.enemies.end(), [&](engine::Vector3 e) {
+            float d = flatDistance(l.hero, e);
+            return d <= 40 && e.z - l.hero.z >= 0.5f * d;
+        });
+    }
+    EXPECT_GE(facingAFight, kCampaignLevels * 9 / 10) << "most missions start with a squad in front of the hero";
 }
 
 TEST_F(LevelsTest, TheLevelTableHoldsExactlyTheCitysSpawnPoints) {

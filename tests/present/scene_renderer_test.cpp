@@ -1,5 +1,6 @@
 // The scene as the cameras see it: where the ground, props and the minimap
-// land in the picture, the main texture with its offset, the lights, and the
+// land in the picture, the main texture with its offset (and untextured batches
+// beside textured ones), the lights, and the
 // draw calls staying flat as props are added.
 
 #include <gtest/gtest.h>
@@ -145,6 +146,31 @@ TEST_F(SceneRendererTest, TheMainTextureAndItsOffsetColourTheMesh) {
 
     own.setColor({0, 1, 0, 1});  // the colour tints the texture: red × green is black
     EXPECT_LT(sample(0.2f).r, 10);
+}
+
+TEST_F(SceneRendererTest, TexturedAndPlainBatchesInOneViewEachKeepTheirOwnLook) {
+    // Untextured batches are drawn by a program that samples nothing: whichever of the two
+    // is drawn first (the nearer), neither takes the other's program or picture.
+    auto texture = std::make_shared<engine::Texture2D>(2, 2);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) texture->setPixel(x, y, Color32{0, 255, 0, 255});
+    auto pictured = std::make_shared<engine::Material>("pictured");
+    pictured->setMainTexture(texture);
+    camera({0, 0, -10}, {0, 0, 0});
+    auto& plain = prop("Plain", engine::primitives::box({2, 2, 2}), flat({0.9f, 0.1f, 0.1f, 1}), {-2, 0, 0});
+    auto& textured = prop("Textured", engine::primitives::box({2, 2, 2}), pictured, {2, 0, 0});
+    for (bool texturedNearer : {true, false}) {
+        SCOPED_TRACE(texturedNearer ? "the textured box nearer" : "the plain box nearer");
+        plain.transform().setPosition({-2, 0, texturedNearer ? 3.0f : 0.0f});
+        textured.transform().setPosition({2, 0, texturedNearer ? 0.0f : 3.0f});
+        Picture p = render();
+        const int w = p.width, h = p.height;
+        EXPECT_GT(p.count(0, 0, w / 2, h, reddish), 300);
+        EXPECT_EQ(p.count(0, 0, w / 2, h, greenish), 0);
+        EXPECT_GT(p.count(w / 2, 0, w, h, greenish), 300);
+        EXPECT_EQ(p.count(w / 2, 0, w, h, reddish), 0);
+        EXPECT_EQ(lastStats.drawCalls, 2);
+    }
 }
 
 TEST_F(SceneRendererTest, LightsBrightenTheFacesTheyShineOn) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <span>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/gui.h"
+#include "engine/ui/icon.h"
 #include "engine/ui/image.h"
 #include "engine/ui/rect_transform.h"
 #include "engine/ui/scroll_rect.h"
@@ -116,6 +118,25 @@ TEST_F(UiRendererTest, ASpriteDecodedWhileRunningIsDrawnOnceItIsAssigned) {
     // 160 wide and 80 high around the centre (200, 200): rows 120..200 from the top, x 120..280.
     EXPECT_GT(picture.count(122, 122, 278, 198, near({0, 0, 220, 255}, 4)), 150 * 70);
     EXPECT_EQ(picture.count(120, 90, 280, 115, lit), 0) << "kept to its shape: nothing above the picture";
+}
+
+TEST_F(UiRendererTest, AnArrowIconPointsWhereItsAngleTurnsIt) {
+    // 100 units square round (320, 180): the arrowhead's tip reaches 0.95 of the half size (45) from the
+    // centre, its notch leaves the axis open on the other side.
+    auto& object = box("Arrow", {320, 180}, {100, 100});
+    auto& arrow = object.addComponent<engine::Icon>();
+    arrow.shape = engine::Icon::Shape::Arrow;
+    arrow.color = {1, 0, 0, 1};
+    for (float angle : {0.0f, 90.0f, 180.0f, -45.0f}) {
+        arrow.angle = angle;
+        Picture picture = render();
+        // Clockwise from up, in picture rows from the top.
+        const float a = angle * 3.14159265f / 180, dx = std::sin(a), dy = -std::cos(a), reach = 0.6f * 45;
+        EXPECT_TRUE(reddish(picture.at(static_cast<int>(320 + dx * reach), static_cast<int>(180 + dy * reach))))
+            << "the tip at " << angle;
+        EXPECT_FALSE(reddish(picture.at(static_cast<int>(320 - dx * reach), static_cast<int>(180 - dy * reach))))
+            << "the notch behind it at " << angle;
+    }
 }
 
 TEST_F(UiRendererTest, CanvasGroupsFadeTheirWholeSubtree) {

@@ -251,14 +251,24 @@ def difficulty(level):
     return ((level - CAMPAIGN) * 2 % CAMPAIGN) / (CAMPAIGN - 1)
 
 
+HERO_VIEW = 16.0  # open ground ahead of a hero's start, metres
+PATROLLING = 9    # soldiers of a level with a patrol route, at least (when a few draws find them)
+PATROL_TRIES = 8
+
+
 def pick_levels(rng, points, obstacles):
+    # A mission moves the hero and leaves his facing (+z, the scene's) as it was: a start needs
+    # open ground ahead, so the player first sees the street and the fight, not a wall.
+    open_points = set(points)
+    steps = int(HERO_VIEW / LATTICE)
+    starts = [p for p in points if all((p[0], p[1] + LATTICE * k) in open_points for k in range(1, steps + 1))]
     heroes = []
     # Level 0 starts at the central crossing, the square the whole city is laid around.
     heroes.append((0.0, 0.0))
     while len(heroes) < LEVELS:
         best, best_gap = None, -1.0
         for _ in range(40):
-            p = points[rng.below(len(points))]
+            p = starts[rng.below(len(starts))]
             gap = min(math.hypot(p[0] - h[0], p[1] - h[1]) for h in heroes)
             if gap > best_gap:
                 best, best_gap = p, gap
@@ -324,47 +334,64 @@ def pick_levels(rng, points, obstacles):
 
     levels = []
     for level, hero in enumerate(heroes):
-        d = difficulty(level)
-        # Squads further and further out: the first holds 14-22 m from the hero and wakes
-        # when it sees him, the others wait deeper in the city. The higher the level, the
-        # more squads and the closer they follow each other (22 m apart at first, 12 m at the hundredth).
-        squads = 3 + int(round(2 * d))
-        gap = 22.0 - 10.0 * d
-        enemies, facings = [], []
-        widen = 0.0
-        while len(enemies) < SQUAD:
-            squad = len(enemies) * squads // SQUAD
-            near = 14.0 + squad * gap
-            far = min(near + 8.0 + widen, 84.0)
-            near = min(near, far - 8.0)
-            pool = cover_points if squad % 2 == 0 else street_points
-            centres = [p for p in pool if near <= math.hypot(p[0] - hero[0], p[1] - hero[1]) <= far]
-            if not centres:
-                widen += 4.0
-                continue
-            centre = centres[rng.below(len(centres))]
-            size = SQUAD * (squad + 1) // squads - len(enemies)
-            members = [p for p in points if 0 < math.hypot(p[0] - centre[0], p[1] - centre[1]) <= 6.0 and
-                       math.hypot(p[0] - hero[0], p[1] - hero[1]) >= 14.0]
-            placed = [centre] if all(math.hypot(centre[0] - e[0], centre[1] - e[1]) >= ENEMY_GAP for e in enemies) else []
-            while len(placed) < size:
-                ring = [p for p in members
-                        if all(math.hypot(p[0] - e[0], p[1] - e[1]) >= ENEMY_GAP for e in enemies + placed)]
-                if not ring:
-                    break
-                placed.append(ring[rng.below(len(ring))])
-            if len(placed) < size:
-                widen += 2.0
-                continue
-            for p in placed:
-                # Each watches outward from its squad, the way it would patrol.
-                dx, dz = p[0] - centre[0], p[1] - centre[1]
-                if abs(dx) + abs(dz) < 1e-6:
-                    dx, dz = centre[0] - hero[0], centre[1] - hero[1]
-                facings.append(round(math.degrees(math.atan2(dx, dz))) % 360)
-            enemies += placed
+        # A layout packed so tight that most soldiers have no room to patrol is drawn again.
+        for attempt in range(PATROL_TRIES):
+            d = difficulty(level)
+            # Squads further and further out: the first holds 14-22 m from the hero and wakes
+            # when it sees him, the others wait deeper in the city. The higher the level, the
+            # more squads and the closer they follow each other (22 m apart at first, 12 m at the hundredth).
+            squads = 3 + int(round(2 * d))
+            gap = 22.0 - 10.0 * d
+            enemies, facings = [], []
             widen = 0.0
-        routes = [patrol_route(e, f, enemies) for e, f in zip(enemies, facings)]
+            while len(enemies) < SQUAD:
+                # The squad the next soldier joins: squad s holds soldiers SQUAD*s//squads up to SQUAD*(s+1)//squads.
+                squad = max(k for k in range(squads) if SQUAD * k // squads <= len(enemies))
+                near = 14.0 + squad * gap
+                far = min(near + 8.0 + widen, 84.0)
+                near = min(near, far - 8.0)
+                pool = cover_points if squad % 2 == 0 else street_points
+                centres = [p for p in pool if near <= math.hypot(p[0] - hero[0], p[1] - hero[1]) <= far]
+                if squad == 0 and widen < 8.0:
+                    # The first squad stands in front of him (within 60 degrees of +z): by cover, else in the
+                    # street, else wherever it finds room.
+                    def in_front(q):
+                        return q[1] - hero[1] >= 0.5 * math.hypot(q[0] - hero[0], q[1] - hero[1])
+                    for options in (centres, [q for q in street_points if in_front(q) and
+                                              near <= math.hypot(q[0] - hero[0], q[1] - hero[1]) <= far]):
+                        ahead = [q for q in options if in_front(q)]
+                        if ahead:
+                            centres = ahead
+                            break
+                if not centres:
+                    widen += 4.0
+                    continue
+                centre = centres[rng.below(len(centres))]
+                size = SQUAD * (squad + 1) // squads - len(enemies)
+                members = [p for p in points if 0 < math.hypot(p[0] - centre[0], p[1] - centre[1]) <= 6.0 and
+                           math.hypot(p[0] - hero[0], p[1] - hero[1]) >= 14.0]
+                free = all(math.hypot(centre[0] - e[0], centre[1] - e[1]) >= ENEMY_GAP for e in enemies)
+                placed = [centre] if free else []
+                while len(placed) < size:
+                    ring = [p for p in members
+                            if all(math.hypot(p[0] - e[0], p[1] - e[1]) >= ENEMY_GAP for e in enemies + placed)]
+                    if not ring:
+                        break
+                    placed.append(ring[rng.below(len(ring))])
+                if len(placed) < size:
+                    widen += 2.0
+                    continue
+                for p in placed:
+                    # Each watches outward from its squad, the way it would patrol.
+                    dx, dz = p[0] - centre[0], p[1] - centre[1]
+                    if abs(dx) + abs(dz) < 1e-6:
+                        dx, dz = centre[0] - hero[0], centre[1] - hero[1]
+                    facings.append(round(math.degrees(math.atan2(dx, dz))) % 360)
+                enemies += placed
+                widen = 0.0
+            routes = [patrol_route(e, f, enemies) for e, f in zip(enemies, facings)]
+            if sum(r is not None for r in routes) >= PATROLLING:
+                break
         levels.append({"hero": hero, "enemies": enemies, "facings": facings, "routes": routes})
     return levels
 

@@ -142,6 +142,15 @@ TEST(GltfLoaderTest, DamagedFilesAreRefusedWithAReason) {
         {"a buffer in another file", edited([](gltf_files::Column& c) { c.document["buffers"][0]["uri"] = "../../etc/passwd"; }),
          "test.glb"},
         {"a node that loops", edited([](gltf_files::Column& c) { c.document["nodes"][1]["children"] = {0}; }), "test.glb"},
+        // Counts whose byte sizes wrap around a 64-bit sum, with and without a buffer behind them.
+        {"a count no buffer could hold",
+         edited([](gltf_files::Column& c) { c.document["accessors"][0]["count"] = std::uint64_t{1} << 62; }),
+         "POSITION reaches past its buffer"},
+        {"zeros past any model", edited([](gltf_files::Column& c) {
+             c.document["accessors"][1].erase("bufferView");
+             c.document["accessors"][1]["count"] = std::uint64_t{1} << 40;
+         }),
+         "NORMAL has no buffer view and too many elements"},
         {"no mesh at all", edited([](gltf_files::Column& c) {
              c.document["nodes"][2].erase("mesh");
              c.document["nodes"][2].erase("skin");

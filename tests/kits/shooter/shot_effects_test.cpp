@@ -12,6 +12,7 @@
 #include "engine/render/particle_emitter.h"
 #include "engine/core/asset_table.h"
 #include "engine/ui/canvas_group.h"
+#include "engine/ui/icon.h"
 #include "engine/ui/rect_transform.h"
 #include "kits/input/axes.h"
 #include "kits/shooter/combat_feedback.h"
@@ -182,6 +183,8 @@ protected:
         auto& marker = engine::createUIObject("HitMarker", &overlay.transform());
         auto& flash = engine::createUIObject("Flash", &overlay.transform());
         auto& direction = engine::createUIObject("Direction", &overlay.transform());
+        arrow = &direction.addComponent<engine::Icon>();
+        arrow->shape = engine::Icon::Shape::Arrow;
         auto& low = engine::createUIObject("Low", &overlay.transform());
         hitMarker = &marker;
         flashObject = &flash;
@@ -197,6 +200,7 @@ protected:
         return static_cast<engine::RectTransform&>(world().find(path)->transform()).anchoredPosition();
     }
     kits::shooter::CombatFeedback* feedback = nullptr;
+    engine::Icon* arrow = nullptr;
     // Kept here: a hidden object is not found by path.
     engine::GameObject *hitMarker = nullptr, *flashObject = nullptr, *directionObject = nullptr, *lowObject = nullptr;
 };
@@ -243,6 +247,7 @@ TEST_F(CombatFeedbackTest, AHitShowsTheMarkerAndDamageFlashesAndPointsAtTheShoot
     EXPECT_TRUE(directionObject->activeSelf());
     engine::Vector2 where = static_cast<engine::RectTransform&>(directionObject->transform()).anchoredPosition();
     EXPECT_LT(where.x, -feedback->markerRadius * 0.9f) << "the marker sits toward the shooter, on the left";
+    EXPECT_NEAR(arrow->angle, -90, 1) << "and points left";
     run(2);
     EXPECT_FALSE(flashObject->activeSelf());
     EXPECT_FALSE(directionObject->activeSelf());
@@ -254,6 +259,34 @@ TEST_F(CombatFeedbackTest, AHitShowsTheMarkerAndDamageFlashesAndPointsAtTheShoot
     health(h).takeDamage(100);
     step();
     EXPECT_FALSE(lowObject->activeSelf()) << "not for a dead hero";
+}
+
+TEST_F(CombatFeedbackTest, TheDamageMarkerPointsAtTheShooterWhereverHeStands) {
+    // The camera looks along +z from behind the hero: ahead is up on the screen, +x is right.
+    auto& h = hero();
+    step();
+    struct Case {
+        const char* where;
+        engine::Vector3 from;
+        engine::Vector2 onRing;  // unit direction on the screen (y up)
+        float angle;             // degrees clockwise from up
+    };
+    const Case cases[] = {
+        {"ahead", {0, 0, 30}, {0, 1}, 0},
+        {"right", {25, 0, 0}, {1, 0}, 90},
+        {"behind", {0, 0, -30}, {0, -1}, 180},
+        {"ahead left", {-20, 0, 20}, {-0.7071f, 0.7071f}, -45},
+    };
+    for (const Case& c : cases) {
+        health(h).takeDamage(1, c.from);
+        step();
+        ASSERT_TRUE(directionObject->activeSelf()) << c.where;
+        engine::Vector2 at = static_cast<engine::RectTransform&>(directionObject->transform()).anchoredPosition();
+        EXPECT_NEAR(at.x, c.onRing.x * feedback->markerRadius, 2) << c.where;
+        EXPECT_NEAR(at.y, c.onRing.y * feedback->markerRadius, 2) << c.where;
+        // Behind is +180 or -180: the same arrow.
+        EXPECT_NEAR(std::remainder(arrow->angle - c.angle, 360.0f), 0, 1) << c.where;
+    }
 }
 
 }  // namespace
