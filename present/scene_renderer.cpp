@@ -292,9 +292,13 @@ constexpr float kCoarserBelowPixels = 12;
 // (the higher levels keep the figures above):
 // - coarse copies at twice those sizes (a figure beyond about 12 m, in the haze beyond 40 m),
 //   the coarse one already skinned by one bone a vertex;
-// - a nearer horizon: nothing beyond kLowDrawDistance, the fog closing in to end there.
+// - a nearer horizon: nothing beyond kLowDrawDistance, the fog closing in to end there;
+// - nothing whose bounding sphere is under 3 pixels across: on the minimap the guns, wheels
+//   and small props, specks that cost a mesh's every vertex each (people there are 5 pixels
+//   across, cars 10); in the street, small props deep in the fog.
 constexpr float kLowDetail = 2;
 constexpr float kLowDrawDistance = 150;
+constexpr float kLowDropBelowPixels = 1.5f;
 
 }  // namespace
 
@@ -479,12 +483,17 @@ void SceneRenderer::cull(const float planes[6][4], engine::Vector3 eye, const Sc
                 continue;
             }
             float distanceSquared = (b.centre - eye).sqrMagnitude();
+            // Compared squared, so no root per instance: pixels² against size² × distance².
+            const float pixels = b.radius * scale.pixelsPerUnit;
+            const float reach = scale.orthographic ? 1.0f : distanceSquared;
+            if (pixels * pixels < scale.dropBelow * scale.dropBelow * reach) {
+                ++stats.culled;
+                ++stats.tooSmall;
+                continue;
+            }
             batch.nearest = std::min(batch.nearest, distanceSquared);
             int level = 0;
             if (deepest > 0 && scale.pixelsPerUnit > 0) {
-                // Compared squared, so no root per instance: pixels² against size² × distance².
-                float pixels = b.radius * scale.pixelsPerUnit;
-                float reach = scale.orthographic ? 1.0f : distanceSquared;
                 if (pixels * pixels < scale.coarserBelow * scale.coarserBelow * reach)
                     level = 2;
                 else if (pixels * pixels < scale.coarseBelow * scale.coarseBelow * reach)
@@ -755,6 +764,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
                                   : static_cast<float>(h) / 2 / std::tan(camera->fieldOfView() * 3.14159265f / 360.0f);
         scale.coarseBelow = kCoarseBelowPixels * (low ? kLowDetail : 1);
         scale.coarserBelow = kCoarserBelowPixels * (low ? kLowDetail : 1);
+        scale.dropBelow = low ? kLowDropBelowPixels : 0;
         cull(frustum.planes, eye, scale, stats);
         // Orthographic views (maps) are not fogged; under a sky the air fades to its horizon.
         const bool skyDrawn = sky && !camera->orthographic && !camera->clearDepthOnly;
