@@ -232,6 +232,7 @@ void PhysicsWorld::Impl::buildBody(BodyRecord& body) {
 void PhysicsWorld::Impl::applyStructure() {
     structureDirty = false;
     ++structurePasses;
+    freshPairs.clear();  // shapes may go and their addresses come back
     // Work out who owns what first; shapes are freed only once no body uses them.
     const bool ownersMayMove = ownersLookedUpAt != bodyOnChanges || parentsLookedUpAt != Transform::parentChanges();
     ownersLookedUpAt = bodyOnChanges;
