@@ -190,11 +190,16 @@ POWERS = [
 ]
 
 
+# Upright, the centre of the lowest power button above the bottom edge: clear of the fire button's top (170).
+PORTRAIT_POWERS_BOTTOM = 212
+
+
 def power_button(index, name, text, key, target, operation, cooldown, colour):
     """A power on the display: the button runs it, PowerButton adds the key and the cool-down shade."""
-    # A column down the right edge, under the health button.
-    o = button(name, "%s  %s" % (key, text), target, operation, at=[-80, 40 - 72 * index], size=(150, 64),
-               anchor=RIGHT)
+    # A column down the right edge, under the health button. Upright, it stands on the bottom edge
+    # above the fire button, so the thumb's trigger lies under no power.
+    o = portrait(button(name, "%s  %s" % (key, text), target, operation, at=[-80, 40 - 72 * index], size=(150, 64),
+                        anchor=RIGHT), anchor=BOTTOM_RIGHT, at=[-80, PORTRAIT_POWERS_BOTTOM + 72 * (4 - index)])
     o["components"][1]["fields"]["color"] = colour
     o["components"].append({"class": "PowerButton", "fields": {
         "powerName": text, "key": key, "cooldown": cooldown, "fill": "Canvas/HUD/%s/Cooldown:Image" % name}})
@@ -487,7 +492,8 @@ def main():
          "components": [{"class": "HeroDeathHook"}], "children": [
             dict(back_button(button("Pause", "", MENU, "PauseButtonClick", anchor=TOP_RIGHT, at=[-80, -60],
                                     size=(64, 64))), children=[icon("Icon", "Pause", size=(40, 40))]),
-            button("HealthBoost", "Health", MANAGER, "HealthIncrease", anchor=RIGHT, at=[-80, 120], size=(150, 64)),
+            portrait(button("HealthBoost", "Health", MANAGER, "HealthIncrease", anchor=RIGHT, at=[-80, 120],
+                            size=(150, 64)), anchor=BOTTOM_RIGHT, at=[-80, PORTRAIT_POWERS_BOTTOM + 72 * 5]),
             # The thumb's trigger, left of the power column: held, it shoots as the left control key does.
             # Upright, in the bottom-right corner under the power column.
             portrait(ui("Fire", anchor=BOTTOM_RIGHT, at=[-270, 130], size=[150, 150], components=[
