@@ -140,8 +140,13 @@ def aim_canvas():
     shoots, the hit marker, the damage flash and the marker toward the shooter, the low-health warning."""
     white, red = [1, 1, 1, 0.9], [0.9, 0.08, 0.05, 1]
 
+    # Each white mark lies on a dark one a unit wider all round, so the crosshair reads on a white wall
+    # and a bright sky as well as on the street.
+    shade = [0.03, 0.03, 0.05, 0.6]
+
     def bar(name, size):
-        return ui(name, size=size, components=[{"class": "Image", "fields": {"color": white}}])
+        return ui(name, size=[size[0] + 2, size[1] + 2], components=[{"class": "Image", "fields": {"color": shade}}],
+                  children=[ui("Light", size=size, components=[{"class": "Image", "fields": {"color": white}}])])
 
     def edge(name, stretch, pivot, size):
         return ui(name, stretch=stretch, pivot=pivot, size=size,
@@ -154,7 +159,8 @@ def aim_canvas():
             "damageFlash": "Canvas/AimCanvas/DamageFlash:CanvasGroup",
             "damageMarker": "Canvas/AimCanvas/DamageMarker",
             "lowHealth": "Canvas/AimCanvas/LowHealth:CanvasGroup"}}], children=[
-        ui("Crosshair", size=[4, 4], components=[{"class": "Image", "fields": {"color": white}}], children=[
+        ui("Crosshair", size=[6, 6], components=[{"class": "Image", "fields": {"color": shade}}], children=[
+            ui("Dot", size=[4, 4], components=[{"class": "Image", "fields": {"color": white}}]),
             bar("Top", [3, 12]), bar("Bottom", [3, 12]), bar("Left", [12, 3]), bar("Right", [12, 3])]),
         icon("HitMarker", "Close", size=(30, 30), colour=(1, 0.25, 0.2, 1)),
         ui("DamageFlash", active=False, stretch=[[0, 0], [1, 1]], size=[0, 0],
