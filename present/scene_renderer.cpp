@@ -23,8 +23,9 @@ constexpr int kMaxLights = 8;
 
 // Lighting is worked out per vertex: the city is boxes and low rigs, whose
 // faces light evenly, and under a software rasteriser (llvmpipe) the per-pixel
-// loop over the lights was three quarters of the frame. Fog is per pixel: a
-// street is one box 220 m long, whose corners lie deep in the fog.
+// loop over the lights was three quarters of the frame. Fog goes by the depth
+// along the view, linear across a face, and is clamped per pixel: a street is
+// one 220 m box whose far corners lie deep in the fog, its near road clear.
 // The lights, summed: shared by the per-vertex shading (every level) and the
 // per-pixel one (high), which runs it in the fragment shader instead.
 const char* kLighting = R"(
@@ -69,9 +70,11 @@ layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aUvTransform;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
+uniform vec2 uFog;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vLight;
+out float vFog;
 out vec3 vWorld;
 out vec3 vNormal;
 vec3 normalOf(mat3 m, vec3 n) {
@@ -98,6 +101,8 @@ void shade(vec3 world, vec3 n) {
     }
     vColor = aColor;
     gl_Position = uViewProjection * vec4(world, 1.0);
+    // w is the depth along the view (1 for a map's orthographic view, whose fog starts far beyond).
+    vFog = (gl_Position.w - uFog.x) / max(uFog.y - uFog.x, 1e-3);
 #ifdef SUN_DEPTH
     SUN_DEPTH_SKIP
 #endif
@@ -141,12 +146,14 @@ const char* kFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vLight;
+in float vFog;
 in vec3 vWorld;
 in vec3 vNormal;
 uniform sampler2D uTexture;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
+#ifdef PER_PIXEL
 uniform vec3 uCameraPosition;
+#endif
 out vec4 fragColor;
 void main() {
     // Texture rows are stored top row first; uv v runs up from the bottom. Most of
@@ -166,8 +173,7 @@ void main() {
         lit += uLightColor[0].rgb * pow(max(dot(n, h), 0.0), 40.0) * 0.18 * (uShadowedLight == 0 ? sun : 1.0);
     }
 #endif
-    float fog = clamp((distance(vWorld, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    fragColor = vec4(mix(lit, uFogColor, fog), base.a);
+    fragColor = vec4(mix(lit, uFogColor, clamp(vFog, 0.0, 1.0)), base.a);
 }
 )";
 
