@@ -227,6 +227,7 @@ void BM_MissionPicture(benchmark::State& state) {
     state.counters["coarse"] = scene->stats.coarse;
     state.counters["cameras"] = scene->stats.cameras;
     state.counters["triangles"] = static_cast<double>(scene->stats.triangles);
+    state.counters["too_small"] = scene->stats.tooSmall;
     scene->keepPicture("mission_" + std::to_string(crowd.props) + "_" + std::to_string(crowd.cars) + "_" +
                        std::to_string(crowd.pedestrians));
 }
@@ -259,6 +260,7 @@ void BM_MissionPictureAtQuality(benchmark::State& state) {
     state.counters["main_thread_cpu_ms"] = mainThread * 1000;
     state.counters["raster_threads_cpu_ms"] = (all - mainThread) * 1000;
     state.counters["triangles"] = static_cast<double>(scene->stats.triangles);
+    state.counters["too_small"] = scene->stats.tooSmall;
     state.counters["median_frame_ms"] = median(frames) * 1000;
     state.counters["median_picture_ms"] = median(pictures) * 1000;
     state.counters["draw_calls"] = scene->stats.drawCalls;

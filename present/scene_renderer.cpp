@@ -23,8 +23,9 @@ constexpr int kMaxLights = 8;
 
 // Lighting is worked out per vertex: the city is boxes and low rigs, whose
 // faces light evenly, and under a software rasteriser (llvmpipe) the per-pixel
-// loop over the lights was three quarters of the frame. Fog is per pixel: a
-// street is one box 220 m long, whose corners lie deep in the fog.
+// loop over the lights was three quarters of the frame. Fog goes by the depth
+// along the view, linear across a face, and is clamped per pixel: a street is
+// one 220 m box whose far corners lie deep in the fog, its near road clear.
 // The lights, summed: shared by the per-vertex shading (every level) and the
 // per-pixel one (high), which runs it in the fragment shader instead.
 const char* kLighting = R"(
@@ -69,9 +70,11 @@ layout(location = 7) in vec4 aColor;
 layout(location = 8) in vec4 aUvTransform;
 uniform mat4 uViewProjection;
 uniform vec3 uCameraPosition;
+uniform vec2 uFog;
 out vec2 vUv;
 out vec4 vColor;
 out vec3 vLight;
+out float vFog;
 out vec3 vWorld;
 out vec3 vNormal;
 vec3 normalOf(mat3 m, vec3 n) {
@@ -98,6 +101,8 @@ void shade(vec3 world, vec3 n) {
     }
     vColor = aColor;
     gl_Position = uViewProjection * vec4(world, 1.0);
+    // w is the depth along the view (1 for a map's orthographic view, whose fog starts far beyond).
+    vFog = (gl_Position.w - uFog.x) / max(uFog.y - uFog.x, 1e-3);
 #ifdef SUN_DEPTH
     SUN_DEPTH_SKIP
 #endif
@@ -141,12 +146,14 @@ const char* kFragmentShader = R"(
 in vec2 vUv;
 in vec4 vColor;
 in vec3 vLight;
+in float vFog;
 in vec3 vWorld;
 in vec3 vNormal;
 uniform sampler2D uTexture;
 uniform vec3 uFogColor;
-uniform vec2 uFog;
+#ifdef PER_PIXEL
 uniform vec3 uCameraPosition;
+#endif
 out vec4 fragColor;
 void main() {
     // Texture rows are stored top row first; uv v runs up from the bottom. Most of
@@ -166,8 +173,7 @@ void main() {
         lit += uLightColor[0].rgb * pow(max(dot(n, h), 0.0), 40.0) * 0.18 * (uShadowedLight == 0 ? sun : 1.0);
     }
 #endif
-    float fog = clamp((distance(vWorld, uCameraPosition) - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
-    fragColor = vec4(mix(lit, uFogColor, fog), base.a);
+    fragColor = vec4(mix(lit, uFogColor, clamp(vFog, 0.0, 1.0)), base.a);
 }
 )";
 
@@ -286,9 +292,13 @@ constexpr float kCoarserBelowPixels = 12;
 // (the higher levels keep the figures above):
 // - coarse copies at twice those sizes (a figure beyond about 12 m, in the haze beyond 40 m),
 //   the coarse one already skinned by one bone a vertex;
-// - a nearer horizon: nothing beyond kLowDrawDistance, the fog closing in to end there.
+// - a nearer horizon: nothing beyond kLowDrawDistance, the fog closing in to end there;
+// - nothing whose bounding sphere is under 3 pixels across: on the minimap the guns, wheels
+//   and small props, specks that cost a mesh's every vertex each (people there are 5 pixels
+//   across, cars 10); in the street, small props deep in the fog.
 constexpr float kLowDetail = 2;
 constexpr float kLowDrawDistance = 150;
+constexpr float kLowDropBelowPixels = 1.5f;
 
 }  // namespace
 
@@ -473,12 +483,17 @@ void SceneRenderer::cull(const float planes[6][4], engine::Vector3 eye, const Sc
                 continue;
             }
             float distanceSquared = (b.centre - eye).sqrMagnitude();
+            // Compared squared, so no root per instance: pixels² against size² × distance².
+            const float pixels = b.radius * scale.pixelsPerUnit;
+            const float reach = scale.orthographic ? 1.0f : distanceSquared;
+            if (pixels * pixels < scale.dropBelow * scale.dropBelow * reach) {
+                ++stats.culled;
+                ++stats.tooSmall;
+                continue;
+            }
             batch.nearest = std::min(batch.nearest, distanceSquared);
             int level = 0;
             if (deepest > 0 && scale.pixelsPerUnit > 0) {
-                // Compared squared, so no root per instance: pixels² against size² × distance².
-                float pixels = b.radius * scale.pixelsPerUnit;
-                float reach = scale.orthographic ? 1.0f : distanceSquared;
                 if (pixels * pixels < scale.coarserBelow * scale.coarserBelow * reach)
                     level = 2;
                 else if (pixels * pixels < scale.coarseBelow * scale.coarseBelow * reach)
@@ -749,6 +764,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
                                   : static_cast<float>(h) / 2 / std::tan(camera->fieldOfView() * 3.14159265f / 360.0f);
         scale.coarseBelow = kCoarseBelowPixels * (low ? kLowDetail : 1);
         scale.coarserBelow = kCoarserBelowPixels * (low ? kLowDetail : 1);
+        scale.dropBelow = low ? kLowDropBelowPixels : 0;
         cull(frustum.planes, eye, scale, stats);
         // Orthographic views (maps) are not fogged; under a sky the air fades to its horizon.
         const bool skyDrawn = sky && !camera->orthographic && !camera->clearDepthOnly;

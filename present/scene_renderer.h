@@ -54,6 +54,7 @@ struct SceneStats {
     int instances = 0;   ///< renderers collected once each (per frame, not per camera)
     int batches = 0;
     int culled = 0;      ///< instances left out because a camera could not see them (summed over cameras)
+    int tooSmall = 0;    ///< of those, the ones inside the view but under a pixel across (low quality)
     int coarse = 0;      ///< instances drawn from a mesh's coarse copies (summed over cameras)
     long long triangles = 0;  ///< triangles sent to the GL (summed over cameras)
     int particles = 0;   ///< particle quads drawn (summed over cameras)
@@ -138,6 +139,7 @@ private:
         float pixelsPerUnit = 0;  ///< a radius of 1 at distance 1 (perspective) or anywhere (orthographic)
         bool orthographic = false;
         float coarseBelow = 0, coarserBelow = 0;  ///< radii in pixels under which the coarse copies are drawn
+        float dropBelow = 0;  ///< a radius in pixels under which nothing is drawn (0: all is)
     };
     void cull(const float planes[6][4], engine::Vector3 eye, const ScreenScale& scale, SceneStats& stats);
     engine::Color averageColour(const std::shared_ptr<const engine::Texture2D>& texture);

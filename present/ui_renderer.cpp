@@ -68,6 +68,10 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     m_drawingPage = nullptr;
     m_floor = 0;
     m_order = 0;
+    m_pageHolders.clear();
+    m_pageHoldersKnown = engine::World::currentOrNull() == &world;  // the page stack is the current world's
+    if (m_pageHoldersKnown)
+        for (const engine::ModalPage* page : engine::ModalPage::stack()) m_pageHolders.push_back(&page->gameObject());
     // Interface roots by their canvas order; the city's many plain roots have none and keep order 0.
     std::vector<std::pair<int, engine::GameObject*>> roots;
     for (engine::GameObject* root : world.roots()) {
@@ -179,7 +183,9 @@ void UiRenderer::drawToast(const std::string& toast) {
 void UiRenderer::visit(engine::GameObject& object, float alpha) {
     // Called from the roots down through active objects only, so active-self is active-in-hierarchy.
     if (!object.activeSelf()) return;
-    if (&object != m_drawingPage && liveComponent<engine::ModalPage>(object)) {
+    const bool mayHoldPage = !m_pageHoldersKnown || std::find(m_pageHolders.begin(), m_pageHolders.end(), &object) !=
+                                                         m_pageHolders.end();
+    if (&object != m_drawingPage && mayHoldPage && liveComponent<engine::ModalPage>(object)) {
         // Drawn over everything else once the tree is done.
         m_pages.push_back({&object, alpha, m_canvasScale});
         return;

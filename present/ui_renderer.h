@@ -154,6 +154,10 @@ private:
     };
     std::vector<Page> m_pages;       // pages set aside while visiting
     engine::GameObject* m_drawingPage = nullptr;
+    // The objects holding the current world's live pages: the walk over every object of a
+    // crowded city asks each one by address instead of searching its components for a page.
+    std::vector<const engine::GameObject*> m_pageHolders;
+    bool m_pageHoldersKnown = false;
     int m_floor = 0;  // the visit order the topmost page starts at: nothing before it hears the pointer
     std::vector<DrawnText> m_texts;
     engine::Rect m_toastRect{};

@@ -161,7 +161,9 @@ void PhysicsWorld::Impl::buildBody(BodyRecord& body) {
     }
     btTransform bodyTransform = placementOf(body, t);
     if (!shape && !body.solids.empty()) {
-        body.compound = std::make_unique<btCompoundShape>(false, static_cast<int>(body.solids.size()));
+        // With a tree of its parts' bounds, a ray, a sweep or a neighbour tries only
+        // the parts near it (a car's six, a ragdoll's bones) instead of each in turn.
+        body.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(body.solids.size()));
         btTransform inverse = bodyTransform.inverse();
         for (ColliderRecord* solid : body.solids)
             body.compound->addChildShape(inverse * colliderWorldTransform(*solid->collider), solid->shape.get());
@@ -232,6 +234,7 @@ void PhysicsWorld::Impl::buildBody(BodyRecord& body) {
 void PhysicsWorld::Impl::applyStructure() {
     structureDirty = false;
     ++structurePasses;
+    freshPairs.clear();  // shapes may go and their addresses come back
     // Work out who owns what first; shapes are freed only once no body uses them.
     const bool ownersMayMove = ownersLookedUpAt != bodyOnChanges || parentsLookedUpAt != Transform::parentChanges();
     ownersLookedUpAt = bodyOnChanges;

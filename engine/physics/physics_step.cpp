@@ -91,6 +91,18 @@ void PhysicsWorld::Impl::step(float seconds) {
     dispatch(gatherTouches());
 }
 
+namespace {
+
+bool samePlace(const btTransform& x, const btTransform& y) {
+    const btMatrix3x3 &p = x.getBasis(), &q = y.getBasis();
+    for (int i = 0; i < 3; ++i)
+        if (p[i].x() != q[i].x() || p[i].y() != q[i].y() || p[i].z() != q[i].z()) return false;
+    const btVector3 &o = x.getOrigin(), &u = y.getOrigin();
+    return o.x() == u.x() && o.y() == u.y() && o.z() == u.z();
+}
+
+}  // namespace
+
 std::vector<PhysicsWorld::Impl::Touch> PhysicsWorld::Impl::gatherTouches() {
     std::vector<Touch> now;
     std::vector<std::pair<const btCollisionObject*, const btCollisionObject*>> triggerPairs;
@@ -138,13 +150,41 @@ std::vector<PhysicsWorld::Impl::Touch> PhysicsWorld::Impl::gatherTouches() {
             return 0;
         }
     };
+    // A pair can come twice (a compound's children have a manifold each); it
+    // adds its touches each time, as a test each time would.
+    auto key = [](const FreshPair& p) { return std::pair(p.a, p.b); };
+    std::vector<FreshPair> tested;
+    tested.reserve(triggerPairs.size());
     for (auto [a, b] : triggerPairs) {
-        Fresh fresh;
-        fresh.self = this;
-        fresh.out = &now;
-        fresh.first = a;
-        world.contactPairTest(const_cast<btCollisionObject*>(a), const_cast<btCollisionObject*>(b), fresh);
+        auto known = std::lower_bound(freshPairs.begin(), freshPairs.end(), std::pair(a, b),
+                                      [&](const FreshPair& p, const auto& k) { return key(p) < k; });
+        const bool listed = known != freshPairs.end() && known->a == a && known->b == b;
+        if (listed && known->takenAs >= 0) {
+            const std::vector<Touch>& again = tested[static_cast<std::size_t>(known->takenAs)].touches;
+            now.insert(now.end(), again.begin(), again.end());
+            continue;
+        }
+        const bool still = listed && !(stampOf(a) & kCompound) && !(stampOf(b) & kCompound) &&
+                           samePlace(known->placedA, a->getWorldTransform()) &&
+                           samePlace(known->placedB, b->getWorldTransform());
+        FreshPair entry{a, b, a->getWorldTransform(), b->getWorldTransform(), {}, -1};
+        if (still) {
+            entry.touches = known->touches;
+        } else {
+            Fresh fresh;
+            fresh.self = this;
+            fresh.out = &entry.touches;
+            fresh.first = a;
+            world.contactPairTest(const_cast<btCollisionObject*>(a), const_cast<btCollisionObject*>(b), fresh);
+        }
+        if (listed) known->takenAs = static_cast<std::ptrdiff_t>(tested.size());
+        now.insert(now.end(), entry.touches.begin(), entry.touches.end());
+        tested.push_back(std::move(entry));
     }
+    std::sort(tested.begin(), tested.end(), [&](const FreshPair& x, const FreshPair& y) { return key(x) < key(y); });
+    auto twice = [&](const FreshPair& x, const FreshPair& y) { return key(x) == key(y); };
+    tested.erase(std::unique(tested.begin(), tested.end(), twice), tested.end());
+    freshPairs = std::move(tested);
     // One entry per collider pair: the deepest point wins.
     std::sort(now.begin(), now.end(), [](const Touch& x, const Touch& y) {
         if (x.sa != y.sa) return x.sa < y.sa;

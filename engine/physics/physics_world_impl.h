@@ -205,6 +205,19 @@ struct PhysicsWorld::Impl {
         float depth;
     };
     std::vector<Touch> touching;  // sorted by (a, b) sequences
+    // The last fresh test of each trigger pair, with where both sides stood: a
+    // pair neither side of which has moved since would find the same again
+    // (a hazard lying on the road, a walker standing in it). Compounds, whose
+    // children move inside them, are always tested afresh; a structure pass
+    // forgets them all.
+    struct FreshPair {
+        const btCollisionObject* a;
+        const btCollisionObject* b;
+        btTransform placedA, placedB;
+        std::vector<Touch> touches;
+        std::ptrdiff_t takenAs = -1;  // its place in this step's list, once used
+    };
+    std::vector<FreshPair> freshPairs;  // sorted by (a, b)
 
     Impl();
     ~Impl();

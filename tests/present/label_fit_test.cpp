@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -66,6 +67,24 @@ protected:
                 << (button ? pathOf(button->gameObject()) : "?") << " on " << where;
         }
     }
+    /// In a mission, no control the thumb can reach lies over another: neither two buttons nor a
+    /// button and the fire button (which is no Button: the touch router gives it its finger).
+    void checkControlsApart(const std::string& where) {
+        std::vector<std::pair<std::string, engine::Rect>> controls;
+        for (const auto& [button, rect] : presenter().ui().reachableButtons())
+            if (button) controls.emplace_back(pathOf(button->gameObject()), rect);
+        engine::Rect fire = static_cast<engine::RectTransform&>(object("Canvas/HUD/Fire").transform()).screenRect();
+        fire.y = engine::Screen::height() - fire.y - fire.height;  // from the top, as the buttons' rectangles
+        controls.emplace_back("Canvas/HUD/Fire", fire);
+        for (std::size_t i = 0; i < controls.size(); ++i)
+            for (std::size_t j = 0; j < i; ++j) {
+                const engine::Rect &a = controls[i].second, &b = controls[j].second;
+                const float across = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+                const float down = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+                EXPECT_FALSE(across > 1 && down > 1)
+                    << controls[i].first << " lies over " << controls[j].first << " on " << where;
+            }
+    }
     static constexpr int kPixelsPerUnit = 1;
 };
 
@@ -114,6 +133,7 @@ TEST_F(LabelFitTest, EveryTextOfEveryPageStaysInsideItsRectangleLandscapeAndPort
             const std::string where = std::string(page.name) + " at " + std::to_string(w) + "x" + std::to_string(h);
             EXPECT_GT(checkTexts(where), 2) << where;
             if (h > w) checkReadable(where);
+            if (std::string(page.name) == "the mission") checkControlsApart(where);
         }
     }
 }

@@ -1,7 +1,7 @@
 // The scene as the cameras see it: where the ground, props and the minimap
 // land in the picture, the main texture with its offset (and untextured batches
-// beside textured ones), the lights, and the
-// draw calls staying flat as props are added.
+// beside textured ones), the lights, the draw calls staying flat as props are
+// added, and what low quality leaves out.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/mesh_simplify.h"
 #include "engine/render/primitive_meshes.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "tests/present/picture.h"
 #include "tests/support/gltf_files.h"
@@ -313,6 +314,40 @@ TEST_F(SceneRendererTest, WhatNoCameraCanSeeIsNotDrawn) {
     prop("Wide", engine::primitives::box({200, 1, 1}), grey, {105, 0, 10});
     render();
     EXPECT_EQ(lastStats.culled, 0);
+}
+
+TEST_F(SceneRendererTest, LowQualityLeavesOutWhatIsUnderThreePixelsAcross) {
+    // A 0.5 m box (a sphere of 0.43 m around it) and a figure-sized one, on a map of 2 pixels
+    // a metre and down a street: only low quality leaves out the speck, never the figure.
+    struct Case {
+        engine::Quality quality;
+        bool map;
+        float distance;  // down the street (the map looks straight down at both)
+        int leftOut;
+    };
+    const Case cases[] = {
+        {engine::Quality::Low, true, 0, 1},    {engine::Quality::Medium, true, 0, 0},
+        {engine::Quality::High, true, 0, 0},   {engine::Quality::Low, false, 60, 0},
+        {engine::Quality::Low, false, 120, 1}, {engine::Quality::Medium, false, 120, 0},
+    };
+    auto grey = flat({0.7f, 0.7f, 0.7f, 1});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(engine::qualityName(c.quality)) + (c.map ? " on the map" : " in the street") +
+                     " at " + std::to_string(c.distance));
+        for (const auto& o : world().objects()) o->destroy();
+        step();
+        engine::applyQuality(world(), c.quality);
+        engine::Camera& cam = c.map ? camera({0, 50, 0}, {0, 0, 0.001f}) : camera({0, 1, 0}, {0, 1, 10});
+        cam.orthographic = c.map;
+        cam.orthographicSize = 90;  // 360 lines: 2 pixels a metre
+        cam.setClipPlanes(0.3f, 1000);
+        prop("Speck", engine::primitives::box({0.5f, 0.5f, 0.5f}), grey, {1, 1, c.map ? 0 : c.distance});
+        prop("Figure", engine::primitives::box({0.6f, 1.8f, 0.4f}), grey, {-1, 1, c.map ? 0 : 20});
+        render();
+        EXPECT_EQ(lastStats.tooSmall, c.leftOut);
+        EXPECT_EQ(lastStats.culled, c.leftOut);
+        EXPECT_EQ(lastStats.triangles, 12 * (2 - c.leftOut));
+    }
 }
 
 TEST_F(SceneRendererTest, DetailedMeshesFarAwayAreDrawnFromACoarseCopy) {

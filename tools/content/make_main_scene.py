@@ -140,8 +140,13 @@ def aim_canvas():
     shoots, the hit marker, the damage flash and the marker toward the shooter, the low-health warning."""
     white, red = [1, 1, 1, 0.9], [0.9, 0.08, 0.05, 1]
 
+    # Each white mark lies on a dark one a unit wider all round, so the crosshair reads on a white wall
+    # and a bright sky as well as on the street.
+    shade = [0.03, 0.03, 0.05, 0.6]
+
     def bar(name, size):
-        return ui(name, size=size, components=[{"class": "Image", "fields": {"color": white}}])
+        return ui(name, size=[size[0] + 2, size[1] + 2], components=[{"class": "Image", "fields": {"color": shade}}],
+                  children=[ui("Light", size=size, components=[{"class": "Image", "fields": {"color": white}}])])
 
     def edge(name, stretch, pivot, size):
         return ui(name, stretch=stretch, pivot=pivot, size=size,
@@ -154,7 +159,8 @@ def aim_canvas():
             "damageFlash": "Canvas/AimCanvas/DamageFlash:CanvasGroup",
             "damageMarker": "Canvas/AimCanvas/DamageMarker",
             "lowHealth": "Canvas/AimCanvas/LowHealth:CanvasGroup"}}], children=[
-        ui("Crosshair", size=[4, 4], components=[{"class": "Image", "fields": {"color": white}}], children=[
+        ui("Crosshair", size=[6, 6], components=[{"class": "Image", "fields": {"color": shade}}], children=[
+            ui("Dot", size=[4, 4], components=[{"class": "Image", "fields": {"color": white}}]),
             bar("Top", [3, 12]), bar("Bottom", [3, 12]), bar("Left", [12, 3]), bar("Right", [12, 3])]),
         icon("HitMarker", "Close", size=(30, 30), colour=(1, 0.25, 0.2, 1)),
         ui("DamageFlash", active=False, stretch=[[0, 0], [1, 1]], size=[0, 0],
@@ -190,11 +196,16 @@ POWERS = [
 ]
 
 
+# Upright, the centre of the lowest power button above the bottom edge: clear of the fire button's top (170).
+PORTRAIT_POWERS_BOTTOM = 212
+
+
 def power_button(index, name, text, key, target, operation, cooldown, colour):
     """A power on the display: the button runs it, PowerButton adds the key and the cool-down shade."""
-    # A column down the right edge, under the health button.
-    o = button(name, "%s  %s" % (key, text), target, operation, at=[-80, 40 - 72 * index], size=(150, 64),
-               anchor=RIGHT)
+    # A column down the right edge, under the health button. Upright, it stands on the bottom edge
+    # above the fire button, so the thumb's trigger lies under no power.
+    o = portrait(button(name, "%s  %s" % (key, text), target, operation, at=[-80, 40 - 72 * index], size=(150, 64),
+                        anchor=RIGHT), anchor=BOTTOM_RIGHT, at=[-80, PORTRAIT_POWERS_BOTTOM + 72 * (4 - index)])
     o["components"][1]["fields"]["color"] = colour
     o["components"].append({"class": "PowerButton", "fields": {
         "powerName": text, "key": key, "cooldown": cooldown, "fill": "Canvas/HUD/%s/Cooldown:Image" % name}})
@@ -487,7 +498,8 @@ def main():
          "components": [{"class": "HeroDeathHook"}], "children": [
             dict(back_button(button("Pause", "", MENU, "PauseButtonClick", anchor=TOP_RIGHT, at=[-80, -60],
                                     size=(64, 64))), children=[icon("Icon", "Pause", size=(40, 40))]),
-            button("HealthBoost", "Health", MANAGER, "HealthIncrease", anchor=RIGHT, at=[-80, 120], size=(150, 64)),
+            portrait(button("HealthBoost", "Health", MANAGER, "HealthIncrease", anchor=RIGHT, at=[-80, 120],
+                            size=(150, 64)), anchor=BOTTOM_RIGHT, at=[-80, PORTRAIT_POWERS_BOTTOM + 72 * 5]),
             # The thumb's trigger, left of the power column: held, it shoots as the left control key does.
             # Upright, in the bottom-right corner under the power column.
             portrait(ui("Fire", anchor=BOTTOM_RIGHT, at=[-270, 130], size=[150, 150], components=[

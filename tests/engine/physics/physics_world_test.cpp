@@ -95,6 +95,55 @@ TEST_F(PhysicsTest, TriggersMeetStaticCollidersThatGameCodeMoves) {
     EXPECT_EQ(takeContacts(), (Lines{"zone trigger-enter pillar"}));
 }
 
+// A trigger and what touches it may both stand still for many steps; whatever
+// then ends the touch (either side moved, a part moved inside its body, a
+// collider made smaller) is heard as an exit in the step it happens, also when
+// their bounds still overlap: the ball goes right through, off the far corner.
+TEST_F(PhysicsTest, ATriggerHearsWhatStoodStillInItLeaveHoweverItGoes) {
+    struct Case {
+        const char* name;
+        bool part;  // the visitor is a part of a kinematic body
+        void (*end)(GameObject& zone, GameObject& visitor);
+    };
+    const Case cases[] = {
+        {"moved away", false, [](GameObject&, GameObject& v) { v.transform().setPosition({-1.45f, -1.45f, 0}); }},
+        {"trigger moved", false, [](GameObject& z, GameObject&) { z.transform().setPosition({2.65f, 2.65f, 0}); }},
+        {"part moved in its body", true,
+         [](GameObject&, GameObject& v) { v.transform().setLocalPosition({-1.45f, -1.45f, 0}); }},
+        {"made smaller", false,
+         [](GameObject&, GameObject& v) { v.getComponent<engine::SphereCollider>()->setRadius(0.1f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto& zone = box("zone", {0, 0, 0}, {2, 2, 2}, true);
+        zone.addComponent<ContactLog>();
+        GameObject* holder = nullptr;
+        GameObject* visitor = nullptr;
+        if (c.part) {
+            holder = &GameObject::create("cart");
+            holder->addComponent<Rigidbody>().setIsKinematic(true);
+            visitor = &GameObject::create("visitor", &holder->transform());
+            visitor->transform().setLocalPosition({1.2f, 1.2f, 0});
+            visitor->addComponent<engine::SphereCollider>().setRadius(0.5f);
+        } else {
+            visitor = &ball("visitor", {1.2f, 1.2f, 0}, 0.5f, false);
+        }
+        fixedSteps(3);
+        EXPECT_EQ(takeContacts(), (Lines{"zone trigger-enter visitor"}));
+        fixedSteps(5);
+        EXPECT_TRUE(takeContacts().empty());
+        c.end(zone, *visitor);
+        fixedSteps(1);
+        EXPECT_EQ(takeContacts(), (Lines{"zone trigger-exit visitor"}));
+        fixedSteps(3);
+        EXPECT_TRUE(takeContacts().empty());
+        zone.destroy();
+        (holder ? holder : visitor)->destroy();
+        step();
+        takeContacts();
+    }
+}
+
 TEST_F(PhysicsTest, TheLayerMatrixDecidesWhichPairsMeet) {
     struct Case {
         int layer;
