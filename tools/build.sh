@@ -11,5 +11,11 @@ if command -v ccache >/dev/null 2>&1; then
   export CCACHE_BASEDIR="$root" CCACHE_NOHASHDIR=1
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-cmake -S "$root" -B "$build" "${launcher[@]}" "$@"
+generator=()
+# Ninja starts a target's files while the libraries below it still link; a folder already
+# configured keeps the generator it has.
+if command -v ninja >/dev/null 2>&1 && [ ! -f "$build/CMakeCache.txt" ]; then
+  generator=(-G Ninja)
+fi
+cmake -S "$root" -B "$build" "${generator[@]}" "${launcher[@]}" "$@"
 cmake --build "$build" --parallel "${VANTORO_JOBS:-$(nproc)}"
