@@ -115,11 +115,25 @@ std::shared_ptr<const engine::Texture2D> asphalt(bool alongU) {
 std::shared_ptr<const engine::Texture2D> asphaltX() { return asphalt(true); }
 std::shared_ptr<const engine::Texture2D> asphaltZ() { return asphalt(false); }
 
+// A marking painted on the street's asphalt: drawn flat (low), it takes the
+// street's own colour, so it disappears into the road as the lane lines do.
+std::shared_ptr<const engine::Texture2D> onTheRoad(const std::shared_ptr<const engine::Texture2D>& marking) {
+    const auto road = asphaltX()->pixels();
+    double sum[3] = {0, 0, 0};
+    for (std::size_t i = 0; i < road.size(); i += 4)
+        for (int k = 0; k < 3; ++k) sum[k] += road[i + k];
+    const double n = static_cast<double>(road.size() / 4) * 255;
+    auto made = std::make_shared<engine::Texture2D>(*marking);
+    made->setFlatColour(engine::Color{static_cast<float>(sum[0] / n), static_cast<float>(sum[1] / n),
+                                      static_cast<float>(sum[2] / n), 1});
+    return made;
+}
+
 // A zebra crossing on one arm of a crossing, 3 m along the road (u) by its 8 m
 // width (v): white bars half a metre wide, half a metre apart, worn a little
 // where the wheels run, on the same asphalt as the street.
 std::shared_ptr<const engine::Texture2D> zebra() {
-    return paint(48, 128, [](int x, int y, float c[4]) {
+    return onTheRoad(paint(48, 128, [](int x, int y, float c[4]) {
         const float along = (static_cast<float>(x) + 0.5f) / 48 * 3, across = (static_cast<float>(y) + 0.5f) / 128 * 8;
         float n = 0.88f + 0.12f * noise(static_cast<float>(x) / 1.5f, static_cast<float>(y) / 1.5f, 51) -
                   0.06f * noise(static_cast<float>(x) / 16, static_cast<float>(y) / 16, 52);
@@ -132,14 +146,14 @@ std::shared_ptr<const engine::Texture2D> zebra() {
             out = {0.9f * wear, 0.9f * wear, 0.88f * wear};
         }
         c[0] = out.r, c[1] = out.g, c[2] = out.b, c[3] = 1;
-    });
+    }));
 }
 
 // A lane arrow, 3 m along its lane (u) by 1.2 m across (v): two white chevrons
 // 1.5 m apart pointing toward -u on the street's asphalt. The picture repeats
 // along u, so the arrow's scrolling offset runs the chevrons down the lane.
 std::shared_ptr<const engine::Texture2D> arrow() {
-    return paint(64, 32, [](int x, int y, float c[4]) {
+    return onTheRoad(paint(64, 32, [](int x, int y, float c[4]) {
         const float along = (static_cast<float>(x) + 0.5f) / 64 * 3, across = (static_cast<float>(y) + 0.5f) / 32 * 1.2f - 0.6f;
         float n = 0.88f + 0.12f * noise(static_cast<float>(x) / 1.5f, static_cast<float>(y) / 1.5f, 51) -
                   0.06f * noise(static_cast<float>(x) / 16, static_cast<float>(y) / 16, 52);
@@ -152,7 +166,7 @@ std::shared_ptr<const engine::Texture2D> arrow() {
             out = {0.9f * wear, 0.9f * wear, 0.88f * wear};
         }
         c[0] = out.r, c[1] = out.g, c[2] = out.b, c[3] = 1;
-    });
+    }));
 }
 
 // A block's pavement: 2 m slabs inside, a pale kerb all round its edge.

@@ -328,6 +328,7 @@ SceneRenderer::Batch& SceneRenderer::batchFor(const std::shared_ptr<const engine
 engine::Color SceneRenderer::averageColour(const std::shared_ptr<const engine::Texture2D>& texture) {
     auto it = m_averages.find(texture.get());
     if (it != m_averages.end() && it->second.source.lock() == texture) return it->second.colour;
+    if (auto flat = texture->flatColour()) return *flat;
     double sum[3] = {0, 0, 0};
     const auto pixels = texture->pixels();
     const std::size_t count = pixels.size() / 4;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -61,6 +62,12 @@ public:
     /// The picture as a PNG file, alpha kept.
     std::vector<std::uint8_t> encodeToPNG() const;
 
+    /// The one colour a renderer that samples no pictures (the low quality level)
+    /// shows this texture in; unset, the average of its pixels. A road marking sets
+    /// its road's, so on low it lies in the road instead of as a grey slab across it.
+    std::optional<Color> flatColour() const { return m_flatColour; }
+    void setFlatColour(std::optional<Color> colour) { m_flatColour = colour; }
+
 private:
     ImageLoadResult loadPng(std::span<const std::uint8_t> bytes);
     ImageLoadResult loadJpeg(std::span<const std::uint8_t> bytes);
@@ -68,6 +75,7 @@ private:
     int m_width;
     int m_height;
     std::vector<std::uint8_t> m_pixels;
+    std::optional<Color> m_flatColour;
 };
 
 }  // namespace engine

@@ -245,8 +245,12 @@ void EnemyAI::Update() {
             engine::Vector3 to = motor->transform().position() - position;
             to.y = 0;
             if (to.sqrMagnitude() > 1e-6f) transform().setRotation(engine::Quaternion::lookRotation(to.normalized()));
-            // A page over the mission (the loading overlay, the game-over page) is no time to be shot.
-            if (now >= m_nextShot && !engine::ModalPage::modalOpen()) shootAt(*heroHealth);
+            // A page over the mission (the loading overlay, the game-over page) is no time to be shot,
+            // and once it lifts the player gets a shot's interval to see who aims at him.
+            if (engine::ModalPage::modalOpen())
+                m_nextShot = std::max(m_nextShot, now + (attackRate > 0 ? 1.0 / attackRate : 1e9));
+            else if (now >= m_nextShot)
+                shootAt(*heroHealth);
             break;
         }
         case State::Dead: break;

@@ -12,7 +12,9 @@
 // hero is and chases it with its NavMeshAgent (Chase), around walls too, and within
 // `attackRange` and in sight it stops, turns to the hero and shoots (Attack):
 // `attackRate` shots per second, each hitting with probability `hitChance`
-// (engine::Random) for `attackDamage`. A dead hero is left alone.
+// (engine::Random) for `attackDamage`. A dead hero is left alone. While a page
+// is over the mission (engine/ui/modal_page.h) it holds its fire, and its first
+// shot after the page lifts comes a shot's interval later.
 //
 // Placed somewhere new (its first frame, or moved further than it walks in a
 // frame, as a mission moves its soldiers to their spawn points and leaves

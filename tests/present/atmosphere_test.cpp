@@ -9,6 +9,7 @@
 #include <string>
 
 #include "content/library.h"
+#include "content/world_textures.h"
 #include "engine/core/game_object.h"
 #include "engine/core/template.h"
 #include "engine/render/blob_shadow.h"
@@ -18,6 +19,7 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitive_meshes.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/sky.h"
 #include "tests/present/picture.h"
 
@@ -137,6 +139,46 @@ TEST_F(AtmosphereTest, FogGrowsWithEachPixelsDistanceNotAcrossAWholeFace) {
         << "the near road as clear as the slab";
     Color32 near = road.at(cx, low);
     EXPECT_LT(std::abs(near.r - near.g), 12) << "not tinted toward the fog";
+}
+
+TEST_F(AtmosphereTest, OnLowAZebraLiesInItsRoadsColourAndAboveItShowsItsBars) {
+    // Low draws each picture as one colour: a zebra's average (half white) would be a pale slab
+    // across the road, so a marking takes its road's colour there, as the lane lines do.
+    camera({0, 6, -6}, {0, 0, 2});
+    sun();
+    auto painted = [&](const char* name, Vector3 at, Vector3 size, const char* picture) {
+        auto& o = GameObject::create(name);
+        o.transform().setPosition(at);
+        o.addComponent<engine::MeshFilter>(engine::primitives::box(size));
+        auto material = std::make_shared<engine::Material>(name, Color{1, 1, 1, 1});
+        material->setMainTexture(content::world_textures::byName(picture));
+        o.addComponent<engine::MeshRenderer>().setSharedMaterial(material);
+    };
+    painted("Street", {0, 0.01f, 0}, {30, 0.02f, 30}, "AsphaltX");
+    painted("Zebra", {0, 0.013f, 2}, {8, 0.026f, 3}, "Zebra");
+    const struct {
+        engine::Quality level;
+        bool bars;
+    } cases[] = {{engine::Quality::Low, false}, {engine::Quality::Medium, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(engine::qualityName(c.level));
+        engine::applyQuality(world(), c.level);
+        Picture p = render();
+        // The zebra fills the middle of the picture; the street shows below it, nearer the camera.
+        const int cx = p.width / 2, cy = p.height / 2;
+        int bright = 0;
+        for (int y = cy - 20; y < cy + 20; ++y)
+            for (int x = cx - 40; x < cx + 40; ++x) bright += luminance(p.at(x, y)) > 150 ? 1 : 0;
+        if (c.bars) {
+            EXPECT_GT(bright, 800) << "white bars";
+        } else {
+            EXPECT_EQ(bright, 0);
+            Color32 zebra = p.at(cx, cy), street = p.at(cx, p.height - 10);
+            EXPECT_NEAR(zebra.r, street.r, 6) << "in the road's colour";
+            EXPECT_NEAR(zebra.g, street.g, 6);
+            EXPECT_NEAR(zebra.b, street.b, 6);
+        }
+    }
 }
 
 // Hue in degrees, saturation 0..1.

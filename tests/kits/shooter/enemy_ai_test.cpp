@@ -7,6 +7,7 @@
 #include "engine/nav/nav_mesh_agent.h"
 #include "engine/physics/capsule_collider.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/ui/modal_page.h"
 #include "kits/shooter/patrol_route.h"
 #include "tests/kits/shooter/shooter_fixture.h"
 
@@ -80,6 +81,26 @@ TEST_F(EnemyAITest, ShootingInRangeHurtsTheHeroWithTheHitChance) {
     float before = health(h).current();
     run(2);
     EXPECT_EQ(health(h).current(), before);
+}
+
+TEST_F(EnemyAITest, UnderAPageItHoldsFireAndAfterItLiftsWaitsAShotsInterval) {
+    auto& h = hero({0, 0, 0});
+    auto& e = enemy({0, 0, 8});
+    ai(e).attackRate = 2;  // a shot every 0.5 s
+    ai(e).hitChance = 1;
+    ai(e).attackDamage = 1;
+    auto& page = engine::GameObject::create("Loading");
+    page.addComponent<engine::ModalPage>();
+    run(3);
+    ASSERT_EQ(ai(e).state(), kits::shooter::EnemyAI::State::Attack) << "it has the hero in its sights";
+    EXPECT_EQ(health(h).current(), health(h).maxHealth) << "not a shot under the page";
+    page.setActive(false);
+    run(0.4);
+    EXPECT_EQ(health(h).current(), health(h).maxHealth) << "the player gets a moment once it lifts";
+    run(0.25);
+    EXPECT_EQ(health(h).current(), health(h).maxHealth - 1) << "then it fires";
+    run(1);
+    EXPECT_EQ(health(h).current(), health(h).maxHealth - 3) << "at its rate";
 }
 
 TEST_F(EnemyAITest, TheDeathStepRunsOnceThoughDamageContinues) {
