@@ -228,7 +228,8 @@ BENCHMARK(BM_CityFrameCold)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 /// A copy of a Bullet world in a bare btDiscreteDynamicsWorld: the same shapes
 /// (shared, not copied), bodies, static objects and triggers with their flags,
-/// velocities and sleep states, the same joints and the same pair filter.
+/// velocities and sleep states, the same joints, the same pair filter and the
+/// same broadphase settings.
 /// Nothing of ours runs when it steps.
 class BareBullet {
 public:
@@ -237,6 +238,12 @@ public:
         m_world.setForceUpdateAllAabbs(ours.getForceUpdateAllAabbs());
         m_world.getSolverInfo() = ours.getSolverInfo();
         m_world.getPairCache()->setOverlapFilterCallback(ours.getPairCache()->getOverlapFilterCallback());
+        if (auto* tree = dynamic_cast<btDbvtBroadphase*>(ours.getBroadphase())) {
+            m_broadphase.m_dupdates = tree->m_dupdates;
+            m_broadphase.m_fupdates = tree->m_fupdates;
+            m_broadphase.m_prediction = tree->m_prediction;
+            m_broadphase.m_deferedcollide = tree->m_deferedcollide;
+        }
         std::unordered_map<const btCollisionObject*, btRigidBody*> copies;
         const btCollisionObjectArray& objects = ours.getCollisionObjectArray();
         for (int i = 0; i < objects.size(); ++i) {
