@@ -91,7 +91,7 @@ TEST_F(MuzzleFlashTest, EachGunsShotFlashesAPatchAtTheMuzzleAndDrawsATracer) {
     struct Case {
         const char* gun;
         int weapon;
-        int pixels;  // at least this many brightened by the flash at the muzzle (a few orange dots were 400)
+        int pixels;  // at least this many brightened at the muzzle (a few orange dots brighten about 400)
     };
     const Case cases[] = {{"pistol", 0, 600}, {"rifle", 1, 1200}};
     for (const Case& c : cases) {
