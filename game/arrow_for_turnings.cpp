@@ -6,7 +6,8 @@
 
 void ArrowForTurnings::Start() {
     rend = gameObject().getComponent<engine::Renderer>();
-    if (!rend) engine::Log::error("ArrowForTurnings: " + gameObject().name() + " has no renderer to scroll");
+    if (!rend)
+        engine::Log::error("ArrowForTurnings: " + engine::objectPath(gameObject()) + " has no renderer to scroll");
 }
 
 void ArrowForTurnings::Update() {

@@ -6,7 +6,7 @@
 
 void CarControl::Awake() {
     m_Car = gameObject().getComponent<kits::traffic::CarMovement>();
-    if (!m_Car) engine::Log::error("CarControl: " + gameObject().name() + " has no car movement to drive");
+    if (!m_Car) engine::Log::error("CarControl: " + engine::objectPath(gameObject()) + " has no car movement to drive");
 }
 
 void CarControl::FixedUpdate() {

@@ -10,7 +10,7 @@
 void CityCrowd::Awake() {
     auto* spawner = gameObject().getComponent<kits::traffic::CitySpawner>();
     if (!spawner) {
-        engine::Log::error("CityCrowd: " + gameObject().name() + " has no city spawner");
+        engine::Log::error("CityCrowd: " + engine::objectPath(gameObject()) + " has no city spawner");
         return;
     }
     spawner->onPedestrian = [](engine::GameObject& pedestrian) {

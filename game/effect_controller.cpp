@@ -16,7 +16,7 @@ void EffectController::Init() {
     for (const auto& ref : icebergs) {
         engine::GameObject* piece = ref.get();
         if (!piece) {
-            engine::Log::error("EffectController: an ice piece of " + name() + " is missing");
+            engine::Log::error("EffectController: an ice piece of " + engine::objectPath(gameObject()) + " is missing");
             continue;
         }
         piece->setActive(true);

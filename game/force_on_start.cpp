@@ -7,7 +7,7 @@
 void ForceOnStart::Start() {
     auto* body = gameObject().getComponent<engine::Rigidbody>();
     if (!body) {
-        engine::Log::error("ForceOnStart: " + gameObject().name() + " has no rigid body to push");
+        engine::Log::error("ForceOnStart: " + engine::objectPath(gameObject()) + " has no rigid body to push");
         return;
     }
     body->addForce(force, engine::ForceMode::Force);

@@ -23,7 +23,7 @@ namespace {
 
 // Scene content is trusted; a broken object gets an error line, never a crash.
 void missing(const engine::GameObject& o, const char* what) {
-    engine::Log::error("hazard: " + o.name() + " has no " + what);
+    engine::Log::error("hazard: " + engine::objectPath(o) + " has no " + what);
 }
 
 kits::traffic::CarController* carOf(engine::GameObject& carPart) {

@@ -13,7 +13,7 @@ void HitCollider::OnCollisionEnter(engine::Collision& collision) {
 
 void HitCollider::spawn(const std::shared_ptr<const engine::Template>& effect) {
     if (!effect) {
-        engine::Log::error("HitCollider on " + gameObject().name() + ": no hit effect template");
+        engine::Log::error("HitCollider on " + engine::objectPath(gameObject()) + ": no hit effect template");
         return;
     }
     // Where the hitting object is, not the contact point; the template's rotation.

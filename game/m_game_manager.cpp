@@ -64,10 +64,6 @@
 
 namespace {
 
-void setActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* o = object.get()) o->setActive(active);
-}
-
 // Scene content is trusted, but a broken one must not bring the game down.
 void placeAt(engine::GameObject* object, engine::Transform* point) {
     if (object && point) object->transform().setPosition(point->position());
@@ -135,13 +131,13 @@ GameOver* M_GameManager::page() const {
 }
 
 void M_GameManager::startMission(int a) {
-    if (MenuPage* menu = MenuPage::mee->get()) setActive(menu->fadeImage, true);
+    if (MenuPage* menu = MenuPage::mee->get()) engine::setActive(menu->fadeImage, true);
     CurrentSelectedLevel = a;
     if (SoundTrack* music = gameObject().getComponent<SoundTrack>()) music->missionStarted();
-    setActive(trainingPage, false);
+    engine::setActive(trainingPage, false);
     SetStartMission();
-    if (GunSelection* guns = GunSelection::mee->get()) setActive(guns->equipmentWindow, true);
-    if (PlayerController* player = PlayerController::mee->get()) setActive(player->shooterPoint, true);
+    if (GunSelection* guns = GunSelection::mee->get()) engine::setActive(guns->equipmentWindow, true);
+    if (PlayerController* player = PlayerController::mee->get()) engine::setActive(player->shooterPoint, true);
     invoke("hideLoadingPage", 2);
     // The service controller's level feeds the video gate, the rating levels
     // and the level events; nothing else gives it the level being played.

@@ -4,7 +4,7 @@
 
 void PlayerController::Awake() {
     mee = this;
-    if (engine::GameObject* point = shooterPoint.get()) point->setActive(false);
+    engine::setActive(shooterPoint, false);
 }
 
 namespace {

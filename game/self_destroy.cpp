@@ -18,7 +18,7 @@ void SelfDestroy::DestroyThisObject() { gameObject().destroy(); }
 
 void SelfDestroy::blast() {
     if (blastthings.size() < 20) {
-        engine::Log::error("SelfDestroy: blast needs 20 blastthings, " + gameObject().name() + " has " +
+        engine::Log::error("SelfDestroy: blast needs 20 blastthings, " + engine::objectPath(gameObject()) + " has " +
                            std::to_string(blastthings.size()));
         return;
     }

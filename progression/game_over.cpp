@@ -21,10 +21,6 @@ namespace {
 
 using live_settings::hasToken;
 
-void hide(const engine::Ref<engine::GameObject>& object) {
-    if (engine::GameObject* o = object.get()) o->setActive(false);
-}
-
 void setText(const engine::Ref<engine::Text>& label, std::string text) {
     if (engine::Text* t = label.get()) t->text = std::move(text);
 }
@@ -41,9 +37,9 @@ std::span<const engine::Operation> GameOver::operations() const {
 }
 
 void GameOver::OnEnable() {
-    if (GunSelection* guns = GunSelection::mee->get()) hide(guns->equipmentWindow);
-    if (PlayerController* player = PlayerController::mee->get()) hide(player->shooterPoint);
-    hide(aimCanvas);
+    if (GunSelection* guns = GunSelection::mee->get()) engine::setActive(guns->equipmentWindow, false);
+    if (PlayerController* player = PlayerController::mee->get()) engine::setActive(player->shooterPoint, false);
+    engine::setActive(aimCanvas, false);
     if (hasToken(AdController::needFBBanner, "lflc")) AdViewScene::show_Bottom(true);
     if (hasToken(AdController::needFBAd, "lflc")) AdController::ShowAnyVideoAd(true);
 }

@@ -18,14 +18,10 @@ namespace {
 
 using live_settings::hasToken;
 
-void setActive(const engine::Ref<engine::GameObject>& object, bool active) {
-    if (engine::GameObject* o = object.get()) o->setActive(active);
-}
-
 // The equipment window and the aiming point of the running mission.
 void showMissionControls(bool shown) {
-    if (GunSelection* guns = GunSelection::mee->get()) setActive(guns->equipmentWindow, shown);
-    if (PlayerController* player = PlayerController::mee->get()) setActive(player->shooterPoint, shown);
+    if (GunSelection* guns = GunSelection::mee->get()) engine::setActive(guns->equipmentWindow, shown);
+    if (PlayerController* player = PlayerController::mee->get()) engine::setActive(player->shooterPoint, shown);
 }
 
 }  // namespace
@@ -42,7 +38,7 @@ std::span<const engine::Operation> MenuPage::operations() const {
 
 void MenuPage::Awake() {
     mee = this;
-    setActive(fadeImage, false);
+    engine::setActive(fadeImage, false);
 }
 
 void MenuPage::OnEnable() {
@@ -65,7 +61,7 @@ void MenuPage::ShowBanners() {
 }
 
 void MenuPage::PauseButtonClick() {
-    setActive(pausePage, true);
+    engine::setActive(pausePage, true);
     showMissionControls(false);
     engine::Time::setTimeScale(0);
     if (hasToken(AdController::needFBBanner, "ps")) AdViewScene::show_Bottom(false);
@@ -74,7 +70,7 @@ void MenuPage::PauseButtonClick() {
 
 void MenuPage::ResumeButtonClick() {
     engine::Time::setTimeScale(1);
-    setActive(pausePage, false);
+    engine::setActive(pausePage, false);
     showMissionControls(true);
     AdViewScene::hideAll();
 }

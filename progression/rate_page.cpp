@@ -23,10 +23,6 @@ std::size_t utf16Length(const std::string& text) {
     return units;
 }
 
-void show(engine::Ref<engine::GameObject>& object, bool visible) {
-    if (engine::GameObject* o = object.get()) o->setActive(visible);
-}
-
 void markRated() { engine::Settings::setString("IsRated", "true"); }
 }  // namespace
 
@@ -93,20 +89,20 @@ void RatePage::Awake() {
 }
 
 void RatePage::Open() {
-    show(closeButton, AdController::needCloseOnRate);
+    engine::setActive(closeButton, AdController::needCloseOnRate);
     if (engine::Settings::hasKey("feedback")) {
         if (engine::Text* answer = deveAnswer.get()) answer->gameObject().setActive(true);
-        show(feedBAckObj, false);
+        engine::setActive(feedBAckObj, false);
     }
     const std::string& reply = AdController::replyFromDeve;
     if (utf16Length(reply) >= 2)
         if (engine::Text* answer = deveAnswer.get()) answer->text = reply;
-    show(feedBAckObj, false);
+    engine::setActive(feedBAckObj, false);
     engine::Log::info("Open rate");
     gameObject().setActive(true);
-    for (auto& star : FillStars) show(star, false);
-    show(ThankYouBtn, false);
-    show(RateBtn, false);
+    for (auto& star : FillStars) engine::setActive(star, false);
+    engine::setActive(ThankYouBtn, false);
+    engine::setActive(RateBtn, false);
     const std::string& desc = AdController::RateDesc;
     if (!desc.empty())
         if (engine::Text* label = Desc.get()) label->text = desc;
@@ -120,17 +116,18 @@ void RatePage::StarClick(int StarCount) {
     tempStarCount = StarCount;
     // Each star a step higher than the one before.
     engine::sound::flat("star_tap", 0.9f, 0.8f + 0.1f * float(std::clamp(StarCount, 1, 10)));
-    show(RateBtn, false);
-    show(ThankYouBtn, false);
-    for (std::size_t i = 0; i < FillStars.size() && static_cast<long long>(i) < StarCount; ++i) show(FillStars[i], true);
+    engine::setActive(RateBtn, false);
+    engine::setActive(ThankYouBtn, false);
+    for (std::size_t i = 0; i < FillStars.size() && static_cast<long long>(i) < StarCount; ++i)
+        engine::setActive(FillStars[i], true);
     kits::backend::Analytics::LogEvent(std::to_string(StarCount) + "Stars");
     if (StarCount >= 4) {
-        show(RateBtn, true);
+        engine::setActive(RateBtn, true);
         kvtools::ShowToast("Thank You, Please Rate in Google Play Store..!");
     } else {
-        show(ThankYouBtn, true);
-        show(feedBAckObj, true);
-        show(closeButton, true);
+        engine::setActive(ThankYouBtn, true);
+        engine::setActive(feedBAckObj, true);
+        engine::setActive(closeButton, true);
     }
 }
 

@@ -123,4 +123,10 @@ private:
     std::vector<std::unique_ptr<Component>> m_components;
 };
 
+/// Shows or hides what a scene's reference names. A reference to nothing
+/// (never set, or its object removed) is left alone: content may leave one out.
+inline void setActive(const Ref<GameObject>& object, bool active) {
+    if (GameObject* o = object.get()) o->setActive(active);
+}
+
 }  // namespace engine

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "engine/core/text.h"
 #include "engine/core/world.h"
 
 namespace engine {
@@ -25,8 +26,7 @@ std::optional<KeyCode> parseKey(std::string_view name) {
         if (c >= 'A' && c <= 'Z') return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (c - 'A'));
         if (c >= '0' && c <= '9') return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (c - '0'));
     }
-    std::string lower;
-    for (char c : name) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string lower = lowered(name);
     for (const auto& k : kNamedKeys)
         if (k.name == lower) return k.key;
     return std::nullopt;

@@ -53,6 +53,14 @@ struct Vector3 {
 /// No coordinate is infinite or NaN.
 inline bool finite(Vector3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
+/// The signed turn from angle `a` to angle `b` in degrees, in -180..180: the
+/// short way round, whatever turns either has wound up.
+inline float deltaAngle(float a, float b) {
+    float d = std::fmod(b - a + 540.0f, 360.0f);
+    if (d < 0) d += 360.0f;
+    return d - 180.0f;
+}
+
 /// Unit quaternion; identity by default. Rotations compose as `a * b` = apply b, then a.
 struct Quaternion {
     float x = 0, y = 0, z = 0, w = 1;

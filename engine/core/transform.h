@@ -101,6 +101,7 @@ public:
     /// Direct child by name, or a path "A/B/C" below this transform.
     Transform* find(std::string_view path) const;
     Transform& root();
+    /// True when `other` is this transform or one of its ancestors.
     bool isChildOf(const Transform& other) const;
 
     std::string typeName() const override { return "Transform"; }

@@ -29,8 +29,6 @@ using kits::input::Pointer;
 
 engine::Vector3 flat(engine::Vector3 v) { return {v.x, 0, v.z}; }
 
-bool within(const engine::Transform& t, const engine::Transform& root) { return &t == &root || t.isChildOf(root); }
-
 bool alive(const EnemyAI& enemy) {
     if (enemy.deathStepDone()) return false;
     auto* health = enemy.gameObject().getComponent<Health>();
@@ -40,7 +38,7 @@ bool alive(const EnemyAI& enemy) {
 // The first solid collider a ray from `from` to `to` meets, skipping `self`'s own.
 engine::Collider* firstSolid(engine::Vector3 from, engine::Vector3 to, const engine::Transform& self) {
     for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(from, to - from, (to - from).magnitude())) {
-        if (hit.collider->isTrigger() || within(hit.collider->transform(), self)) continue;
+        if (hit.collider->isTrigger() || hit.collider->transform().isChildOf(self)) continue;
         return hit.collider;
     }
     return nullptr;
@@ -73,7 +71,7 @@ bool AutoplayBot::sees(const EnemyAI& enemy) const {
     engine::Vector3 from = holder ? holder->muzzle() : transform().position() + engine::Vector3{0, 1.4f, 0};
     engine::Vector3 chest = enemy.transform().position() + engine::Vector3{0, kChest, 0};
     engine::Collider* hit = firstSolid(from, chest, transform());
-    return !hit || within(hit->transform(), enemy.transform());
+    return !hit || hit->transform().isChildOf(enemy.transform());
 }
 
 std::optional<engine::Vector3> AutoplayBot::findCover(engine::Vector3 threat) const {

@@ -31,8 +31,6 @@ std::vector<EnemyAI*>& activeList() {
     return list;
 }
 
-bool within(const engine::Transform& t, const engine::Transform& root) { return &t == &root || t.isChildOf(root); }
-
 // The chest of the hero: where enemies look and shoot.
 constexpr float kHeroChest = 1.3f;
 }  // namespace
@@ -67,10 +65,10 @@ bool EnemyAI::lookForHero(engine::Vector3 eye, engine::Vector3 chest) const {
     }
     const engine::Transform& self = transform();
     for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(eye, to, distance)) {
-        if (within(hit.collider->transform(), self) || hit.collider->isTrigger()) continue;
+        if (hit.collider->transform().isChildOf(self) || hit.collider->isTrigger()) continue;
         // The first solid thing on the way decides: the hero itself, or cover.
         HeroMotor* hero = HeroMotor::instance->get();
-        return hero && within(hit.collider->transform(), hero->transform());
+        return hero && hit.collider->transform().isChildOf(hero->transform());
     }
     return true;
 }
@@ -117,7 +115,7 @@ void EnemyAI::shootAt(Health& hero) {
     engine::Vector3 normal;
     const engine::GameObject* met = nullptr;
     for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(start, dir, kReach)) {
-        if (within(hit.collider->transform(), transform()) || hit.collider->isTrigger()) continue;
+        if (hit.collider->transform().isChildOf(transform()) || hit.collider->isTrigger()) continue;
         end = hit.point;
         normal = hit.normal;
         met = &hit.collider->gameObject();

@@ -20,12 +20,6 @@ namespace {
 engine::Vector3 flat(engine::Vector3 v) { return engine::Vector3{v.x, 0, v.z}.normalized(); }
 
 float yawOf(engine::Vector3 v) { return std::atan2(v.x, v.z) * 57.29578f; }
-
-// The signed difference b - a in degrees, -180..180.
-float deltaAngle(float a, float b) {
-    float d = std::fmod(b - a + 540.0f, 360.0f) - 180.0f;
-    return d;
-}
 }  // namespace
 
 void HeroMotor::Awake() {
@@ -85,7 +79,7 @@ void HeroMotor::Update() {
         engine::Vector3 to = flat(*aim - transform().position());
         if (to != engine::Vector3{}) {
             float yaw = transform().eulerAngles().y;
-            float turn = std::clamp(deltaAngle(yaw, yawOf(to)), -turnSpeed * dt, turnSpeed * dt);
+            float turn = std::clamp(engine::deltaAngle(yaw, yawOf(to)), -turnSpeed * dt, turnSpeed * dt);
             transform().setRotation(engine::Quaternion::euler({0, yaw + turn, 0}));
         }
     } else if (float turn = Axes::get("MouseX"); turn != 0) {

@@ -22,12 +22,9 @@ constexpr std::string_view kSource = "camera";
 // Closer than this the camera would sit inside the hero's head.
 constexpr float kNearest = 0.4f;
 
-float deltaAngle(float a, float b) { return std::fmod(b - a + 540.0f, 360.0f) - 180.0f; }
-
 bool partOf(const engine::Collider* collider, const engine::Transform& root) {
     if (!collider) return false;
-    const engine::Transform& t = collider->transform();
-    return &t == &root || t.isChildOf(root);
+    return collider->transform().isChildOf(root);
 }
 
 }  // namespace
@@ -56,7 +53,7 @@ void ThirdPersonCamera::LateUpdate() {
         yaw = t->eulerAngles().y;
     } else if (AutoplayBot::autoplay) {
         // The bot turns the hero; the camera swings round behind it.
-        yaw += deltaAngle(yaw, t->eulerAngles().y) * (1 - std::exp(-3 * dt));
+        yaw += engine::deltaAngle(yaw, t->eulerAngles().y) * (1 - std::exp(-3 * dt));
     } else {
         yaw += kits::input::Axes::get("MouseX");
         pitch += kits::input::Axes::get("MouseY");

@@ -14,10 +14,6 @@
 
 namespace kits::shooter {
 
-namespace {
-bool within(const engine::Transform& t, const engine::Transform& root) { return &t == &root || t.isChildOf(root); }
-}  // namespace
-
 void WeaponHolder::Awake() {
     // A holder without a list takes the guns below it.
     if (weapons.empty()) {
@@ -86,7 +82,7 @@ WeaponHolder::Shot WeaponHolder::fire() {
     shot.point = from + direction * weapon->range;
     const engine::Transform& self = transform();
     for (const engine::RaycastHit& hit : engine::Physics::RaycastAll(from, direction, weapon->range)) {
-        if (within(hit.collider->transform(), self)) continue;
+        if (hit.collider->transform().isChildOf(self)) continue;
         shot.hit = true;
         shot.point = hit.point;
         shot.normal = hit.normal;

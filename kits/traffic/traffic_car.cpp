@@ -42,7 +42,7 @@ void TrafficCar::sense() {
         // The sweep starts clear of the car; its own parts can still show up in a
         // tight turn, and the ground when the car pitches.
         engine::Collider* c = hit.collider;
-        const bool own = c && (&c->gameObject() == &gameObject() || c->transform().isChildOf(t));
+        const bool own = c && c->transform().isChildOf(t);
         if (!own && Vector3::dot(hit.normal, t.up()) < 0.7f) m_obstacle = hit.distance;
     }
 }

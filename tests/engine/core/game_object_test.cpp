@@ -196,6 +196,20 @@ TEST_F(LifecycleTest, ActiveInHierarchyFollowsEveryParent) {
     EXPECT_TRUE(c.activeInHierarchy()) << "moving out from under an inactive parent activates";
 }
 
+TEST_F(LifecycleTest, SettingAReferenceActiveReachesItsObjectAndSkipsNothing) {
+    auto& page = engine::GameObject::create("page");
+    engine::Ref<engine::GameObject> shown = page, unset, gone = engine::GameObject::create("gone");
+    gone->destroy();
+    step();
+    engine::setActive(shown, false);
+    EXPECT_FALSE(page.activeSelf());
+    engine::setActive(shown, true);
+    EXPECT_TRUE(page.activeInHierarchy());
+    engine::setActive(unset, false);
+    engine::setActive(gone, false);
+    EXPECT_EQ(gone.get(), nullptr) << "a removed object stays removed";
+}
+
 TEST_F(LifecycleTest, ScreenResizeReachesEnabledActiveBehaviours) {
     class Resized : public engine::Behaviour {
     public:

@@ -66,6 +66,18 @@ TEST(Quaternion, LookRotationTurnsForwardOntoTheDirection) {
     EXPECT_EQ(Quaternion::lookRotation({0, 0, 0}), Quaternion::identity());
 }
 
+TEST(Angles, DeltaAngleTurnsTheShortWayFromAnyWinding) {
+    struct Case {
+        float from, to, turn;
+    };
+    const Case cases[] = {
+        {10, 30, 20},    {30, 10, -20},   {350, 10, 20},   {10, 350, -20}, {0, 180, -180},
+        {-170, 170, -20}, {720, 10, 10},  {-900, 0, -180}, {10, -1090, -20}, {90, 90, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(engine::deltaAngle(c.from, c.to), c.turn, 1e-3f) << c.from << " to " << c.to;
+}
+
 TEST(Vector3, NormalizedOfZeroIsZeroNotNaN) {
     Vector3 n = Vector3{}.normalized();
     EXPECT_EQ(n, Vector3{});

@@ -53,6 +53,25 @@ TEST_F(TransformTest, ReparentingUnderOwnDescendantIsRefused) {
     EXPECT_EQ(b.transform().parent(), &a.transform());
 }
 
+// The shooter's "is this hit mine" checks rely on a transform counting as its own child.
+TEST_F(TransformTest, IsChildOfHoldsForItselfAndEveryAncestorOnly) {
+    auto& root = engine::GameObject::create("root");
+    auto& arm = engine::GameObject::create("arm", &root.transform());
+    auto& hand = engine::GameObject::create("hand", &arm.transform());
+    auto& other = engine::GameObject::create("other", &root.transform());
+    struct Case {
+        engine::GameObject& of;
+        engine::GameObject& under;
+        bool is;
+    };
+    const Case cases[] = {
+        {hand, hand, true},  {hand, arm, true},   {hand, root, true}, {arm, hand, false},
+        {root, arm, false},  {hand, other, false}, {other, arm, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.of.transform().isChildOf(c.under.transform()), c.is) << c.of.name() << " under " << c.under.name();
+}
+
 TEST_F(TransformTest, FindsByNameAndPath) {
     auto& a = engine::GameObject::create("Root");
     auto& b = engine::GameObject::create("Mid", &a.transform());
