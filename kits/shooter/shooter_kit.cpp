@@ -116,6 +116,7 @@ void registerClasses() {
         .field("reserveAmmo", &Weapon::reserveAmmo)
         .field("ammo", &Weapon::ammo)
         .field("model", &Weapon::model)
+        .field("muzzleFlash", &Weapon::muzzleFlash)
         .custom("reloading", boolType, [](const Weapon& w) { return engine::Value(w.reloading()); },
                 rejects("reloading"));
 

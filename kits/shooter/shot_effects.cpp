@@ -29,11 +29,11 @@ bool within(const engine::GameObject& object, const char* tag) {
 }  // namespace
 
 void ShotEffects::show(engine::Vector3 muzzle, engine::Vector3 point, engine::Vector3 normal,
-                       const engine::GameObject* hit) {
+                       const engine::GameObject* hit, const std::shared_ptr<const engine::Template>& flash) {
     ++m_shown;
     engine::Vector3 along = point - muzzle;
-    if (engine::GameObject* flash = make(muzzleFlash, muzzle); flash && along.sqrMagnitude() > 1e-6f)
-        flash->transform().setRotation(engine::Quaternion::lookRotation(along.normalized()));
+    if (engine::GameObject* made = make(flash ? flash : muzzleFlash, muzzle); made && along.sqrMagnitude() > 1e-6f)
+        made->transform().setRotation(engine::Quaternion::lookRotation(along.normalized()));
     if (engine::GameObject* streak = make(tracer, muzzle))
         if (auto* t = streak->getComponent<Tracer>()) {
             t->from = muzzle;

@@ -27,8 +27,11 @@ public:
     std::shared_ptr<const engine::Template> enemyHit;
 
     /// Shows one shot from `muzzle` to `point`; `hit` is what it met (nullptr:
-    /// nothing within range, no impact), `normal` the surface's there.
-    void show(engine::Vector3 muzzle, engine::Vector3 point, engine::Vector3 normal, const engine::GameObject* hit);
+    /// nothing within range, no impact), `normal` the surface's there. `flash`
+    /// is the gun's own flash, a pistol's smaller than a rifle's (none:
+    /// `muzzleFlash`).
+    void show(engine::Vector3 muzzle, engine::Vector3 point, engine::Vector3 normal, const engine::GameObject* hit,
+              const std::shared_ptr<const engine::Template>& flash = nullptr);
     /// Shots shown so far, for tests and the display.
     int shown() const { return m_shown; }
 

@@ -5,10 +5,12 @@
 // keeps its rounds and its timing on game time, so a paused game neither
 // shoots nor reloads.
 
+#include <memory>
 #include <string>
 
 #include "engine/core/behaviour.h"
 #include "engine/core/handle.h"
+#include "engine/core/template.h"
 
 namespace kits::shooter {
 
@@ -42,6 +44,8 @@ public:
     /// The gun's look in the shooter's hand (its child "Muzzle" is where shots
     /// flash); the WeaponHolder shows it while this is the gun in hand.
     engine::Ref<engine::GameObject> model;
+    /// This gun's own muzzle flash; none: the shooter's ShotEffects one.
+    std::shared_ptr<const engine::Template> muzzleFlash;
 
     Preset preset() const { return m_preset; }
     /// Copies the preset's numbers and fills the magazine (Custom changes nothing).

@@ -103,7 +103,7 @@ WeaponHolder::Shot WeaponHolder::fire() {
         break;
     }
     if (auto* effects = gameObject().getComponent<ShotEffects>())
-        effects->show(muzzleInHand(), shot.point, shot.normal, shot.object);
+        effects->show(muzzleInHand(), shot.point, shot.normal, shot.object, weapon->muzzleFlash);
     if (weapon->ammo == 0) weapon->reload();
     return shot;
 }
