@@ -10,6 +10,7 @@
 #include "engine/core/property_registry.h"
 #include "engine/render/material.h"
 #include "engine/render/mesh.h"
+#include "engine/render/mesh_simplify.h"
 #include "engine/render/primitive_meshes.h"
 #include "kits/shooter/autoplay_bot.h"
 #include "kits/shooter/enemy_ai.h"
@@ -212,7 +213,8 @@ void registerAssets() {
         assets.add("HumanoidCrowd", engine::HumanoidController::crowd());
     // Built once: the shapes are immutable and shared by every renderer.
     static const std::shared_ptr<const engine::Mesh> box = engine::primitives::box();
-    static const std::shared_ptr<const engine::Mesh> sphere = engine::primitives::sphere();
+    // The city registers the same sphere first; either way a lamp in the haze draws from a coarse copy.
+    static const std::shared_ptr<const engine::Mesh> sphere = engine::withCoarseCopy(engine::primitives::sphere());
     static const std::shared_ptr<const engine::Mesh> capsule = engine::primitives::capsule();
     static const std::shared_ptr<const engine::Mesh> cylinder = engine::primitives::cylinder();
     static const std::shared_ptr<const engine::Mesh> plane = engine::primitives::plane();

@@ -76,7 +76,8 @@ TEST_F(CrowdDrawingTest, TenTimesThePeopleAreTheSameDrawCalls) {
     const present::SceneStats many = lastStats;
     EXPECT_GE(many.instances, few.instances + 180);
     EXPECT_EQ(many.drawCalls, few.drawCalls) << "200 characters draw in the calls 20 did";
-    EXPECT_GT(many.coarse, few.coarse * 5);
+    // The city's lamps are coarse copies too: count only what the people added.
+    EXPECT_GT(many.coarse - empty.coarse, (few.coarse - empty.coarse) * 5);
     // Most of the crowd stands across the street or in the haze: far fewer triangles than
     // two hundred full figures.
     const long long people = many.triangles - empty.triangles;
