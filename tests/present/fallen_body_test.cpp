@@ -57,14 +57,9 @@ protected:
 
 // Pixels that differ between two pictures of one frame, near a point.
 int differing(const Picture& a, const Picture& b, engine::Vector2 at, int radius) {
-    int n = 0;
-    for (int y = std::max(0, static_cast<int>(at.y) - radius); y < std::min(a.height, static_cast<int>(at.y) + radius); ++y)
-        for (int x = std::max(0, static_cast<int>(at.x) - radius); x < std::min(a.width, static_cast<int>(at.x) + radius);
-             ++x) {
-            engine::Color32 p = a.at(x, y), q = b.at(x, y);
-            n += std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 24;
-        }
-    return n;
+    return picture_support::countNear(a, b, at, radius, [](engine::Color32 p, engine::Color32 q) {
+        return std::abs(p.r - q.r) + std::abs(p.g - q.g) + std::abs(p.b - q.b) > 24;
+    });
 }
 
 TEST_F(FallenBodyTest, ThreeSecondsAfterAKillTheDrawnHeadLiesWhereTheFallenHeadBoneIs) {

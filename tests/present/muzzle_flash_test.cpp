@@ -65,14 +65,9 @@ protected:
 
 // Pixels brighter in `a` than in `b` (the light a glow adds), within `radius` of a point.
 int brighter(const Picture& a, const Picture& b, engine::Vector2 at, int radius) {
-    int n = 0;
-    for (int y = std::max(0, static_cast<int>(at.y) - radius); y < std::min(a.height, static_cast<int>(at.y) + radius); ++y)
-        for (int x = std::max(0, static_cast<int>(at.x) - radius); x < std::min(a.width, static_cast<int>(at.x) + radius);
-             ++x) {
-            engine::Color32 p = a.at(x, y), q = b.at(x, y);
-            n += (p.r - q.r) + (p.g - q.g) + (p.b - q.b) > 60;
-        }
-    return n;
+    return picture_support::countNear(a, b, at, radius, [](engine::Color32 p, engine::Color32 q) {
+        return (p.r - q.r) + (p.g - q.g) + (p.b - q.b) > 60;
+    });
 }
 
 void showEmitters(engine::GameObject& root, bool on) {

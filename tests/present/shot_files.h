@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "tests/app/binary_run.h"
@@ -21,6 +23,18 @@ inline Picture loadPng(const std::filesystem::path& file) {
     EXPECT_TRUE(loaded.ok) << file << ": " << loaded.error;
     auto px = texture.pixels();
     return {texture.width(), texture.height(), {px.begin(), px.end()}};
+}
+
+/// Pixels within `radius` of a point (a square round it) where `a` and `b`, two
+/// pictures of one frame, answer `test`.
+inline int countNear(const Picture& a, const Picture& b, engine::Vector2 at, int radius,
+                     const std::function<bool(engine::Color32, engine::Color32)>& test) {
+    int n = 0;
+    for (int y = std::max(0, static_cast<int>(at.y) - radius); y < std::min(a.height, static_cast<int>(at.y) + radius); ++y)
+        for (int x = std::max(0, static_cast<int>(at.x) - radius); x < std::min(a.width, static_cast<int>(at.x) + radius);
+             ++x)
+            n += test(a.at(x, y), b.at(x, y)) ? 1 : 0;
+    return n;
 }
 
 /// Skips, saying why, where EGL gives no offscreen context; otherwise each
