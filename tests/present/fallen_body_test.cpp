@@ -6,54 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <sstream>
 
-#include "app/scenario.h"
-#include "app/screenshot.h"
-#include "content/scenes.h"
 #include "engine/core/game_object.h"
 #include "engine/render/camera_view.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "kits/shooter/health.h"
-#include "tests/present/picture.h"
-#include "tests/present/shot_files.h"
+#include "tests/present/mission_shots.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using picture_support::Picture;
 
-using picture_support::loadPng;
-
-class FallenBodyTest : public picture_support::ShotFilesTest {
-protected:
-    void SetUp() override {
-        ShotFilesTest::SetUp();
-        if (IsSkipped()) return;
-        content::registerStaticOperations();
-        world().scenes().setBuildList(content::buildList());
-        world().scenes().loadSceneNow(0);
-        m_driver = std::make_unique<app::ScenarioDriver>(world(), store(), kFrame, m_out);
-        m_driver->screenshot = [&](const std::string& file) { return m_shots.take(world(), file); };
-    }
-    void play(const std::string& text) {
-        auto script = app::parseScript(text);
-        ASSERT_EQ(script.error, "");
-        auto result = m_driver->run(script.commands);
-        ASSERT_EQ(result.status, app::ScenarioResult::Status::Completed) << m_out.str();
-    }
-    Picture shot(const char* name) {
-        fs::path file = m_dir / name;
-        auto failure = m_shots.take(world(), file.string());
-        EXPECT_FALSE(failure) << *failure;
-        return loadPng(file);
-    }
-
-    std::ostringstream m_out;
-    app::OffscreenScreenshots m_shots;
-    std::unique_ptr<app::ScenarioDriver> m_driver;
-};
+class FallenBodyTest : public picture_support::MissionShotsTest {};
 
 // Pixels that differ between two pictures of one frame, near a point.
 int differing(const Picture& a, const Picture& b, engine::Vector2 at, int radius) {

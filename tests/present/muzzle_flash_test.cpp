@@ -6,47 +6,20 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
-#include <sstream>
 
-#include "app/scenario.h"
-#include "app/screenshot.h"
-#include "content/scenes.h"
 #include "engine/core/game_object.h"
 #include "engine/render/camera_view.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/particle_emitter.h"
 #include "kits/shooter/weapon_holder.h"
-#include "tests/present/picture.h"
-#include "tests/present/shot_files.h"
+#include "tests/present/mission_shots.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 using picture_support::Picture;
 
-class MuzzleFlashTest : public picture_support::ShotFilesTest {
+class MuzzleFlashTest : public picture_support::MissionShotsTest {
 protected:
-    void SetUp() override {
-        ShotFilesTest::SetUp();
-        if (IsSkipped()) return;
-        content::registerStaticOperations();
-        world().scenes().setBuildList(content::buildList());
-        world().scenes().loadSceneNow(0);
-        m_driver = std::make_unique<app::ScenarioDriver>(world(), store(), kFrame, m_out);
-    }
-    void play(const std::string& text) {
-        auto script = app::parseScript(text);
-        ASSERT_EQ(script.error, "");
-        auto result = m_driver->run(script.commands);
-        ASSERT_EQ(result.status, app::ScenarioResult::Status::Completed) << m_out.str();
-    }
-    Picture shot(const std::string& name) {
-        fs::path file = m_dir / name;
-        auto failure = m_shots.take(world(), file.string());
-        EXPECT_FALSE(failure) << *failure;
-        return picture_support::loadPng(file);
-    }
     // The live effect named `name` nearest to `at` (soldiers may be firing too).
     engine::GameObject* nearest(const char* name, engine::Vector3 at) {
         engine::GameObject* best = nullptr;
@@ -57,10 +30,6 @@ protected:
                     closest = d, best = o.get();
         return best;
     }
-
-    std::ostringstream m_out;
-    app::OffscreenScreenshots m_shots;
-    std::unique_ptr<app::ScenarioDriver> m_driver;
 };
 
 // Pixels brighter in `a` than in `b` (the light a glow adds), within `radius` of a point.
