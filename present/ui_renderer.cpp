@@ -73,9 +73,25 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     if (m_pageHoldersKnown)
         for (const engine::ModalPage* page : engine::ModalPage::stack()) m_pageHolders.push_back(&page->gameObject());
     // Interface roots by their canvas order; the city's many plain roots have none and keep order 0.
+    if (m_interfaceRootsWorld != &world || m_interfaceRootsRects != world.rectTransformsMade() ||
+        m_interfaceRootsParents != engine::Transform::parentChanges()) {
+        m_interfaceRoots.clear();
+        m_interfaceRootsWorld = &world;
+        m_interfaceRootsRects = world.rectTransformsMade();
+        m_interfaceRootsParents = engine::Transform::parentChanges();
+    }
+    // A page can sit on any object: its root is walked whatever else it holds.
+    std::vector<const engine::GameObject*> pageRoots;
+    for (const engine::GameObject* holder : m_pageHolders) pageRoots.push_back(&holder->transform().root().gameObject());
+    const std::vector<engine::GameObject*> worldRoots = world.roots();
+    // Roots come and go (shots, effects): what is remembered of the gone ones goes too.
+    if (m_interfaceRoots.size() > 2 * worldRoots.size() + 64) m_interfaceRoots.clear();
     std::vector<std::pair<int, engine::GameObject*>> roots;
-    for (engine::GameObject* root : world.roots()) {
+    for (engine::GameObject* root : worldRoots) {
         if (!root->activeSelf()) continue;
+        if (m_pageHoldersKnown && !holdsInterface(*root) &&
+            std::find(pageRoots.begin(), pageRoots.end(), root) == pageRoots.end())
+            continue;
         const auto* canvas = root->getComponent<engine::Canvas>();
         roots.emplace_back(canvas ? canvas->sortingOrder : 0, root);
     }
@@ -135,6 +151,19 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
 
     std::string toast = toasts.current(now);
     if (!toast.empty()) drawToast(toast);
+}
+
+bool UiRenderer::holdsInterface(engine::GameObject& root) {
+    auto [it, added] = m_interfaceRoots.try_emplace(root.transform().sequence(), false);
+    if (!added) return it->second;
+    std::vector<const engine::Transform*> stack{&root.transform()};
+    while (!stack.empty() && !it->second) {
+        const engine::Transform* t = stack.back();
+        stack.pop_back();
+        it->second = dynamic_cast<const engine::RectTransform*>(t) != nullptr;
+        stack.insert(stack.end(), t->children().begin(), t->children().end());
+    }
+    return it->second;
 }
 
 void UiRenderer::drawToast(const std::string& toast) {

@@ -33,7 +33,9 @@
 // Layout is in screen units (engine/device/screen.h); the target may have more
 // pixels than that (a window on a high-density display).
 
+#include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/handle.h"
@@ -158,6 +160,14 @@ private:
     // crowded city asks each one by address instead of searching its components for a page.
     std::vector<const engine::GameObject*> m_pageHolders;
     bool m_pageHoldersKnown = false;
+    /// Whether a root's tree holds an interface object, by the root transform's sequence:
+    /// the city's props, cars and rigs, most of a crowded world's objects, are then not
+    /// walked every frame. Forgotten when the world makes an interface transform or any
+    /// object changes parent, the only ways a tree can gain one.
+    bool holdsInterface(engine::GameObject& root);
+    std::unordered_map<std::uint64_t, bool> m_interfaceRoots;
+    const engine::World* m_interfaceRootsWorld = nullptr;
+    std::uint64_t m_interfaceRootsRects = 0, m_interfaceRootsParents = 0;
     int m_floor = 0;  // the visit order the topmost page starts at: nothing before it hears the pointer
     std::vector<DrawnText> m_texts;
     engine::Rect m_toastRect{};

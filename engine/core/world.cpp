@@ -71,6 +71,7 @@ GameObject& World::createObject(std::string name, Transform* parent, bool rectTr
 
     std::unique_ptr<Transform> transform = rectTransform && m_rectTransformFactory ? m_rectTransformFactory()
                                                                                      : std::make_unique<Transform>();
+    if (rectTransform && m_rectTransformFactory) ++m_rectTransformsMade;
     transform->m_gameObject = &object;
     transform->m_sequence = m_nextSequence++;
     object.m_transform = transform.get();

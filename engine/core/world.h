@@ -156,6 +156,9 @@ public:
     /// such objects get a plain Transform.
     using TransformFactory = std::unique_ptr<Transform> (*)();
     void setRectTransformFactory(TransformFactory factory) { m_rectTransformFactory = factory; }
+    /// Counts the interface transforms this world has made: unchanged (with
+    /// Transform::parentChanges()) means no tree has gained one.
+    std::uint64_t rectTransformsMade() const { return m_rectTransformsMade; }
 
 private:
     friend class GameObject;
@@ -225,6 +228,7 @@ private:
     std::vector<Subsystem*> m_subsystemById;
     PhaseProbe m_probe;
     TransformFactory m_rectTransformFactory = nullptr;
+    std::uint64_t m_rectTransformsMade = 0;
     void probe(FramePhase phase, const Subsystem* subsystem = nullptr) {
         if (m_probe) m_probe(phase, subsystem);
     }

@@ -1,5 +1,7 @@
 #include "engine/render/primitive_meshes.h"
 
+#include <algorithm>
+
 #include <cmath>
 #include <numbers>
 #include <stdexcept>
@@ -153,6 +155,13 @@ std::shared_ptr<const Mesh> cylinder(float radius, float height, int segments) {
     lathe(d, {{radius, -height / 2, 1, 0}, {radius, height / 2, 1, 0}}, segments);
     cap(d, radius, height / 2, true, segments);
     cap(d, radius, -height / 2, false, segments);
+    // Too few triangles for the simplifier to thin, a lamp post or a wheel is still most of its
+    // triangles' worth at a distance: a third of the sides (at least six) stands in there.
+    if (segments >= 12) {
+        Mesh::Data coarse = cylinder(radius, height, std::max(6, segments / 3))->data();
+        coarse.name = "Cylinder (coarse)";
+        d.coarse = Mesh::create(std::move(coarse));
+    }
     return Mesh::create(std::move(d));
 }
 

@@ -21,6 +21,7 @@ std::shared_ptr<const Mesh> sphere(float radius = 0.5f, int segments = 24, int r
 /// (segments + 1) × 2 × (capRings + 1) vertices.
 std::shared_ptr<const Mesh> capsule(float radius = 0.5f, float height = 2, int segments = 24, int capRings = 8);
 /// Along y with flat caps: (segments + 1) × 2 side vertices plus (segments + 2) per cap.
+/// From 12 segments on it carries a coarse copy (Mesh::coarse()) of a third of them, at least 6.
 std::shared_ptr<const Mesh> cylinder(float radius = 0.5f, float height = 2, int segments = 24);
 /// In the xz plane facing +y: (segments + 1)² vertices, 2 × segments² triangles.
 std::shared_ptr<const Mesh> plane(float width = 10, float depth = 10, int segments = 10);

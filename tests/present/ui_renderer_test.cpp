@@ -224,6 +224,27 @@ TEST_F(UiRendererTest, TextIsDrawnInsideItsRectangle) {
     EXPECT_EQ(render().count(lit), 0);
 }
 
+// The walk skips the trees that held no interface when last looked at; one that gains some shows it at once.
+TEST_F(UiRendererTest, InterfaceThatJoinsAPlainTreeIsDrawnTheFrameItArrives) {
+    auto& street = GameObject::create("Street");
+    GameObject::create("Lamp", &street.transform());
+    auto& car = GameObject::create("Car");
+    EXPECT_EQ(render().count(reddish), 0);
+
+    image("Sign", {100, 100}, {80, 80}, {0.9f, 0.1f, 0.1f, 1}, &street.transform());
+    const int sign = render().count(60, 220, 140, 300, reddish);
+    EXPECT_GT(sign, 70 * 70) << "made under a tree with no interface yet";
+
+    auto& badge = image("Badge", {300, 100}, {80, 80}, {0.9f, 0.1f, 0.1f, 1});
+    render();
+    badge.gameObject().transform().setParent(&car.transform());
+    EXPECT_GT(render().count(260, 220, 340, 300, reddish), 70 * 70) << "moved under another plain tree";
+
+    street.destroy();
+    step();
+    EXPECT_EQ(render().count(60, 220, 140, 300, reddish), 0) << "gone with its tree";
+}
+
 TEST_F(UiRendererTest, APressAndReleaseOverTheTopmostButtonClicksItOnce) {
     int below = 0, above = 0;
     auto& lower = box("Lower", {320, 180}, {200, 100});

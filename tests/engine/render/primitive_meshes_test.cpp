@@ -97,6 +97,28 @@ TEST(PrimitiveMeshesTest, ACapsuleShorterThanItsWidthIsASphere) {
     EXPECT_NEAR(capsule->boundsMin().y, -1, 1e-5f);
 }
 
+// Too small for the simplifier, a detailed cylinder still gets a copy for distance: a third of its sides.
+TEST(PrimitiveMeshesTest, ADetailedCylinderCarriesACoarseCopyOfTheSameSize) {
+    struct Case {
+        int segments, coarseSegments;
+    };
+    for (const Case c : {Case{24, 8}, Case{16, 6}, Case{12, 6}, Case{11, 0}, Case{6, 0}}) {
+        SCOPED_TRACE(c.segments);
+        auto cylinder = primitives::cylinder(0.35f, 0.3f, c.segments);
+        const Mesh* coarse = cylinder->coarse().get();
+        if (c.coarseSegments == 0) {
+            EXPECT_EQ(coarse, nullptr);
+            continue;
+        }
+        ASSERT_NE(coarse, nullptr);
+        EXPECT_EQ(coarse->triangleCount(), 4 * c.coarseSegments);
+        EXPECT_EQ(coarse->name(), "Cylinder (coarse)");
+        EXPECT_EQ(coarse->coarse(), nullptr);
+        EXPECT_NEAR(coarse->boundsMax().y, 0.15f, 1e-5f);
+        EXPECT_NEAR(coarse->boundsMax().x, 0.35f, 1e-5f);
+    }
+}
+
 TEST(PrimitiveMeshesTest, BadSizesAreErrors) {
     EXPECT_THROW(primitives::box({1, 0, 1}), std::invalid_argument);
     EXPECT_THROW(primitives::box({1, NAN, 1}), std::invalid_argument);
