@@ -284,13 +284,16 @@ namespace {
 
 // A sphere this small on screen (its radius in pixels) is drawn from the coarse copy: a
 // figure beyond about 23 m at 720 lines. Below the second size, from the copy's own coarse
-// copy: a figure in the haze beyond about 75 m, or a dot on the minimap.
+// copy: a figure in the haze beyond about 75 m. Below the third, from the last copy: a
+// figure a few pixels tall deep in the fog, or a dot on the minimap.
 constexpr float kCoarseBelowPixels = 40;
 constexpr float kCoarserBelowPixels = 12;
+constexpr float kCoarsestBelowPixels = 4;
 
 // What the lowest quality gives up, so a software rasteriser keeps its frame rate
 // (the higher levels keep the figures above):
-// - coarse copies at twice those sizes (a figure beyond about 12 m, in the haze beyond 40 m),
+// - coarse copies at twice those sizes (a figure beyond about 12 m, in the haze beyond 40 m,
+//   a speck beyond 70 m),
 //   the coarse one already skinned by one bone a vertex;
 // - a nearer horizon: nothing beyond kLowDrawDistance, the fog closing in to end there;
 // - nothing whose bounding sphere is under 3 pixels across: on the minimap the guns, wheels
@@ -495,7 +498,9 @@ void SceneRenderer::cull(const float planes[6][4], engine::Vector3 eye, const Sc
             batch.nearest = std::min(batch.nearest, distanceSquared);
             int level = 0;
             if (deepest > 0 && scale.pixelsPerUnit > 0) {
-                if (pixels * pixels < scale.coarserBelow * scale.coarserBelow * reach)
+                if (pixels * pixels < scale.coarsestBelow * scale.coarsestBelow * reach)
+                    level = 3;
+                else if (pixels * pixels < scale.coarserBelow * scale.coarserBelow * reach)
                     level = 2;
                 else if (pixels * pixels < scale.coarseBelow * scale.coarseBelow * reach)
                     level = 1;
@@ -624,6 +629,7 @@ bool SceneRenderer::drawSunShadow(const engine::Camera& camera, engine::Vector3 
     scale.pixelsPerUnit = SunShadowMap::kSize / (2 * SunShadowMap::kHalfExtent);
     scale.coarseBelow = kCoarseBelowPixels;
     scale.coarserBelow = kCoarserBelowPixels;
+    scale.coarsestBelow = kCoarsestBelowPixels;
     cull(m_sunView.planes, m_sunView.focus, scale, pass);
     Shading* rigid = m_activeRigid;
     Shading* skinned = m_activeSkinned;
@@ -765,6 +771,7 @@ SceneStats SceneRenderer::drawWorld(engine::World& world, int width, int height,
                                   : static_cast<float>(h) / 2 / std::tan(camera->fieldOfView() * 3.14159265f / 360.0f);
         scale.coarseBelow = kCoarseBelowPixels * (low ? kLowDetail : 1);
         scale.coarserBelow = kCoarserBelowPixels * (low ? kLowDetail : 1);
+        scale.coarsestBelow = kCoarsestBelowPixels * (low ? kLowDetail : 1);
         scale.dropBelow = low ? kLowDropBelowPixels : 0;
         cull(frustum.planes, eye, scale, stats);
         // Orthographic views (maps) are not fogged; under a sky the air fades to its horizon.

@@ -86,8 +86,8 @@ private:
         engine::Vector3 centre;
         float radius = 0;
     };
-    /// The mesh, its coarse copy and the copy's own coarse copy: how much detail an instance gets.
-    static constexpr int kDetailLevels = 3;
+    /// The mesh and its chain of coarse copies: how much detail an instance gets.
+    static constexpr int kDetailLevels = 4;
     struct Batch {
         std::shared_ptr<const engine::Mesh> mesh;
         std::shared_ptr<const engine::Texture2D> texture;
@@ -102,7 +102,11 @@ private:
         int visible[kDetailLevels] = {};
         float nearest = 0;                // squared distance of the nearest visible centre
         int floats() const { return skinned ? kSkinnedFloats : kInstanceFloats; }
-        int anyVisible() const { return visible[0] + visible[1] + visible[2]; }
+        int anyVisible() const {
+            int n = 0;
+            for (int v : visible) n += v;
+            return n;
+        }
     };
     struct Skin {
         std::weak_ptr<const engine::Mesh> mesh;
@@ -138,7 +142,8 @@ private:
     struct ScreenScale {
         float pixelsPerUnit = 0;  ///< a radius of 1 at distance 1 (perspective) or anywhere (orthographic)
         bool orthographic = false;
-        float coarseBelow = 0, coarserBelow = 0;  ///< radii in pixels under which the coarse copies are drawn
+        /// Radii in pixels under which the first, second and last coarse copies are drawn.
+        float coarseBelow = 0, coarserBelow = 0, coarsestBelow = 0;
         float dropBelow = 0;  ///< a radius in pixels under which nothing is drawn (0: all is)
     };
     void cull(const float planes[6][4], engine::Vector3 eye, const ScreenScale& scale, SceneStats& stats);

@@ -24,8 +24,8 @@ BoneWeight heaviestFirst(BoneWeight w) {
 
 }  // namespace
 
-std::shared_ptr<const Mesh> simplifiedCopy(const Mesh& mesh, float ratio, float error) {
-    if (mesh.triangleCount() < kCoarseFromTriangles) return nullptr;
+std::shared_ptr<const Mesh> simplifiedCopy(const Mesh& mesh, float ratio, float error, int fromTriangles) {
+    if (mesh.triangleCount() < fromTriangles) return nullptr;
     const auto& indices = mesh.indices();
     const auto& positions = mesh.positions();
     std::size_t target = static_cast<std::size_t>(static_cast<float>(indices.size()) * ratio) / 3 * 3;
@@ -68,19 +68,20 @@ namespace {
 
 // Each copy is drawn at a quarter or less of the size the one before it is, so it may
 // stray four times as far.
-std::shared_ptr<const Mesh> withCopies(const std::shared_ptr<const Mesh>& mesh, int copies, float error) {
+std::shared_ptr<const Mesh> withCopies(const std::shared_ptr<const Mesh>& mesh, int copies, float error,
+                                       int fromTriangles) {
     if (!mesh || mesh->coarse() || copies == 0) return mesh;
-    auto copy = simplifiedCopy(*mesh, 0.25f, error);
+    auto copy = simplifiedCopy(*mesh, 0.25f, error, fromTriangles);
     if (!copy) return mesh;
     Mesh::Data data = mesh->data();
-    data.coarse = withCopies(copy, copies - 1, error * 4);
+    data.coarse = withCopies(copy, copies - 1, error * 4, kCoarserFromTriangles);
     return Mesh::create(std::move(data));
 }
 
 }  // namespace
 
 std::shared_ptr<const Mesh> withCoarseCopy(const std::shared_ptr<const Mesh>& mesh) {
-    return withCopies(mesh, kCoarseCopies, 0.02f);
+    return withCopies(mesh, kCoarseCopies, 0.02f, kCoarseFromTriangles);
 }
 
 }  // namespace engine

@@ -10,6 +10,8 @@ namespace engine {
 
 /// Meshes below this many triangles are drawn as they are at every distance.
 inline constexpr int kCoarseFromTriangles = 200;
+/// A coarse copy still this detailed carries a coarser one of its own.
+inline constexpr int kCoarserFromTriangles = 100;
 
 /// A copy of `mesh` with about `ratio` of its triangles (meshopt_simplify,
 /// borders and attributes kept, unused vertices dropped), named NAME
@@ -17,16 +19,17 @@ inline constexpr int kCoarseFromTriangles = 200;
 /// mesh's extent (2 % of a 1.8 m figure is under 4 cm). A skinned copy lists
 /// each vertex's heaviest bone first (the renderer may skin a figure a few
 /// pixels tall by that bone alone). Null when the mesh is
-/// small (under kCoarseFromTriangles) or the copy would not save at least half
+/// small (under `fromTriangles`) or the copy would not save at least half
 /// of the triangles.
-std::shared_ptr<const Mesh> simplifiedCopy(const Mesh& mesh, float ratio = 0.25f, float error = 0.02f);
+std::shared_ptr<const Mesh> simplifiedCopy(const Mesh& mesh, float ratio = 0.25f, float error = 0.02f,
+                                           int fromTriangles = kCoarseFromTriangles);
 
 /// How many coarse copies a mesh gets at most: one for a figure across the
-/// street, one for a figure in the haze or a dot on the minimap.
-inline constexpr int kCoarseCopies = 2;
+/// street, one for a figure in the haze, one for a dot on the minimap.
+inline constexpr int kCoarseCopies = 3;
 
 /// `mesh` with its coarse copy attached (Mesh::coarse()), which carries its
-/// own coarser copy when it is still detailed enough for one (a chain of up to
+/// own coarser copy when it still has kCoarserFromTriangles (a chain of up to
 /// kCoarseCopies, each about a quarter of the one before); the mesh itself
 /// when no copy is worth having or it already has one.
 std::shared_ptr<const Mesh> withCoarseCopy(const std::shared_ptr<const Mesh>& mesh);

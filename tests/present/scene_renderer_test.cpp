@@ -381,23 +381,25 @@ TEST_F(SceneRendererTest, DetailedMeshesFarAwayAreDrawnFromACoarseCopy) {
 TEST_F(SceneRendererTest, TheSmallestFiguresAreDrawnFromTheCoarsestCopy) {
     camera({0, 2, -10}, {0, 2, 0});
     auto ball = engine::withCoarseCopy(engine::primitives::sphere(1, 48, 32));
-    ASSERT_TRUE(ball->coarse() && ball->coarse()->coarse());
+    ASSERT_TRUE(ball->coarse() && ball->coarse()->coarse() && ball->coarse()->coarse()->coarse());
     const auto& coarser = *ball->coarse()->coarse();
+    const auto& coarsest = *coarser.coarse();
     auto red = flat({0.9f, 0.1f, 0.1f, 1});
     prop("Haze", ball, red, {0, 2, 150});
     Picture far = render();
     EXPECT_EQ(lastStats.coarse, 1);
-    EXPECT_EQ(lastStats.triangles, coarser.triangleCount()) << "a ball two pixels wide";
+    EXPECT_EQ(lastStats.triangles, coarsest.triangleCount()) << "a ball two pixels wide";
     EXPECT_GT(far.count(reddish), 0) << "and still drawn";
 
-    // Near, across the street and in the haze: one call for each level, in the one batch.
+    // Near, across the street, down it and in the haze: one call for each level, in the one batch.
     prop("Near", ball, red, {-2, 2, 0});
     prop("Across", ball, red, {3, 2, 20});
+    prop("Down", ball, red, {-3, 2, 50});
     render();
-    EXPECT_EQ(lastStats.drawCalls, 3);
-    EXPECT_EQ(lastStats.coarse, 2);
-    EXPECT_EQ(lastStats.triangles,
-              ball->triangleCount() + ball->coarse()->triangleCount() + coarser.triangleCount());
+    EXPECT_EQ(lastStats.drawCalls, 4);
+    EXPECT_EQ(lastStats.coarse, 3);
+    EXPECT_EQ(lastStats.triangles, ball->triangleCount() + ball->coarse()->triangleCount() +
+                                       coarser.triangleCount() + coarsest.triangleCount());
 }
 
 }  // namespace

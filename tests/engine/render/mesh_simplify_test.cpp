@@ -27,20 +27,33 @@ TEST(MeshSimplifyTest, ADetailedMeshGetsACoarseCopyOfTheSameSize) {
 }
 
 TEST(MeshSimplifyTest, ADetailedCopyCarriesItsOwnCoarserCopy) {
-    auto ball = engine::withCoarseCopy(engine::primitives::sphere(1, 48, 32));  // 3,000 triangles
-    const engine::Mesh* coarse = ball->coarse().get();
-    ASSERT_NE(coarse, nullptr);
-    const engine::Mesh* coarser = coarse->coarse().get();
-    ASSERT_NE(coarser, nullptr) << "the coarse copy still has " << coarse->triangleCount() << " triangles";
-    EXPECT_LE(coarser->triangleCount() * 2, coarse->triangleCount());
-    EXPECT_GT(coarser->triangleCount(), 8);
-    EXPECT_NEAR(coarser->boundsMax().y, ball->boundsMax().y, 0.15f) << "still the ball's size";
-    EXPECT_EQ(coarser->coarse(), nullptr) << "the chain stops at " << engine::kCoarseCopies << " copies";
+    struct Case {
+        int segments, rings;
+        int copies;  // how long the chain is
+    };
+    // 2,976 triangles: 744, 246, 60; 720: 300, 138, 28; 168: too few for any.
+    for (const Case c : {Case{48, 32, engine::kCoarseCopies}, Case{24, 16, engine::kCoarseCopies}, Case{12, 8, 0}}) {
+        SCOPED_TRACE(c.segments);
+        auto ball = engine::withCoarseCopy(engine::primitives::sphere(1, c.segments, c.rings));
+        int copies = 0;
+        for (const engine::Mesh* from = ball.get(); from->coarse(); from = from->coarse().get(), ++copies) {
+            const engine::Mesh& copy = *from->coarse();
+            EXPECT_LE(copy.triangleCount() * 2, from->triangleCount());
+            EXPECT_GT(copy.triangleCount(), 8);
+            EXPECT_NEAR(copy.boundsMax().y, ball->boundsMax().y, 0.2f) << "still the ball's size";
+        }
+        EXPECT_EQ(copies, c.copies);
+    }
 }
 
 TEST(MeshSimplifyTest, SmallMeshesHaveNoCoarseCopy) {
     auto box = engine::primitives::box();
     EXPECT_EQ(engine::simplifiedCopy(*box), nullptr);
+    // A copy of 138 triangles: too few to start a chain, enough to go on with one.
+    auto chain = engine::withCoarseCopy(engine::primitives::sphere(1, 24, 16));
+    const engine::Mesh& second = *chain->coarse()->coarse();
+    EXPECT_EQ(engine::simplifiedCopy(second), nullptr);
+    EXPECT_NE(engine::simplifiedCopy(second, 0.25f, 0.32f, engine::kCoarserFromTriangles), nullptr);
     EXPECT_EQ(engine::withCoarseCopy(box), box);
     EXPECT_EQ(engine::withCoarseCopy(nullptr), nullptr);
 }
