@@ -293,8 +293,7 @@ constexpr float kCoarsestBelowPixels = 4;
 // What the lowest quality gives up, so a software rasteriser keeps its frame rate
 // (the higher levels keep the figures above):
 // - coarse copies at twice those sizes (a figure beyond about 12 m, in the haze beyond 40 m,
-//   a speck beyond 70 m),
-//   the coarse one already skinned by one bone a vertex;
+//   a speck beyond 70 m), the coarse ones already skinned by one bone a vertex;
 // - a nearer horizon: nothing beyond kLowDrawDistance, the fog closing in to end there;
 // - nothing whose bounding sphere is under 3 pixels across: on the minimap the guns, wheels
 //   and small props, specks that cost a mesh's every vertex each (people there are 5 pixels

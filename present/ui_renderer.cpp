@@ -12,6 +12,7 @@
 #include "engine/core/game_object.h"
 #include "engine/core/world.h"
 #include "engine/device/screen.h"
+#include "engine/render/render_quality.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -70,6 +71,8 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     m_order = 0;
     m_pageHolders.clear();
     m_pageHoldersKnown = engine::World::currentOrNull() == &world;  // the page stack is the current world's
+    const auto* quality = world.findSubsystem<engine::RenderQuality>();
+    m_panelShades = !quality || quality->traits().panelShades;
     if (m_pageHoldersKnown)
         for (const engine::ModalPage* page : engine::ModalPage::stack()) m_pageHolders.push_back(&page->gameObject());
     // Interface roots by their canvas order; the city's many plain roots have none and keep order 0.
@@ -415,7 +418,7 @@ void UiRenderer::drawImage(engine::GameObject& object, engine::Rect r, float alp
     }
     const float unit = m_canvasScale * m_scale.y;
     const float rounding = wholeScreen ? 0 : std::min(12 * unit, std::min(r.width, r.height) * 0.3f);
-    const bool shaded = !wholeScreen && tint.a * alpha > 0.5f && r.width > 24 * unit && r.height > 24 * unit;
+    const bool shaded = m_panelShades && !wholeScreen && tint.a * alpha > 0.5f && r.width > 24 * unit && r.height > 24 * unit;
     drawPanel(*m_list, {min.x, min.y, max.x - min.x, max.y - min.y}, colour, rounding, shaded, tint.a * alpha);
     if (ownButton && tint.a * alpha > 0.05f) {
         // A light rim along the top edge gives a button its face.

@@ -23,11 +23,11 @@ std::optional<Quality> parseQuality(std::string_view name) {
 
 QualityTraits traitsOf(Quality q) {
     switch (q) {
-        case Quality::Low: return {8000, 0.5f, false, false};
-        case Quality::Medium: return {20000, 1.0f, false, false};
-        case Quality::High: return {ParticleSystem::kDefaultWorldCap, 1.0f, true, true};
+        case Quality::Low: return {8000, 0.5f, false, false, false};
+        case Quality::Medium: return {20000, 1.0f, false, false, true};
+        case Quality::High: return {ParticleSystem::kDefaultWorldCap, 1.0f, true, true, true};
     }
-    return {ParticleSystem::kDefaultWorldCap, 1.0f, true, true};
+    return {ParticleSystem::kDefaultWorldCap, 1.0f, true, true, true};
 }
 
 void applyQuality(World& world, Quality q) {

@@ -2,13 +2,13 @@
 // Quality levels. The world's RenderQuality says which one is in force; what
 // each level means is decided here, in one table, and read by the particle
 // subsystem (its caps and how much emitters emit) and by present/ (per-pixel
-// light, the sun's shadow map):
+// light, the sun's shadow map, the soft shade under interface panels):
 //
-// | level  | particles cap | emission | light      | sun shadow map |
-// |--------|---------------|----------|------------|----------------|
-// | low    | 8,000         | 50 %     | per vertex | no             |
-// | medium | 20,000        | 100 %    | per vertex | no             |
-// | high   | 40,000        | 100 %    | per pixel  | around the hero|
+// | level  | particles cap | emission | light      | sun shadow map | panel shade |
+// |--------|---------------|----------|------------|----------------|-------------|
+// | low    | 8,000         | 50 %     | per vertex | no             | no          |
+// | medium | 20,000        | 100 %    | per vertex | no             | yes         |
+// | high   | 40,000        | 100 %    | per pixel  | around the hero| yes         |
 //
 // Blob shadows, the sky and fog are cheap and on at every level.
 
@@ -35,6 +35,8 @@ struct QualityTraits {
     float emission;
     bool perPixelLight;
     bool sunShadowMap;
+    /// Two blended layers under every panel: a software rasteriser's dearest part of the interface.
+    bool panelShades;
 };
 QualityTraits traitsOf(Quality q);
 

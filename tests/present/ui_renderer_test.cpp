@@ -19,6 +19,7 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/primitive_meshes.h"
+#include "engine/render/render_quality.h"
 #include "engine/render/sky.h"
 #include "engine/ui/button.h"
 #include "engine/ui/canvas_group.h"
@@ -222,6 +223,28 @@ TEST_F(UiRendererTest, TextIsDrawnInsideItsRectangle) {
     EXPECT_EQ(picture.count(0, 0, picture.width, 148, lit), 0);
     label.text.clear();
     EXPECT_EQ(render().count(lit), 0);
+}
+
+// The soft shade below a panel is the lowest level's saving: the higher ones draw it.
+TEST_F(UiRendererTest, PanelsAreShadedExceptAtTheLowestQuality) {
+    image("Sheet", {320, 180}, {500, 300}, {0.9f, 0.9f, 0.9f, 1});
+    // 100 wide and 60 tall, centred at 320, 200 from the bottom: its bottom edge is row 190 from the top.
+    image("Panel", {320, 200}, {100, 60}, {0.2f, 0.4f, 0.8f, 1});
+    auto shaded = [](Color32 p) { return p.r < 215 && p.r > 100 && std::abs(p.r - p.b) < 12; };
+    struct Case {
+        engine::Quality level;
+        bool shade;
+    };
+    for (const Case c : {Case{engine::Quality::High, true}, Case{engine::Quality::Medium, true},
+                         Case{engine::Quality::Low, false}}) {
+        SCOPED_TRACE(engine::qualityName(c.level));
+        engine::applyQuality(world(), c.level);
+        const int below = render().count(275, 190, 365, 200, shaded);
+        if (c.shade)
+            EXPECT_GT(below, 60) << "a darker band under the panel";
+        else
+            EXPECT_EQ(below, 0);
+    }
 }
 
 // The walk skips the trees that held no interface when last looked at; one that gains some shows it at once.
