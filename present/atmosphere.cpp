@@ -12,36 +12,40 @@ namespace present {
 namespace {
 
 // One triangle over the whole viewport; each pixel looks along its own ray.
+// The sky covers much of the picture and a software rasteriser shades it pixel by pixel:
+// the view ray is found per corner (on the far plane it runs straight across the screen),
+// the sun's edge on the CPU, and its glow by squaring instead of pow().
 const char* kSkyVertex = R"(
-out vec2 vNdc;
+uniform mat4 uInverse;
+uniform vec3 uEye;
+out vec3 vRay;
 void main() {
     vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
-    vNdc = p;
+    vec4 far = uInverse * vec4(p, 1.0, 1.0);
+    vRay = far.xyz / far.w - uEye;
     // On the far plane: drawn after the solid scene, only where nothing stands.
     gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* kSkyFragment = R"(
-in vec2 vNdc;
-uniform mat4 uInverse;
-uniform vec3 uEye;
+in vec3 vRay;
 uniform vec3 uZenith;
 uniform vec3 uHorizon;
 uniform vec3 uGround;
 uniform vec3 uSun;
 uniform vec3 uSunColor;
-uniform float uSunSize;
+uniform vec2 uSunEdge;  // the cosines of the sun's outer and inner radius
 out vec4 fragColor;
 void main() {
-    vec4 far = uInverse * vec4(vNdc, 1.0, 1.0);
-    vec3 ray = normalize(far.xyz / far.w - uEye);
+    vec3 ray = normalize(vRay);
     float h = ray.y;
     vec3 c = h >= 0.0 ? mix(uHorizon, uZenith, pow(clamp(h, 0.0, 1.0), 0.55))
                       : mix(uHorizon, uGround, clamp(-h * 6.0, 0.0, 1.0));
     float d = max(dot(ray, uSun), 0.0);
-    float disc = smoothstep(cos(uSunSize), cos(uSunSize * 0.7), d);
-    c += uSunColor * (disc + pow(d, 60.0) * 0.45 + pow(d, 6.0) * 0.12) * step(-0.02, h);
+    float disc = smoothstep(uSunEdge.x, uSunEdge.y, d);
+    float d2 = d * d, d4 = d2 * d2, d8 = d4 * d4, d16 = d8 * d8, d32 = d16 * d16;
+    c += uSunColor * (disc + d32 * d16 * d8 * d4 * 0.45 + d4 * d2 * 0.12) * step(-0.02, h);
     fragColor = vec4(c, 1.0);
 }
 )";
@@ -92,7 +96,7 @@ bool SkyRenderer::init(std::string& error) {
     m_ground = m_program.uniform("uGround");
     m_sun = m_program.uniform("uSun");
     m_sunColor = m_program.uniform("uSunColor");
-    m_sunSize = m_program.uniform("uSunSize");
+    m_sunEdge = m_program.uniform("uSunEdge");
     glGenVertexArrays(1, &m_vertexArray);
     return true;
 }
@@ -108,7 +112,8 @@ void SkyRenderer::draw(const engine::Sky& sky, const engine::Matrix4x4& viewProj
     glUniform3f(m_ground, sky.ground.r * brightness, sky.ground.g * brightness, sky.ground.b * brightness);
     glUniform3f(m_sun, sun.x, sun.y, sun.z);
     glUniform3f(m_sunColor, sky.sunColor.r * brightness, sky.sunColor.g * brightness, sky.sunColor.b * brightness);
-    glUniform1f(m_sunSize, std::isfinite(sky.sunSize) ? sky.sunSize * 3.14159265f / 180 : 0.03f);
+    const float sunRadius = std::isfinite(sky.sunSize) ? sky.sunSize * 3.14159265f / 180 : 0.03f;
+    glUniform2f(m_sunEdge, std::cos(sunRadius), std::cos(sunRadius * 0.7f));
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);

@@ -34,7 +34,7 @@ public:
 private:
     ShaderProgram m_program;
     int m_inverse = -1, m_eye = -1, m_zenith = -1, m_horizon = -1, m_ground = -1, m_sun = -1, m_sunColor = -1,
-        m_sunSize = -1;
+        m_sunEdge = -1;
     unsigned m_vertexArray = 0;
 };
 
