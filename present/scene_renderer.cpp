@@ -353,15 +353,16 @@ void SceneRenderer::collect(engine::World& world, SceneStats& stats) {
     m_bones.clear();
     ++m_frames;
     for (engine::Renderer* renderer : world.subsystem<engine::RenderScene>().renderers()) {
-        if (auto* skinned = dynamic_cast<engine::SkinnedMeshRenderer*>(renderer)) {
-            if (skinned->sharedMesh && skinned->sharedMesh->triangleCount() > 0) {
+        // Most of a city's renderers are plain ones: asked first.
+        auto* meshRenderer = dynamic_cast<engine::MeshRenderer*>(renderer);
+        if (!meshRenderer) {
+            auto* skinned = dynamic_cast<engine::SkinnedMeshRenderer*>(renderer);
+            if (skinned && skinned->sharedMesh && skinned->sharedMesh->triangleCount() > 0) {
                 addSkinned(*skinned, m_frames);
                 ++stats.instances;
             }
             continue;
         }
-        auto* meshRenderer = dynamic_cast<engine::MeshRenderer*>(renderer);
-        if (!meshRenderer) continue;
         std::shared_ptr<const engine::Mesh> mesh = meshRenderer->mesh();
         if (!mesh || mesh->triangleCount() == 0) continue;
         Look look = lookOf(*renderer);

@@ -6,7 +6,13 @@
 namespace engine {
 
 std::shared_ptr<const Mesh> MeshRenderer::mesh() const {
-    const MeshFilter* filter = gameObject().getComponent<MeshFilter>();
+    // Asked for every frame by the renderer: the filter found once is kept while it lives.
+    const MeshFilter* filter = m_filter.get();
+    if (!filter) {
+        MeshFilter* found = gameObject().getComponent<MeshFilter>();
+        m_filter = found;
+        filter = found;
+    }
     return filter ? filter->sharedMesh : nullptr;
 }
 

@@ -5,10 +5,13 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/handle.h"
 #include "engine/render/mesh.h"
 #include "engine/render/renderer.h"
 
 namespace engine {
+
+class MeshFilter;
 
 class MeshRenderer : public Renderer {
 public:
@@ -17,6 +20,9 @@ public:
     std::shared_ptr<const Mesh> mesh() const;
 
     std::string typeName() const override { return "MeshRenderer"; }
+
+private:
+    mutable Ref<MeshFilter> m_filter;
 };
 
 }  // namespace engine

@@ -117,6 +117,15 @@ TEST_F(RendererTest, MeshRendererDrawsTheFiltersMesh) {
     auto& r = o.addComponent<MeshRenderer>();
     EXPECT_EQ(r.mesh(), nullptr);
     auto box = engine::primitives::box();
+    auto& filter = o.addComponent<engine::MeshFilter>(box);
+    EXPECT_EQ(r.mesh(), box);
+    auto ball = engine::primitives::sphere();
+    filter.sharedMesh = ball;
+    EXPECT_EQ(r.mesh(), ball) << "the filter's mesh now, not the one it had";
+    // A filter that goes takes its mesh with it; a new one brings its own.
+    filter.destroy();
+    step();
+    EXPECT_EQ(r.mesh(), nullptr);
     o.addComponent<engine::MeshFilter>(box);
     EXPECT_EQ(r.mesh(), box);
 }
