@@ -72,7 +72,9 @@ void UiRenderer::build(engine::World& world, ImDrawList& list, ImFont* font, eng
     m_pageHolders.clear();
     m_pageHoldersKnown = engine::World::currentOrNull() == &world;  // the page stack is the current world's
     const auto* quality = world.findSubsystem<engine::RenderQuality>();
-    m_panelShades = !quality || quality->traits().panelShades;
+    m_interfaceFinish = !quality || quality->traits().interfaceFinish;
+    // The list's flags come back from ImGui's defaults every frame.
+    if (!m_interfaceFinish) list.Flags &= ~(ImDrawListFlags_AntiAliasedFill | ImDrawListFlags_AntiAliasedLines);
     if (m_pageHoldersKnown)
         for (const engine::ModalPage* page : engine::ModalPage::stack()) m_pageHolders.push_back(&page->gameObject());
     // Interface roots by their canvas order; the city's many plain roots have none and keep order 0.
@@ -418,7 +420,7 @@ void UiRenderer::drawImage(engine::GameObject& object, engine::Rect r, float alp
     }
     const float unit = m_canvasScale * m_scale.y;
     const float rounding = wholeScreen ? 0 : std::min(12 * unit, std::min(r.width, r.height) * 0.3f);
-    const bool shaded = m_panelShades && !wholeScreen && tint.a * alpha > 0.5f && r.width > 24 * unit && r.height > 24 * unit;
+    const bool shaded = m_interfaceFinish && !wholeScreen && tint.a * alpha > 0.5f && r.width > 24 * unit && r.height > 24 * unit;
     drawPanel(*m_list, {min.x, min.y, max.x - min.x, max.y - min.y}, colour, rounding, shaded, tint.a * alpha);
     if (ownButton && tint.a * alpha > 0.05f) {
         // A light rim along the top edge gives a button its face.

@@ -148,7 +148,7 @@ private:
     engine::Vector2 m_scale{1, 1};
     float m_height = 0;  // target height in pixels
     float m_veil = 0;
-    bool m_panelShades = true;  // the quality level in force draws the soft shade under panels
+    bool m_interfaceFinish = true;  // the quality level in force shades panels and smooths edges
     float m_canvasScale = 1;  // the current tree's CanvasScaler factor
     struct Page {
         engine::GameObject* object = nullptr;

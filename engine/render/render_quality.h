@@ -2,13 +2,14 @@
 // Quality levels. The world's RenderQuality says which one is in force; what
 // each level means is decided here, in one table, and read by the particle
 // subsystem (its caps and how much emitters emit) and by present/ (per-pixel
-// light, the sun's shadow map, the soft shade under interface panels):
+// light, the sun's shadow map, the interface's finish: the soft shade under its
+// panels and the smoothed edges of its shapes):
 //
-// | level  | particles cap | emission | light      | sun shadow map | panel shade |
-// |--------|---------------|----------|------------|----------------|-------------|
-// | low    | 8,000         | 50 %     | per vertex | no             | no          |
-// | medium | 20,000        | 100 %    | per vertex | no             | yes         |
-// | high   | 40,000        | 100 %    | per pixel  | around the hero| yes         |
+// | level  | particles cap | emission | light      | sun shadow map | interface finish |
+// |--------|---------------|----------|------------|----------------|------------------|
+// | low    | 8,000         | 50 %     | per vertex | no             | no               |
+// | medium | 20,000        | 100 %    | per vertex | no             | yes              |
+// | high   | 40,000        | 100 %    | per pixel  | around the hero| yes              |
 //
 // Blob shadows, the sky and fog are cheap and on at every level.
 
@@ -35,8 +36,9 @@ struct QualityTraits {
     float emission;
     bool perPixelLight;
     bool sunShadowMap;
-    /// Two blended layers under every panel: a software rasteriser's dearest part of the interface.
-    bool panelShades;
+    /// Two blended layers under every panel and a fringe of blended triangles round every
+    /// shape: a software rasteriser's dearest part of the interface.
+    bool interfaceFinish;
 };
 QualityTraits traitsOf(Quality q);
 
