@@ -160,6 +160,18 @@ std::optional<std::vector<std::uint32_t>> readIndices(const tinygltf::Model& mod
     return out;
 }
 
+/// The nodes a node's MSFT_lod extension names as its coarser versions, finest first; empty without one.
+std::vector<int> lodNodes(const tinygltf::Node& node) {
+    std::vector<int> ids;
+    auto it = node.extensions.find("MSFT_lod");
+    if (it == node.extensions.end() || !it->second.IsObject() || !it->second.Has("ids")) return ids;
+    const tinygltf::Value& list = it->second.Get("ids");
+    if (!list.IsArray()) return ids;
+    for (std::size_t i = 0; i < list.ArrayLen(); ++i)
+        if (list.Get(static_cast<int>(i)).IsInt()) ids.push_back(list.Get(static_cast<int>(i)).GetNumberAsInt());
+    return ids;
+}
+
 Matrix4x4 localMatrix(const tinygltf::Node& node) {
     Matrix4x4 m;
     if (node.matrix.size() == 16) {
@@ -334,7 +346,7 @@ std::shared_ptr<const Mesh> primitiveMesh(const tinygltf::Model& model, const ti
     // Mesh::create throws at data it cannot hold (an index past the vertices,
     // a bone the skin lacks); here that is the file's fault, so it is a reason.
     try {
-        return withCoarseCopy(Mesh::create(std::move(data)));
+        return Mesh::create(std::move(data));
     } catch (const std::invalid_argument& e) {
         return refuse(e.what());
     }
@@ -385,10 +397,51 @@ GltfLoadResult loadGltf(std::span<const std::uint8_t> bytes, const std::string& 
     materials.pictures.resize(model.images.size());
     materials.tried.assign(model.images.size(), 0);
     std::vector<char> seen(model.nodes.size(), 0);
+    // Nodes that are another's coarser version are drawn through it, never on their own.
+    std::vector<char> lodOnly(model.nodes.size(), 0);
+    for (const auto& node : model.nodes)
+        for (int id : lodNodes(node))
+            if (id >= 0 && static_cast<std::size_t>(id) < lodOnly.size()) lodOnly[static_cast<std::size_t>(id)] = 1;
     std::string why;
     auto refuse = [&](const char* fault) {
         why = fault;
         return false;
+    };
+    // The coarser versions an artist made (MSFT_lod) become the mesh's chain of coarse copies,
+    // the last one going on with copies of its own; without them the copies are made here.
+    auto withLods = [&](const tinygltf::Node& node, const Matrix4x4& parent, std::size_t primitive,
+                        std::shared_ptr<const Mesh> base, const std::string& partName) -> std::shared_ptr<const Mesh> {
+        std::vector<std::shared_ptr<const Mesh>> chain{base};
+        for (int id : lodNodes(node)) {
+            const bool named = id >= 0 && static_cast<std::size_t>(id) < model.nodes.size();
+            const tinygltf::Node* lod = named ? &model.nodes[static_cast<std::size_t>(id)] : nullptr;
+            const bool meshed = lod && lod->mesh >= 0 && static_cast<std::size_t>(lod->mesh) < model.meshes.size() &&
+                                primitive < model.meshes[static_cast<std::size_t>(lod->mesh)].primitives.size();
+            const tinygltf::Skin* skin = lod && lod->skin >= 0 && static_cast<std::size_t>(lod->skin) < model.skins.size()
+                                             ? &model.skins[static_cast<std::size_t>(lod->skin)]
+                                             : nullptr;
+            std::shared_ptr<const Mesh> made;
+            if (meshed) {
+                const tinygltf::Mesh& mesh = model.meshes[static_cast<std::size_t>(lod->mesh)];
+                made = primitiveMesh(model, mesh.primitives[primitive], mesh.name.empty() ? lod->name : mesh.name, skin,
+                                     parent * localMatrix(*lod), why);
+                if (!why.empty()) return nullptr;
+            }
+            // A coarser version is drawn with the finer one's bones: it must name the same ones.
+            if (!made || made->boneNames() != base->boneNames()) {
+                result.model.warnings.push_back(source + ": " + partName + ": level of detail " + std::to_string(id) +
+                                                " is not a coarser copy of it, left out");
+                break;
+            }
+            chain.push_back(made);
+        }
+        std::shared_ptr<const Mesh> coarse = withCoarseCopy(chain.back());
+        for (std::size_t i = chain.size() - 1; i-- > 0;) {
+            Mesh::Data data = chain[i]->data();
+            data.coarse = coarse;
+            coarse = Mesh::create(std::move(data));
+        }
+        return coarse;
     };
     // Walks a node and its children; false (with `why`) stops the whole read.
     std::function<bool(int, const Matrix4x4&, int)> visit = [&](int index, const Matrix4x4& parent, int depth) {
@@ -397,6 +450,7 @@ GltfLoadResult loadGltf(std::span<const std::uint8_t> bytes, const std::string& 
         seen[static_cast<std::size_t>(index)] = 1;
         const tinygltf::Node& node = model.nodes[static_cast<std::size_t>(index)];
         Matrix4x4 here = parent * localMatrix(node);
+        if (lodOnly[static_cast<std::size_t>(index)]) return true;
         if (node.mesh >= 0) {
             if (static_cast<std::size_t>(node.mesh) >= model.meshes.size()) return refuse("a node names no mesh");
             const tinygltf::Mesh& mesh = model.meshes[static_cast<std::size_t>(node.mesh)];
@@ -415,6 +469,8 @@ GltfLoadResult loadGltf(std::span<const std::uint8_t> bytes, const std::string& 
                     result.model.warnings.push_back(source + ": " + partName + ": not triangles, left out");
                     continue;
                 }
+                made = withLods(node, parent, p, made, partName);
+                if (!why.empty()) return false;
                 result.model.parts.push_back(
                     {partName, made, materialOf(model, mesh.primitives[p].material, source, materials, result.model.warnings)});
             }

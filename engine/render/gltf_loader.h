@@ -10,7 +10,9 @@
 // A mesh without a skin is baked in its node's place in the file. Materials
 // give their base colour and base colour texture (PNG or JPEG, decoded by
 // Texture2D with its size caps). Meshes come with their coarse copy for
-// distance (engine/render/mesh_simplify.h).
+// distance: the coarser versions the file gives a node (the MSFT_lod
+// extension's ids, finest first, with the same bones), followed or else
+// made by engine/render/mesh_simplify.h.
 //
 // Conventions (the glTF ones): metres, +y up, the model facing +z; uv (0, 0)
 // is the picture's top-left corner (turned into our bottom-left origin here).

@@ -348,8 +348,9 @@ def human(b, build):
         b.tube(shoe, 10, u=(1, 0, 0), v=(0, 1, 0))
 
 
-def gun(b, kind):
-    """A gun held at the grip, at the origin; the barrel along +z, the sights up (+y)."""
+def gun(b, kind, far=False):
+    """A gun held at the grip, at the origin; the barrel along +z, the sights up (+y).
+    `far`: the rifle's coarser version for a distance, its barrel a bar and no sight rail."""
     def box(lo, hi, slot):
         corners = [(x, y, z) for x in (lo[0], hi[0]) for y in (lo[1], hi[1]) for z in (lo[2], hi[2])]
         centre = scale(add(lo, hi), 0.5)
@@ -372,6 +373,9 @@ def gun(b, kind):
         box((-0.02, -0.1, -0.03), (0.02, -0.03, 0.02), DARK)         # grip
         box((-0.018, -0.17, 0.08), (0.018, -0.03, 0.14), DARK)       # magazine
         box((-0.02, -0.07, -0.42), (0.02, 0.03, -0.08), ACCENT2)     # stock
+        if far:
+            box((-0.011, -0.001, 0.32), (0.011, 0.021, 0.62), DARK)  # barrel
+            return
         box((-0.008, 0.045, 0.05), (0.008, 0.075, 0.2), DARK)        # sight rail
         b.tube([((0, 0.01, 0.32), 0.012, 0.012, DARK, {"Root": 1.0}),
                 ((0, 0.01, 0.6), 0.01, 0.01, DARK, {"Root": 1.0}),
@@ -534,8 +538,20 @@ def write_gun(path, kind, row):
     doc["nodes"] = [{"name": kind, "mesh": 0}]
     doc["scenes"] = [{"nodes": [0]}]
     doc["scene"] = 0
+    made = [(kind, len(b.tris))]
+    if kind == "rifle":
+        # Held by every soldier, mostly a few pixels long: half the triangles for the distance.
+        far = Builder()
+        gun(far, kind, far=True)
+        attrs, indices = g.mesh_accessors(far, None)
+        doc["meshes"].append({"name": kind + " (far)",
+                              "primitives": [{"attributes": attrs, "indices": indices, "material": 0}]})
+        doc["nodes"].append({"name": kind + " (far)", "mesh": 1})
+        doc["nodes"][0]["extensions"] = {"MSFT_lod": {"ids": [1]}}
+        doc["extensionsUsed"] = doc.get("extensionsUsed", []) + ["MSFT_lod"]
+        made.append((kind + " (far)", len(far.tris)))
     g.write(path, doc)
-    return [(kind, len(b.tris))]
+    return made
 
 
 CROWD_BUILDS = [

@@ -107,6 +107,56 @@ TEST(GltfLoaderTest, ARigidMeshIsBakedWhereItsNodePutsIt) {
     EXPECT_NEAR(mesh.normals()[0].magnitude(), 1, 1e-5) << "normals stay unit length through the scale";
 }
 
+// An artist's coarser versions (MSFT_lod) are the mesh's coarse copies, drawn through it and never on their own.
+TEST(GltfLoaderTest, TheCoarserVersionsAFileGivesANodeAreItsCoarseCopies) {
+    auto lodded = [](json ids, bool skinned) {
+        auto column = gltf_files::skinnedColumn();
+        auto& doc = column.document;
+        if (!skinned) {
+            doc["nodes"][2].erase("skin");
+            doc["meshes"][0]["primitives"][0]["attributes"].erase("JOINTS_0");
+            doc["meshes"][0]["primitives"][0]["attributes"].erase("WEIGHTS_0");
+        }
+        // The column's lower half: its first eight triangles.
+        doc["accessors"].push_back({{"bufferView", 4}, {"componentType", 5123}, {"count", 24}, {"type", "SCALAR"}});
+        json primitive = doc["meshes"][0]["primitives"][0];
+        primitive["indices"] = 6;
+        doc["meshes"].push_back({{"name", "column_far"}, {"primitives", json::array({primitive})}});
+        json lod = {{"name", "column_far"}, {"mesh", 1}};
+        if (skinned) lod["skin"] = 0;
+        doc["nodes"].push_back(lod);
+        doc["scenes"][0]["nodes"].push_back(3);  // some exporters list it in the scene too
+        doc["nodes"][2]["extensions"] = {{"MSFT_lod", {{"ids", ids}}}};
+        return load(column.file());
+    };
+    for (bool skinned : {false, true}) {
+        SCOPED_TRACE(skinned ? "skinned" : "rigid");
+        auto loaded = lodded({3}, skinned);
+        ASSERT_TRUE(loaded) << loaded.error;
+        ASSERT_EQ(loaded.model.parts.size(), 1u) << "the coarser version is no part of its own";
+        const engine::Mesh& mesh = *loaded.model.parts[0].mesh;
+        EXPECT_EQ(mesh.triangleCount(), 16);
+        ASSERT_NE(mesh.coarse(), nullptr);
+        EXPECT_EQ(mesh.coarse()->name(), "column_far");
+        EXPECT_EQ(mesh.coarse()->triangleCount(), 8);
+        EXPECT_EQ(mesh.coarse()->boneNames(), mesh.boneNames());
+        EXPECT_TRUE(loaded.model.warnings.empty());
+    }
+    // A version naming no node, or drawn with other bones, is left out with a warning; the mesh stays.
+    auto missing = lodded({9}, false);
+    ASSERT_TRUE(missing) << missing.error;
+    EXPECT_EQ(missing.model.parts[0].mesh->coarse(), nullptr);
+    EXPECT_EQ(missing.model.warnings.size(), 1u);
+    auto column = gltf_files::skinnedColumn();
+    auto& doc = column.document;
+    doc["nodes"].push_back({{"name", "column_far"}, {"mesh", 0}});  // the same triangles, without the skin
+    doc["nodes"][2]["extensions"] = {{"MSFT_lod", {{"ids", {3}}}}};
+    auto unboned = load(column.file());
+    ASSERT_TRUE(unboned) << unboned.error;
+    EXPECT_EQ(unboned.model.parts[0].mesh->coarse(), nullptr);
+    EXPECT_EQ(unboned.model.warnings.size(), 1u);
+}
+
 TEST(GltfLoaderTest, DamagedFilesAreRefusedWithAReason) {
     struct Case {
         const char* what;
