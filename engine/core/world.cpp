@@ -294,11 +294,16 @@ void World::removeObjectNow(GameObject& object, std::vector<Component*>& removed
 void World::removeDestroyed() {
     if (m_destroyQueue.empty() && m_componentDestroyQueue.empty()) return;
     std::vector<Component*> removed;
+    // The objects that lose a component and stay: only their lists are swept below.
+    std::vector<GameObject*> owners;
     while (!m_destroyQueue.empty() || !m_componentDestroyQueue.empty()) {
         std::vector<Component*> components;
         components.swap(m_componentDestroyQueue);
         for (Component* c : components)
-            if (!c->m_gameObject->m_destroyRequested) removeComponentNow(*c, removed);
+            if (!c->m_gameObject->m_destroyRequested) {
+                removeComponentNow(*c, removed);
+                owners.push_back(c->m_gameObject);
+            }
         std::vector<GameObject*> objects;
         objects.swap(m_destroyQueue);
         for (GameObject* o : objects) removeObjectNow(*o, removed);
@@ -312,14 +317,13 @@ void World::removeDestroyed() {
     m_sweepChildren.clear();
     auto gone = [](Behaviour* b) { return b && b->m_removed; };
     for (auto* list : {&m_update, &m_lateUpdate, &m_fixedUpdate, &m_gui, &m_pendingStart}) std::erase_if(*list, gone);
-    for (auto& o : m_objects) {
+    for (GameObject* o : owners)
+        if (!o->m_removed) std::erase_if(o->m_components, [](const auto& c) { return c->m_removed; });
+    for (auto& o : m_objects)
         if (o->m_removed) {
             o->m_transform->m_parent = nullptr;
             o->m_transform->m_children.clear();
-            continue;
         }
-        std::erase_if(o->m_components, [](const auto& c) { return c->m_removed; });
-    }
     // Freeing the objects releases their handles: every Ref to them reads absent.
     std::erase_if(m_objects, [](const auto& o) { return o->m_removed; });
     std::erase_if(m_routines, [](const RunningRoutine& r) { return r.owner == nullptr; });
