@@ -160,6 +160,12 @@ std::optional<std::vector<std::uint32_t>> readIndices(const tinygltf::Model& mod
     return out;
 }
 
+/// The entry `index` names in `list`, or null when it names none.
+template <class T>
+const T* entryOf(const std::vector<T>& list, int index) {
+    return index >= 0 && static_cast<std::size_t>(index) < list.size() ? &list[static_cast<std::size_t>(index)] : nullptr;
+}
+
 /// The nodes a node's MSFT_lod extension names as its coarser versions, finest first; empty without one.
 std::vector<int> lodNodes(const tinygltf::Node& node) {
     std::vector<int> ids;
@@ -413,18 +419,12 @@ GltfLoadResult loadGltf(std::span<const std::uint8_t> bytes, const std::string& 
                         std::shared_ptr<const Mesh> base, const std::string& partName) -> std::shared_ptr<const Mesh> {
         std::vector<std::shared_ptr<const Mesh>> chain{base};
         for (int id : lodNodes(node)) {
-            const bool named = id >= 0 && static_cast<std::size_t>(id) < model.nodes.size();
-            const tinygltf::Node* lod = named ? &model.nodes[static_cast<std::size_t>(id)] : nullptr;
-            const bool meshed = lod && lod->mesh >= 0 && static_cast<std::size_t>(lod->mesh) < model.meshes.size() &&
-                                primitive < model.meshes[static_cast<std::size_t>(lod->mesh)].primitives.size();
-            const tinygltf::Skin* skin = lod && lod->skin >= 0 && static_cast<std::size_t>(lod->skin) < model.skins.size()
-                                             ? &model.skins[static_cast<std::size_t>(lod->skin)]
-                                             : nullptr;
+            const tinygltf::Node* lod = entryOf(model.nodes, id);
+            const tinygltf::Mesh* mesh = lod ? entryOf(model.meshes, lod->mesh) : nullptr;
             std::shared_ptr<const Mesh> made;
-            if (meshed) {
-                const tinygltf::Mesh& mesh = model.meshes[static_cast<std::size_t>(lod->mesh)];
-                made = primitiveMesh(model, mesh.primitives[primitive], mesh.name.empty() ? lod->name : mesh.name, skin,
-                                     parent * localMatrix(*lod), why);
+            if (mesh && primitive < mesh->primitives.size()) {
+                made = primitiveMesh(model, mesh->primitives[primitive], mesh->name.empty() ? lod->name : mesh->name,
+                                     entryOf(model.skins, lod->skin), parent * localMatrix(*lod), why);
                 if (!why.empty()) return nullptr;
             }
             // A coarser version is drawn with the finer one's bones: it must name the same ones.
